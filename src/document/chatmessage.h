@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+// One message of a transcript. Ids are drawn anew on every parse, so they
+// identify a message within one parse result only.
+struct ChatMessage {
+    QUuid id;
+    QString role;    // "User", "Assistant" or "Error"
+    QString content; // trimmed, never empty
+};
+
+// Splits a transcript into its "User: ", "Assistant: " and "Error: " blocks.
+// Pure and linear in the length of the text.
+QList<ChatMessage> parseMessages(QStringView transcript);
+
+// Trims Unicode white space and line breaks at both ends.
+QStringView trimmedWhitespace(QStringView text);

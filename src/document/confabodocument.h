@@ -1,0 +1,64 @@
+#pragma once
+
+#include "botsnapshot.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+// Hands a document the library's bots without the document layer knowing the library.
+using SnapshotProvider = std::function<BotSnapshots()>;
+
+// The payload of a conversation file: what is encoded and decoded, nothing more.
+struct DocumentContent {
+    BotSnapshots bots;
+    QUuid activeBotId;
+    QString messages;
+
+    // Compact JSON, keys in file order, "/" as "\/", UTF-8 unescaped.
+    QByteArray encode() const;
+    // Every key required with its type; unknown keys ignored.
+    static std::optional<DocumentContent> decode(const QByteArray &bytes);
+};
+
+// Why a conversation could not be opened or saved, in words for the user.
+struct DocumentError {
+    enum Kind { CorruptFile, ReadFailed, WriteFailed };
+    Kind kind;
+    QString message;
+};
+
+// The conversation document value: copying it copies everything.
+struct ConfaboDocument {
+    BotSnapshots bots;
+    QUuid activeBotId;
+    QString messages;
+
+    friend bool operator==(const ConfaboDocument &, const ConfaboDocument &) = default;
+
+    // A new, empty conversation holding the library's bots, the first one active.
+    static ConfaboDocument createNew(const BotSnapshots &libraryBots);
+
+    // Reads a file's bytes: the JSON payload, or else the UTF-8 text as a transcript.
+    // Bytes that are neither give nothing (a corrupt file).
+    static std::optional<ConfaboDocument> fromContents(const QByteArray &bytes,
+                                                       const SnapshotProvider &librarySnapshots);
+
+    // Reads a file from disk; a directory or undecodable bytes are a corrupt file.
+    struct ReadResult {
+        std::optional<ConfaboDocument> document;
+        std::optional<DocumentError> error;
+    };
+    static ReadResult readFile(const QString &path, const SnapshotProvider &librarySnapshots);
+
+    QByteArray encode() const;
+
+    // Replaces the file atomically: a failed write leaves the old file whole.
+    std::optional<DocumentError> writeFile(const QString &path) const;
+};
+
+// The file name extension of conversation documents, without the dot.
+inline constexpr char16_t confaboFileSuffix[] = u"confabo";

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+// The appearance preferences and the default bot, one shared observable object
+// over the per-user settings file. Defaults are never written; stored values are
+// used as they are. Views only bind to what this object derives.
+class Preferences : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString fontChoice READ fontChoice WRITE setFontChoice NOTIFY fontChoiceChanged)
+    Q_PROPERTY(QString themeChoice READ themeChoice WRITE setThemeChoice NOTIFY themeChoiceChanged)
+    Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
+    Q_PROPERTY(QString defaultBotId READ defaultBotId WRITE setDefaultBotId NOTIFY defaultBotIdChanged)
+    Q_PROPERTY(QString openRouterBaseURL READ openRouterBaseURL WRITE setOpenRouterBaseURL NOTIFY openRouterBaseURLChanged)
+    Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
+    Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
+    Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)
+    Q_PROPERTY(FontDesign fontDesign READ fontDesign NOTIFY fontChoiceChanged)
+    Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChoiceChanged)
+    Q_PROPERTY(ColorScheme colorScheme READ colorScheme NOTIFY themeChoiceChanged)
+
+public:
+    enum FontDesign { SystemDesign, SerifDesign, MonospacedDesign };
+    Q_ENUM(FontDesign)
+    enum ColorScheme { Dark, Light, FollowSystem };
+    Q_ENUM(ColorScheme)
+
+    static constexpr double defaultFontSize = 15;
+    static constexpr double minimumFontSize = 10;
+    static constexpr double maximumFontSize = 24;
+
+    // Reads and writes the given settings file (tests use a temporary one).
+    explicit Preferences(const QString &settingsFile, QObject *parent = nullptr);
+    ~Preferences() override;
+
+    // The process's one instance, over $XDG_CONFIG_HOME/Confabo/Confabo.conf.
+    static Preferences *instance();
+    static Preferences *create(QQmlEngine *, QJSEngine *);
+
+    QString fontChoice() const;
+    void setFontChoice(const QString &value);
+    QString themeChoice() const;
+    void setThemeChoice(const QString &value);
+    double fontSize() const;
+    void setFontSize(double value);
+    QString defaultBotId() const;
+    void setDefaultBotId(const QString &value);
+    QString openRouterBaseURL() const;
+    void setOpenRouterBaseURL(const QString &value);
+
+    double uiScale() const;
+    int zoomPercent() const;
+    QString zoomText() const;
+    FontDesign fontDesign() const;
+    QString fontFamily() const;
+    ColorScheme colorScheme() const;
+
+    static FontDesign fontDesignFor(const QString &fontChoice);
+    static ColorScheme colorSchemeFor(const QString &themeChoice);
+    static int zoomPercentFor(double fontSize);
+
+    Q_INVOKABLE void zoomIn();
+    Q_INVOKABLE void zoomOut();
+
+signals:
+    void fontChoiceChanged();
+    void themeChoiceChanged();
+    void fontSizeChanged();
+    void defaultBotIdChanged();
+    void openRouterBaseURLChanged();
+
+private:
+    QString text(const char *key, const QString &fallback) const;
+    void store(const char *key, const QVariant &value);
+
+    std::unique_ptr<QSettings> m_settings;
+};
