@@ -50,7 +50,7 @@ std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &b
     return document;
 }
 
-ConfaboDocument::ReadResult ConfaboDocument::readFile(const QString &path,
+DocumentReadResult ConfaboDocument::readFile(const QString &path,
                                                       const SnapshotProvider &librarySnapshots)
 {
     const QFileInfo info(path);

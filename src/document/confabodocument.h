@@ -48,16 +48,17 @@ struct ConfaboDocument {
                                                        const SnapshotProvider &librarySnapshots);
 
     // Reads a file from disk; a directory or undecodable bytes are a corrupt file.
-    struct ReadResult {
-        std::optional<ConfaboDocument> document;
-        std::optional<DocumentError> error;
-    };
-    static ReadResult readFile(const QString &path, const SnapshotProvider &librarySnapshots);
+    static struct DocumentReadResult readFile(const QString &path, const SnapshotProvider &librarySnapshots);
 
     QByteArray encode() const;
 
     // Replaces the file atomically: a failed write leaves the old file whole.
     std::optional<DocumentError> writeFile(const QString &path) const;
+};
+
+struct DocumentReadResult {
+    std::optional<ConfaboDocument> document;
+    std::optional<DocumentError> error; // set exactly when document is not
 };
 
 // The file name extension of conversation documents, without the dot.

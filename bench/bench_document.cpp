@@ -1,0 +1,83 @@
+#include "chatmessage.h"
+#include "confabodocument.h"
+#include "transcriptfixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+
+namespace {
+
+const QString &transcriptOf(int64_t megabytes)
+{
+    static std::map<int64_t, QString> cache;
+    auto it = cache.find(megabytes);
+    if (it == cache.end())
+        it = cache.emplace(megabytes, makeTranscript(megabytes * 1024 * 1024)).first;
+    return it->second;
+}
+
+ConfaboDocument documentOf(int64_t megabytes)
+{
+    ConfaboDocument document;
+    document.bots = {BotSnapshot{QUuid::createUuid(), QStringLiteral("Minglet"),
+                                 QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
+                                 QStringLiteral("You are a helpful assistant.")}};
+    document.activeBotId = document.bots.first().id;
+    document.messages = transcriptOf(megabytes);
+    return document;
+}
+
+// The floor: copying the transcript's UTF-8 bytes once.
+void BM_CopyFloor(benchmark::State &state)
+{
+    const QByteArray bytes = transcriptOf(state.range(0)).toUtf8();
+    std::vector<char> target(size_t(bytes.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void BM_ParseMessages(benchmark::State &state)
+{
+    const QString &text = transcriptOf(state.range(0));
+    const qsizetype utf8Size = text.toUtf8().size();
+    for (auto _ : state) {
+        QList<ChatMessage> messages = parseMessages(text);
+        benchmark::DoNotOptimize(messages.data());
+    }
+    state.SetBytesProcessed(state.iterations() * utf8Size);
+}
+
+void BM_WriteDocument(benchmark::State &state)
+{
+    const ConfaboDocument document = documentOf(state.range(0));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        QByteArray bytes = document.encode();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_ReadDocument(benchmark::State &state)
+{
+    const QByteArray bytes = documentOf(state.range(0)).encode();
+    for (auto _ : state) {
+        std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(bytes, {});
+        benchmark::DoNotOptimize(document->messages.data());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_CopyFloor)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseMessages)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

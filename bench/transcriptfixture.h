@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+// A realistic transcript of about `bytes` UTF-8 bytes: alternating user and
+// assistant turns with multi-line replies, code, lists and some non-ASCII text.
+inline QString makeTranscript(qsizetype bytes)
+{
+    static const QString user = QStringLiteral(
+        "Could you explain how a hash map handles collisions, and what happens when it grows? "
+        "I'd like a short example in C++ too.");
+    static const QString reply = QStringLiteral(
+        "Sure! A hash map stores entries in buckets chosen by `hash(key) % capacity`.\n\n"
+        "When two keys land in the same bucket there are two classic strategies:\n"
+        "1. **Separate chaining**: each bucket holds a small list.\n"
+        "2. **Open addressing**: probe the next slots until a free one is found.\n\n"
+        "```cpp\nstd::unordered_map<std::string, int> ages{{\"Zoë\", 31}, {\"José\", 42}};\n"
+        "ages[\"Ana\"] = 27; // may trigger a rehash\n```\n\n"
+        "When the load factor passes a threshold (often 0.75 or 1.0) the table grows, usually "
+        "doubling, and every entry is rehashed into the new buckets. See https://en.cppreference.com/"
+        "w/cpp/container/unordered_map for details — it's *amortised* O(1).");
+    QString text;
+    text.reserve(bytes + reply.size() * 2);
+    qsizetype utf8 = 0;
+    while (utf8 < bytes) {
+        const QString &part = text.isEmpty() ? QString() : QStringLiteral("\n\n");
+        text += part + QStringLiteral("User: ") + user + QStringLiteral("\n\nAssistant: ") + reply;
+        utf8 += user.size() + reply.size() + 25;
+    }
+    return text;
+}

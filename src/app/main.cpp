@@ -1,0 +1,12 @@
+#include "confaboapp.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+
+int main(int argc, char *argv[])
+{
+    return ConfaboApp::run(argc, argv);
+}

@@ -1,0 +1,237 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "uuidtext.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+BotLibraryModel::BotLibraryModel(BotStore &store, QObject *parent)
+    : QAbstractListModel(parent), m_store(store)
+{
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(autosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &BotLibraryModel::saveNow);
+    reload();
+}
+
+BotLibraryModel::~BotLibraryModel()
+{
+    saveNow();
+}
+
+BotLibraryModel *BotLibraryModel::instance()
+{
+    static BotLibraryModel *shared = [] {
+        auto *model = new BotLibraryModel(BotStore::shared());
+        // Pending edits are written before the process ends.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, model, &BotLibraryModel::saveNow);
+        return model;
+    }();
+    return shared;
+}
+
+BotLibraryModel *BotLibraryModel::create(QQmlEngine *, QJSEngine *)
+{
+    BotLibraryModel *shared = instance();
+    QQmlEngine::setObjectOwnership(shared, QQmlEngine::CppOwnership);
+    return shared;
+}
+
+void BotLibraryModel::reload()
+{
+    const int before = count();
+    beginResetModel();
+    m_rows.clear();
+    m_dirty.clear();
+    m_deleted.clear();
+    for (Bot &bot : m_store.fetchAll().value_or(QList<Bot>{}))
+        m_rows.append({QUuid::createUuid(), std::move(bot)});
+    std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
+        return codePointLess(a.bot.name, b.bot.name);
+    });
+    endResetModel();
+    if (before != count())
+        emit countChanged();
+}
+
+QList<Bot> BotLibraryModel::bots() const
+{
+    QList<Bot> result;
+    result.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        result.append(row.bot);
+    return result;
+}
+
+std::optional<Bot> BotLibraryModel::botWithId(const QUuid &id) const
+{
+    for (const Row &row : m_rows) {
+        if (row.bot.id == id)
+            return row.bot;
+    }
+    return std::nullopt;
+}
+
+int BotLibraryModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : count();
+}
+
+QVariant BotLibraryModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Bot &bot = m_rows.at(index.row()).bot;
+    switch (role) {
+    case BotIdRole:
+        return UuidText::toText(bot.id);
+    case Qt::DisplayRole:
+    case NameRole:
+        return bot.name;
+    case ModelRole:
+        return bot.model;
+    case SystemPromptRole:
+        return bot.systemPrompt;
+    default:
+        return {};
+    }
+}
+
+bool BotLibraryModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    Bot &bot = m_rows[index.row()].bot;
+    QString *field = nullptr;
+    switch (role) {
+    case Qt::EditRole:
+    case NameRole:
+        field = &bot.name;
+        break;
+    case ModelRole:
+        field = &bot.model;
+        break;
+    case SystemPromptRole:
+        field = &bot.systemPrompt;
+        break;
+    default:
+        return false;
+    }
+    const QString text = value.toString();
+    if (*field == text)
+        return true;
+    *field = text;
+    markDirty(m_rows.at(index.row()).key);
+    emit dataChanged(index, index, {role == Qt::EditRole ? int(NameRole) : role});
+    if (role == NameRole || role == Qt::EditRole)
+        keepSorted(index.row());
+    return true;
+}
+
+Qt::ItemFlags BotLibraryModel::flags(const QModelIndex &index) const
+{
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+}
+
+QHash<int, QByteArray> BotLibraryModel::roleNames() const
+{
+    return {{BotIdRole, "botId"},
+            {NameRole, "name"},
+            {ModelRole, "model"},
+            {SystemPromptRole, "systemPrompt"}};
+}
+
+int BotLibraryModel::addBot(const QString &name, const QString &model, const QString &systemPrompt)
+{
+    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), name,
+                                     [](const QString &n, const Row &r) {
+                                         return codePointLess(n, r.bot.name);
+                                     });
+    const int row = int(at - m_rows.begin());
+    const Row added{QUuid::createUuid(), Bot::make(name, model, systemPrompt)};
+    beginInsertRows({}, row, row);
+    m_rows.insert(row, added);
+    endInsertRows();
+    markDirty(added.key);
+    emit countChanged();
+    return row;
+}
+
+void BotLibraryModel::removeRow(int row)
+{
+    if (row < 0 || row >= count())
+        return;
+    const Row removed = m_rows.at(row);
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    endRemoveRows();
+    m_dirty.remove(removed.key);
+    if (removed.bot.storeId != 0)
+        m_deleted.append(removed.bot.storeId);
+    m_autosave.start();
+    emit countChanged();
+}
+
+int BotLibraryModel::rowOfId(const QString &botId) const
+{
+    const std::optional<QUuid> id = UuidText::parse(botId);
+    if (!id)
+        return -1;
+    for (int row = 0; row < count(); ++row) {
+        if (m_rows.at(row).bot.id == *id)
+            return row;
+    }
+    return -1;
+}
+
+bool BotLibraryModel::setField(int row, const QString &roleName, const QString &value)
+{
+    const int role = roleNames().key(roleName.toUtf8(), -1);
+    return role != BotIdRole && setData(index(row), value, role);
+}
+
+void BotLibraryModel::markDirty(const QUuid &rowKey)
+{
+    m_dirty.insert(rowKey);
+    m_autosave.start();
+}
+
+void BotLibraryModel::keepSorted(int row)
+{
+    // Its place among the other rows: after every one whose name does not sort above it.
+    const QString &name = m_rows.at(row).bot.name;
+    int target = 0;
+    for (int i = 0; i < count(); ++i) {
+        if (i != row && !codePointLess(name, m_rows.at(i).bot.name))
+            ++target;
+    }
+    if (target == row)
+        return;
+    beginMoveRows({}, row, row, {}, target > row ? target + 1 : target);
+    m_rows.move(row, target);
+    endMoveRows();
+}
+
+bool BotLibraryModel::saveNow()
+{
+    m_autosave.stop();
+    if (!hasUnsavedChanges())
+        return true;
+    QList<Bot> changed;
+    QList<qsizetype> rowsOfChanged;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        if (m_dirty.contains(m_rows.at(i).key)) {
+            changed.append(m_rows.at(i).bot);
+            rowsOfChanged.append(i);
+        }
+    }
+    if (!m_store.save(changed, m_deleted))
+        return false; // kept pending; the next edit tries again
+    for (qsizetype i = 0; i < changed.size(); ++i)
+        m_rows[rowsOfChanged.at(i)].bot.storeId = changed.at(i).storeId;
+    m_dirty.clear();
+    m_deleted.clear();
+    return true;
+}

@@ -1,0 +1,254 @@
+#include "confabodocument.h"
+#include "uuidtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QUuid botId = QUuid::fromString(u"5e0e8a4c-3f0b-4d8a-9c1e-2b7a6f4d9e10");
+const QUuid otherId = QUuid::fromString(u"00000000-0000-4000-8000-0000000000ab");
+
+BotSnapshots library()
+{
+    return {BotSnapshot{otherId, QStringLiteral("Alpha"), QStringLiteral("a/b"), QString()},
+            BotSnapshot{botId, QStringLiteral("Beta"), QStringLiteral("c"), QStringLiteral("p")}};
+}
+
+} // namespace
+
+class TestDocument : public QObject {
+    Q_OBJECT
+
+private slots:
+    void encodesCompactJsonInKeyOrder()
+    {
+        ConfaboDocument document;
+        document.bots = {BotSnapshot{botId, QStringLiteral("Zoë \"Z\""),
+                                     QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
+                                     QStringLiteral("Line 1\nLine\t2 \\ </end>")}};
+        document.activeBotId = botId;
+        document.messages = QStringLiteral("User: héllo 👋\n\nAssistant: a/b");
+
+        const QByteArray expected =
+            "{\"bots\":[{\"id\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\",\"name\":\"Zo\xc3\xab \\\"Z\\\"\","
+            "\"model\":\"meta-llama\\/llama-3.3-70b-instruct\","
+            "\"systemPrompt\":\"Line 1\\nLine\\t2 \\\\ <\\/end>\"}],"
+            "\"activeBotId\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\","
+            "\"messages\":\"User: h\xc3\xa9llo \xf0\x9f\x91\x8b\\n\\nAssistant: a\\/b\"}";
+        QCOMPARE(document.encode(), expected);
+    }
+
+    void roundTripsExactly_data()
+    {
+        QTest::addColumn<BotSnapshots>("bots");
+        QTest::addColumn<QString>("messages");
+        QTest::addRow("empty") << BotSnapshots{} << QString();
+        QTest::addRow("two bots, same id")
+            << BotSnapshots{{botId, "A", "m/1", ""}, {botId, "B", "m/2", "  "}}
+            << QStringLiteral("User: x");
+        QTest::addRow("line endings and controls")
+            << library() << QStringLiteral("User: a\r\nb\r\n\n\x01\x1f\x7f \u2028 \u0085\t");
+        QTest::addRow("non-ascii and escapes")
+            << library() << QStringLiteral("Assistant: 日本語 \"q\" \\n \\/ / 𝄞 \u00e9");
+    }
+    void roundTripsExactly()
+    {
+        QFETCH(BotSnapshots, bots);
+        QFETCH(QString, messages);
+        const ConfaboDocument document{bots, otherId, messages};
+        const std::optional<ConfaboDocument> read = ConfaboDocument::fromContents(document.encode(), {});
+        QVERIFY(read);
+        QCOMPARE(*read, document);
+    }
+
+    // Anything that is not a complete payload opens as a plain-text transcript.
+    void fallsBackToPlainText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray id = "\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\"";
+        const QByteArray bot = "{\"id\":" + id + ",\"name\":\"n\",\"model\":\"m\",\"systemPrompt\":\"\"}";
+        QTest::addRow("empty file") << QByteArray();
+        QTest::addRow("plain text") << QByteArray("User: hi\r\n\r\nAssistant: hello\n");
+        QTest::addRow("missing messages") << QByteArray("{\"bots\":[],\"activeBotId\":" + id + "}");
+        QTest::addRow("null messages")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":null}");
+        QTest::addRow("number messages")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":1}");
+        QTest::addRow("braced uuid")
+            << QByteArray("{\"bots\":[],\"activeBotId\":\"{5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10}\","
+                          "\"messages\":\"\"}");
+        QTest::addRow("bots not an array")
+            << QByteArray("{\"bots\":{},\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("bot lacks systemPrompt")
+            << QByteArray("{\"bots\":[{\"id\":" + id + ",\"name\":\"n\",\"model\":\"m\"}],"
+                          "\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("bot name is a number")
+            << QByteArray("{\"bots\":[{\"id\":" + id + ",\"name\":1,\"model\":\"m\",\"systemPrompt\":\"\"}],"
+                          "\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("array at top") << QByteArray("[" + bot + "]");
+        QTest::addRow("trailing garbage")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\"} x");
+    }
+    void fallsBackToPlainText()
+    {
+        QFETCH(QByteArray, bytes);
+        int libraryReads = 0;
+        const auto provider = [&libraryReads] {
+            ++libraryReads;
+            return library();
+        };
+        const std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(bytes, provider);
+        QVERIFY(document);
+        QCOMPARE(libraryReads, 1);
+        QCOMPARE(document->messages, QString::fromUtf8(bytes));
+        QCOMPARE(document->bots, library());
+        QCOMPARE(document->activeBotId, otherId);
+    }
+
+    void keepsPayloadAsStored()
+    {
+        const QByteArray bytes = "{\"messages\":\"User: x\",\"activeBotId\":\"00000000-0000-4000-8000-"
+                                 "0000000000AB\",\"bots\":[]}";
+        const auto document = ConfaboDocument::fromContents(bytes, [] { return library(); });
+        QVERIFY(document);
+        QVERIFY(document->bots.isEmpty());
+        QCOMPARE(document->activeBotId, otherId);
+        QCOMPARE(document->messages, QStringLiteral("User: x"));
+    }
+
+    void plainTextWithEmptyLibraryNamesNoBot()
+    {
+        const auto document = ConfaboDocument::fromContents("hello", [] { return BotSnapshots{}; });
+        QVERIFY(document);
+        QVERIFY(document->bots.isEmpty());
+        QVERIFY(!document->activeBotId.isNull());
+        QCOMPARE(document->messages, QStringLiteral("hello"));
+    }
+
+    void plainTextKeepsByteOrderMark()
+    {
+        const auto document = ConfaboDocument::fromContents("\xEF\xBB\xBFUser: hi", {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, QStringLiteral("\uFEFFUser: hi"));
+    }
+
+    void rejectsBytesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("latin-1") << QByteArray("User: caf\xe9");
+        QTest::addRow("truncated sequence") << QByteArray("abc\xe2\x82");
+        QTest::addRow("overlong slash") << QByteArray("\xc0\xaf");
+        QTest::addRow("encoded surrogate") << QByteArray("\xed\xa0\x80");
+        QTest::addRow("json with bad string")
+            << QByteArray("{\"bots\":[],\"activeBotId\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\","
+                          "\"messages\":\"\xff\"}");
+    }
+    void rejectsBytesThatAreNotUtf8()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(!ConfaboDocument::fromContents(bytes, [] { return library(); }));
+    }
+
+    void readsFixtureAndRewritesItCanonically()
+    {
+        const auto result = ConfaboDocument::readFile(
+            QStringLiteral(CONFABO_TEST_DATA "/lowercase-extra-keys.confabo"), {});
+        QVERIFY(result.document);
+        QVERIFY(!result.error);
+        QCOMPARE(result.document->activeBotId, botId);
+        QCOMPARE(result.document->bots.size(), 1);
+        QCOMPARE(result.document->bots.first().model, QStringLiteral("meta-llama/llama-3.3-70b-instruct"));
+        QCOMPARE(result.document->messages, QStringLiteral("User: hi\n\nAssistant: hello"));
+
+        const QByteArray saved = result.document->encode();
+        QVERIFY(saved.contains("\"activeBotId\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\""));
+        QVERIFY(!saved.contains("color"));
+        QVERIFY(!saved.contains("version"));
+        QVERIFY(!saved.endsWith('\n'));
+    }
+
+    void readFileReportsCorruptAndMissingFiles()
+    {
+        QTemporaryDir dir;
+        const auto folder = ConfaboDocument::readFile(dir.path(), {});
+        QVERIFY(!folder.document);
+        QCOMPARE(folder.error->kind, DocumentError::CorruptFile);
+
+        const auto latin = ConfaboDocument::readFile(QStringLiteral(CONFABO_TEST_DATA "/latin1.txt"), {});
+        QCOMPARE(latin.error->kind, DocumentError::CorruptFile);
+        QVERIFY(latin.error->message.contains(u"latin1.txt"));
+
+        const auto missing = ConfaboDocument::readFile(dir.filePath(u"nothing.confabo"_qs), {});
+        QCOMPARE(missing.error->kind, DocumentError::ReadFailed);
+    }
+
+    void writeFileReplacesWholeFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"chat.confabo"_qs);
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(4096, 'x'));
+        old.close();
+
+        const ConfaboDocument document{library(), botId, QStringLiteral("User: hi")};
+        QVERIFY(!document.writeFile(path));
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), document.encode());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"chat.confabo"_qs});
+
+        const auto failed = document.writeFile(dir.filePath(u"no/such/folder/x.confabo"_qs));
+        QVERIFY(failed);
+        QCOMPARE(failed->kind, DocumentError::WriteFailed);
+    }
+
+    void newDocumentTakesLibraryBots()
+    {
+        const ConfaboDocument withBots = ConfaboDocument::createNew(library());
+        QCOMPARE(withBots.bots, library());
+        QCOMPARE(withBots.activeBotId, otherId);
+        QVERIFY(withBots.messages.isEmpty());
+
+        const ConfaboDocument empty = ConfaboDocument::createNew({});
+        QVERIFY(empty.bots.isEmpty());
+        QVERIFY(!empty.activeBotId.isNull());
+        QVERIFY(empty.activeBotId != ConfaboDocument::createNew({}).activeBotId);
+    }
+
+    void uuidText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::addRow("upper") << u"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10"_qs << true;
+        QTest::addRow("lower") << u"5e0e8a4c-3f0b-4d8a-9c1e-2b7a6f4d9e10"_qs << true;
+        QTest::addRow("mixed") << u"5e0E8a4C-3f0b-4D8a-9c1e-2b7a6F4d9e10"_qs << true;
+        QTest::addRow("braces") << u"{5e0e8a4c-3f0b-4d8a-9c1e-2b7a6f4d9e10}"_qs << false;
+        QTest::addRow("no dashes") << u"5e0e8a4c3f0b4d8a9c1e2b7a6f4d9e10"_qs << false;
+        QTest::addRow("dash moved") << u"5e0e8a4-c3f0b-4d8a-9c1e-2b7a6f4d9e10"_qs << false;
+        QTest::addRow("non-hex") << u"5e0e8a4g-3f0b-4d8a-9c1e-2b7a6f4d9e10"_qs << false;
+        QTest::addRow("short") << u"5e0e8a4c-3f0b-4d8a-9c1e-2b7a6f4d9e1"_qs << false;
+        QTest::addRow("empty") << QString() << false;
+        QTest::addRow("non-ascii") << u"5e0e8a4c-3f0b-4d8a-9c1e-2b7a6f4d9eé"_qs << false;
+    }
+    void uuidText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        const std::optional<QUuid> parsed = UuidText::parse(text);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(UuidText::toText(*parsed), text.toUpper());
+    }
+};
+
+int runDocumentTests(int argc, char **argv)
+{
+    TestDocument test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_document.moc"

@@ -1,0 +1,86 @@
+#include "chatmessage.h"
+
+#include <QSet>
+#include <QTest>
+
+using Expected = QList<QPair<QString, QString>>; // role, content
+
+class TestTranscriptParser : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parses_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Expected>("expected");
+        const QString U = u"User"_qs, A = u"Assistant"_qs, E = u"Error"_qs;
+
+        QTest::addRow("empty") << QString() << Expected{};
+        QTest::addRow("blanks and breaks") << u" \n\t\r\n \u2028\u00a0\u3000"_qs << Expected{};
+        QTest::addRow("two blocks") << u"User: hi\n\nAssistant: hello"_qs
+                                    << Expected{{U, u"hi"_qs}, {A, u"hello"_qs}};
+        QTest::addRow("inner empty line kept")
+            << u"User: line one\n\nline three\nAssistant: ok"_qs
+            << Expected{{U, u"line one\n\nline three"_qs}, {A, u"ok"_qs}};
+        QTest::addRow("text before first block dropped")
+            << u"hello\nUser: hi"_qs << Expected{{U, u"hi"_qs}};
+        QTest::addRow("no blank after colon, alone") << u"User:hi"_qs << Expected{};
+        QTest::addRow("no blank after colon, continuation")
+            << u"User: a\nUser:b"_qs << Expected{{U, u"a\nUser:b"_qs}};
+        QTest::addRow("indented and lower-case prefixes continue")
+            << u"Assistant: a\n User: b\nuser: c"_qs << Expected{{A, u"a\n User: b\nuser: c"_qs}};
+        QTest::addRow("empty block yields nothing")
+            << u"User: \n\nAssistant: ok"_qs << Expected{{A, u"ok"_qs}};
+        QTest::addRow("empty block at end") << u"User: hi\n\nAssistant: \n\n"_qs
+                                            << Expected{{U, u"hi"_qs}};
+        QTest::addRow("content trimmed") << u"User:   hi  "_qs << Expected{{U, u"hi"_qs}};
+        QTest::addRow("only first prefix removed")
+            << u"Error: API error: Unauthorized"_qs << Expected{{E, u"API error: Unauthorized"_qs}};
+        QTest::addRow("crlf: trailing cr trimmed, inner cr kept")
+            << u"User: a\r\nb\r\n\r\nAssistant: c\r\n"_qs
+            << Expected{{U, u"a\r\nb"_qs}, {A, u"c"_qs}};
+        QTest::addRow("unicode separators trimmed")
+            << u"User: \u00a0\u2003hi\u2029\u0085\u000b\u000c"_qs << Expected{{U, u"hi"_qs}};
+        QTest::addRow("prefix line inside reply starts a block")
+            << u"Assistant: say\nUser: this"_qs << Expected{{A, u"say"_qs}, {U, u"this"_qs}};
+        QTest::addRow("prefix order: first match wins")
+            << u"Error: User: x"_qs << Expected{{E, u"User: x"_qs}};
+        QTest::addRow("leading line feed") << u"\nUser: a"_qs << Expected{{U, u"a"_qs}};
+        QTest::addRow("non-bmp content") << u"User: 𝄞 \U0001F600"_qs
+                                         << Expected{{U, u"𝄞 \U0001F600"_qs}};
+    }
+    void parses()
+    {
+        QFETCH(QString, text);
+        QFETCH(Expected, expected);
+        Expected actual;
+        for (const ChatMessage &message : parseMessages(text)) {
+            QVERIFY(!message.content.isEmpty());
+            actual.append({message.role, message.content});
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void drawsNewIdsOnEveryParse()
+    {
+        const QString text = u"User: a\n\nAssistant: b\n\nUser: c"_qs;
+        const QList<ChatMessage> first = parseMessages(text);
+        const QList<ChatMessage> second = parseMessages(text);
+        QCOMPARE(first.size(), 3);
+        QSet<QUuid> ids;
+        for (qsizetype i = 0; i < first.size(); ++i) {
+            QCOMPARE(second[i].role, first[i].role);
+            QCOMPARE(second[i].content, first[i].content);
+            ids << first[i].id << second[i].id;
+        }
+        QCOMPARE(ids.size(), 6);
+    }
+};
+
+int runTranscriptParserTests(int argc, char **argv)
+{
+    TestTranscriptParser test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_transcriptparser.moc"
