@@ -1,0 +1,55 @@
+#include "apiendpoint.h"
+
+#include <QHostAddress>
+
+namespace ApiEndpoint {
+
+namespace {
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(u"localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+ChatError refused(const QString &baseURL, const QString &why)
+{
+    return ChatError::apiError(QStringLiteral("the OpenRouter base URL \"%1\" is refused: %2")
+                                   .arg(baseURL, why));
+}
+
+} // namespace
+
+BaseURLProvider defaultBaseURLProvider()
+{
+    return [] { return QString::fromUtf16(defaultBaseURL); };
+}
+
+ChatResult<QUrl> resolve(const QString &baseURL, QStringView path)
+{
+    QUrl url(baseURL.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+        return refused(baseURL, QStringLiteral("it is not an absolute http or https URL"));
+    if (url.hasQuery() || url.hasFragment())
+        return refused(baseURL, QStringLiteral("it must not have a query or a fragment"));
+
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http") {
+        if (!isLoopbackHost(url.host()))
+            return refused(baseURL, QStringLiteral("the API key is only sent over https, or over "
+                                                   "http to this computer (127.0.0.1, ::1, "
+                                                   "localhost)"));
+    } else if (scheme != u"https") {
+        return refused(baseURL, QStringLiteral("only https URLs are accepted"));
+    }
+
+    QString basePath = url.path();
+    while (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    url.setPath(basePath + path.toString());
+    return url;
+}
+
+} // namespace ApiEndpoint

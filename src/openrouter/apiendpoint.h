@@ -1,0 +1,25 @@
+#pragma once
+
+#include "chatfailure.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+// Where the OpenRouter API lives. The bearer key travels to this address, so
+// only https, or plain http to this computer, is accepted.
+namespace ApiEndpoint {
+
+inline constexpr char16_t defaultBaseURL[] = u"https://openrouter.ai";
+inline constexpr std::chrono::milliseconds defaultTimeout{60'000};
+
+// Read again for every request, so a changed setting applies at once.
+using BaseURLProvider = std::function<QString()>;
+BaseURLProvider defaultBaseURLProvider();
+
+// The base URL with path appended, or an apiError saying why the base URL is refused.
+ChatResult<QUrl> resolve(const QString &baseURL, QStringView path);
+
+} // namespace ApiEndpoint

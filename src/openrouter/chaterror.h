@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A failure the OpenRouter client detects itself. errorDescription() is the
+// text the user reads in the transcript.
+class ChatError {
+public:
+    enum class Kind { apiError, providerError, allProvidersFailed, emptyResponse, missingAPIKey };
+
+    static ChatError apiError(const QString &detail);
+    static ChatError providerError(const QString &detail);
+    static ChatError allProvidersFailed(const QStringList &providers, const QString &lastError);
+    static ChatError emptyResponse();
+    static ChatError missingAPIKey();
+
+    Kind kind() const { return m_kind; }
+    // The detail of apiError and providerError.
+    QString detail() const { return m_detail; }
+    // The payload of allProvidersFailed.
+    QStringList providers() const { return m_providers; }
+    QString lastError() const { return m_detail; }
+
+    QString errorDescription() const;
+
+    friend bool operator==(const ChatError &, const ChatError &) = default;
+
+private:
+    explicit ChatError(Kind kind, QString detail = {}, QStringList providers = {});
+
+    Kind m_kind;
+    QString m_detail; // also lastError of allProvidersFailed
+    QStringList m_providers;
+};

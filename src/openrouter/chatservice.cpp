@@ -1,0 +1,99 @@
+#include "chatservice.h"
+#include "chatwire.h"
+#include "httpexchange.h"
+#include "pendingcall.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+namespace {
+
+constexpr qsizetype maximumAttempts = 3;
+
+// One call of sendMessage: up to three attempts, one after another, each with
+// the providers from its index to the end of the list.
+class ChatCall : public PendingCall<QString> {
+public:
+    ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
+             std::chrono::milliseconds timeout, QString model, QList<APIMessage> messages,
+             QString apiKey, Completion completion, QObject *context)
+        : PendingCall(std::move(completion), context), m_baseURL(std::move(baseURL)),
+          m_network(network), m_timeout(timeout), m_model(std::move(model)),
+          m_messages(std::move(messages)), m_apiKey(std::move(apiKey))
+    {
+    }
+
+    void attempt(qsizetype index)
+    {
+        if (abandoned() || !m_network)
+            return finishLater(
+                ChatFailure::transport(QStringLiteral("Network error: the request was cancelled")));
+        const ChatResult<QUrl> url =
+            ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
+        if (!url.ok())
+            return finishLater(url.failure());
+
+        const QStringList providers = ChatService::preferredProviders.mid(index);
+        const HttpRequestSpec spec{
+            url.value(),
+            "POST",
+            {{"Authorization", "Bearer " + m_apiKey.toUtf8()}, {"Content-Type", "application/json"}},
+            encodeChatRequest(m_model, m_messages, providers),
+            m_timeout};
+        watch(sendHttpRequest(*m_network, spec, [this, index](ChatResult<HttpResponse> outcome) {
+            classify(index, std::move(outcome));
+        }));
+    }
+
+private:
+    void classify(qsizetype index, ChatResult<HttpResponse> outcome)
+    {
+        if (!outcome.ok())
+            return finish(outcome.failure());
+        const HttpResponse &response = outcome.value();
+        if (!response.status)
+            return finish(ChatError::apiError(QStringLiteral("Invalid response")));
+
+        const int status = *response.status;
+        if (status == 403 || status == 502 || status == 503) {
+            const ChatError error = ChatError::providerError(
+                strictUtf8(response.body).value_or(QStringLiteral("Provider error")));
+            if (index + 1 < maximumAttempts)
+                return attempt(index + 1);
+            return finish(ChatError::allProvidersFailed(ChatService::preferredProviders,
+                                                        error.errorDescription()));
+        }
+        if (status != 200)
+            return finish(ChatError::apiError(
+                strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
+        finish(decodeChatReply(response.body));
+    }
+
+    ApiEndpoint::BaseURLProvider m_baseURL;
+    QPointer<QNetworkAccessManager> m_network;
+    std::chrono::milliseconds m_timeout;
+    QString m_model;
+    QList<APIMessage> m_messages;
+    QString m_apiKey;
+};
+
+} // namespace
+
+ChatService::ChatService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
+                         std::chrono::milliseconds timeout)
+    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout)
+{
+}
+
+void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString &model,
+                              const QString &apiKey, const QString &systemPrompt,
+                              Completion completion, QObject *context) const
+{
+    QNetworkAccessManager *network = m_network ? m_network : &defaultNetworkAccessManager();
+    auto *call = new ChatCall(m_baseURL, network, m_timeout, model,
+                              assembleMessages(messages, systemPrompt), apiKey,
+                              std::move(completion), context);
+    if (apiKey.isEmpty())
+        return call->finishLater(ChatError::missingAPIKey());
+    call->attempt(0);
+}

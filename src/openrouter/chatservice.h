@@ -1,0 +1,44 @@
+#pragma once
+
+#include "apiendpoint.h"
+#include "chatfailure.h"
+#include "chatmessage.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+class QObject;
+
+// Turns one conversation turn into a chat-completion request and delivers the
+// model's reply. Every call stands alone; the service itself may be destroyed
+// while its calls are in flight.
+class ChatService {
+public:
+    using Completion = std::function<void(ChatResult<QString>)>;
+
+    // Tried in this order; a provider error moves on to the rest of the list.
+    static inline const QStringList preferredProviders{
+        QStringLiteral("Groq"), QStringLiteral("Together"), QStringLiteral("Fireworks")};
+
+    // network defaults to the process's shared manager.
+    explicit ChatService(ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
+                         QNetworkAccessManager *network = nullptr,
+                         std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
+
+    // Calls completion exactly once, on this thread and never before returning,
+    // with the reply text or the failure. Without a context the completion runs
+    // even if the caller is gone; with one, destroying it cancels the call.
+    void sendMessage(const QList<ChatMessage> &messages, const QString &model,
+                     const QString &apiKey, const QString &systemPrompt, Completion completion,
+                     QObject *context = nullptr) const;
+
+private:
+    ApiEndpoint::BaseURLProvider m_baseURL;
+    QNetworkAccessManager *m_network;
+    std::chrono::milliseconds m_timeout;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "chatfailure.h"
+#include "chatmessage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The wire form of a chat-completion request and its answer.
+
+struct APIMessage {
+    QString role; // "system", "user" or "assistant"
+    QString content;
+    friend bool operator==(const APIMessage &, const APIMessage &) = default;
+};
+
+// The system prompt, unless empty, then every message in order. An "Error"
+// note of the transcript reaches the model as a system message in its place.
+QList<APIMessage> assembleMessages(const QList<ChatMessage> &messages, const QString &systemPrompt);
+
+// The compact JSON body for one attempt: zero data retention, served only by
+// the given providers in their order, with no fallback on the service's side.
+QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &messages,
+                             const QStringList &providers);
+
+// The first choice's content, exactly as received; emptyResponse when there
+// are no choices; a decoding failure when the body is not a valid answer.
+ChatResult<QString> decodeChatReply(const QByteArray &body);

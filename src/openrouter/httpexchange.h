@@ -1,0 +1,44 @@
+#pragma once
+
+#include "chatfailure.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// One HTTP request of the client, with exactly the headers given.
+struct HttpRequestSpec {
+    QUrl url;
+    QByteArray method; // "GET" or "POST"
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    std::chrono::milliseconds timeout;
+};
+
+struct HttpResponse {
+    std::optional<int> status; // nothing when the answer was not an HTTP response
+    QByteArray body;
+};
+
+using HttpCompletion = std::function<void(ChatResult<HttpResponse>)>;
+
+// Sends the request and calls done exactly once on the network manager's thread:
+// with the whole answer, whatever its status, or with a transport failure (no
+// connection, no data for the timeout, an answer cut short). Redirects are only
+// followed within the same origin, so the key never reaches another host.
+QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequestSpec &spec,
+                               HttpCompletion done);
+
+// The process's network manager for the interface thread, made on first use.
+QNetworkAccessManager &defaultNetworkAccessManager();
+
+// The bytes as text when they are valid UTF-8, else nothing.
+std::optional<QString> strictUtf8(const QByteArray &bytes);

@@ -1,0 +1,87 @@
+#include "modelservice.h"
+#include "httpexchange.h"
+#include "modelcatalogue.h"
+#include "pendingcall.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace {
+
+using Models = ModelService::Models;
+using ModelsCall = PendingCall<Models>;
+
+std::unique_ptr<ModelService> &sharedInstance()
+{
+    static std::unique_ptr<ModelService> instance;
+    return instance;
+}
+
+// Off the interface thread; the result comes back to the call's own thread,
+// where alone the cache is touched.
+template <typename Cache>
+void buildInBackground(QByteArray body, ModelsCall *call, std::shared_ptr<Cache> cache)
+{
+    QThreadPool::globalInstance()->start([body = std::move(body), call = QPointer(call), cache] {
+        ChatResult<Models> result = buildCatalogue(body);
+        QMetaObject::invokeMethod(
+            call,
+            [call, cache, result = std::move(result)] {
+                if (!call)
+                    return;
+                if (result.ok() && !call->abandoned())
+                    cache->models = result.value();
+                call->finish(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+ModelService::ModelService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
+                           std::chrono::milliseconds timeout)
+    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout)
+{
+}
+
+ModelService &ModelService::shared()
+{
+    std::unique_ptr<ModelService> &instance = sharedInstance();
+    if (!instance)
+        instance = std::make_unique<ModelService>();
+    return *instance;
+}
+
+void ModelService::resetShared(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
+                               std::chrono::milliseconds timeout)
+{
+    sharedInstance() = std::make_unique<ModelService>(std::move(baseURL), network, timeout);
+}
+
+void ModelService::fetchModels(const QString &apiKey, Completion completion, QObject *context)
+{
+    auto *call = new ModelsCall(std::move(completion), context);
+    if (m_cache->models)
+        return call->finishLater(*m_cache->models);
+    if (apiKey.isEmpty())
+        return call->finishLater(Models{});
+
+    const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/endpoints/zdr");
+    if (!url.ok())
+        return call->finishLater(url.failure());
+
+    const HttpRequestSpec spec{url.value(), "GET", {{"Authorization", "Bearer " + apiKey.toUtf8()}},
+                               {}, m_timeout};
+    QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
+    call->watch(sendHttpRequest(network, spec, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
+        if (!outcome.ok())
+            return call->finish(outcome.failure());
+        const HttpResponse &response = outcome.value();
+        if (response.status != 200)
+            return call->finish(ChatError::apiError(
+                strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
+        buildInBackground(response.body, call, cache);
+    }));
+}

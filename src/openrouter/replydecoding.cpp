@@ -1,0 +1,146 @@
+#include "replydecoding.h"
+#include "httpexchange.h"
+
+namespace ReplyDecoding {
+
+namespace {
+
+constexpr qsizetype excerptLength = 200;
+
+const char *typeName(JsonType type)
+{
+    switch (type) {
+    case JsonType::object:
+        return "an object";
+    case JsonType::array:
+        return "an array";
+    case JsonType::string:
+        return "a string";
+    case JsonType::integer:
+        return "an integer";
+    }
+    Q_UNREACHABLE();
+}
+
+bool hasType(const nlohmann::json &value, JsonType type)
+{
+    switch (type) {
+    case JsonType::object:
+        return value.is_object();
+    case JsonType::array:
+        return value.is_array();
+    case JsonType::string:
+        return value.is_string();
+    case JsonType::integer:
+        return value.is_number_integer()
+               && !(value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX);
+    }
+    Q_UNREACHABLE();
+}
+
+QString describe(const nlohmann::json &value)
+{
+    if (value.is_null())
+        return QStringLiteral("null");
+    if (value.is_object())
+        return QStringLiteral("an object");
+    if (value.is_array())
+        return QStringLiteral("an array");
+    if (value.is_string())
+        return QStringLiteral("a string");
+    if (value.is_boolean())
+        return QStringLiteral("a boolean");
+    return QStringLiteral("the number ") + QString::fromStdString(value.dump());
+}
+
+// One line, so that an answer cannot pose as further messages of the transcript.
+QString excerpt(const QByteArray &body)
+{
+    QString text = QString::fromUtf8(body.left(excerptLength * 4)).simplified();
+    if (text.size() > excerptLength)
+        text = text.left(excerptLength) + u'…';
+    return text;
+}
+
+const nlohmann::json *member(const nlohmann::json &object, const JsonPath &path)
+{
+    const auto it = object.find(path.key);
+    return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+} // namespace
+
+void expect(const nlohmann::json &value, const JsonPath &path, JsonType type)
+{
+    if (!hasType(value, type))
+        throw Undecodable{QStringLiteral("%1 is %2, expected %3")
+                              .arg(path.toString(), describe(value), QString::fromUtf8(typeName(type)))};
+}
+
+QString JsonPath::toString() const
+{
+    QString own = index >= 0 ? QStringLiteral("[%1]").arg(index) : QString::fromUtf8(key.data(), key.size());
+    if (!parent || (parent->key.empty() && parent->index < 0))
+        return own;
+    return parent->toString() + (index >= 0 ? own : u'.' + own);
+}
+
+nlohmann::json parse(const QByteArray &body)
+{
+    if (body.isEmpty())
+        throw Undecodable{QStringLiteral("it is empty")};
+    if (!strictUtf8(body))
+        throw Undecodable{QStringLiteral("it is not valid UTF-8 text")};
+    nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    if (json.is_discarded())
+        throw Undecodable{QStringLiteral("it is not valid JSON")};
+    expect(json, JsonPath{nullptr, "the answer"}, JsonType::object);
+    return json;
+}
+
+const nlohmann::json &required(const nlohmann::json &object, const JsonPath &path, JsonType type)
+{
+    const auto it = object.find(path.key);
+    if (it == object.end())
+        throw Undecodable{QStringLiteral("%1 is missing").arg(path.toString())};
+    expect(*it, path, type);
+    return *it;
+}
+
+const nlohmann::json *optional(const nlohmann::json &object, const JsonPath &path, JsonType type)
+{
+    const nlohmann::json *value = member(object, path);
+    if (value)
+        expect(*value, path, type);
+    return value;
+}
+
+QString text(const nlohmann::json &string)
+{
+    const auto &bytes = string.get_ref<const std::string &>();
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason)
+{
+    if (parsed && parsed->is_object()) {
+        const nlohmann::json *error = member(*parsed, JsonPath{nullptr, "error"});
+        const nlohmann::json *message =
+            error && error->is_object() ? member(*error, JsonPath{nullptr, "message"}) : nullptr;
+        if (message && message->is_string()) {
+            const nlohmann::json *code = member(*error, JsonPath{nullptr, "code"});
+            QString text = QStringLiteral("The API answered with an error: ") + ReplyDecoding::text(*message);
+            if (code && (code->is_number() || code->is_string()))
+                text += QStringLiteral(" (code %1)")
+                            .arg(code->is_string() ? ReplyDecoding::text(*code)
+                                                   : QString::fromStdString(code->dump()));
+            return ChatFailure::decoding(text);
+        }
+    }
+    QString text = QStringLiteral("Could not read the API's answer: ") + reason + u'.';
+    if (!body.isEmpty())
+        text += QStringLiteral(" The answer began: ") + excerpt(body);
+    return ChatFailure::decoding(text);
+}
+
+} // namespace ReplyDecoding
