@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-BotLibraryModel::BotLibraryModel(BotStore &store, QObject *parent)
+BotLibraryModel::BotLibraryModel(const BotStore &store, QObject *parent)
     : QAbstractListModel(parent), m_store(store)
 {
     m_autosave.setSingleShot(true);
@@ -132,7 +132,8 @@ bool BotLibraryModel::setData(const QModelIndex &index, const QVariant &value, i
 
 Qt::ItemFlags BotLibraryModel::flags(const QModelIndex &index) const
 {
-    return QAbstractListModel::flags(index) | Qt::ItemIsEditable;
+    const Qt::ItemFlags base = QAbstractListModel::flags(index);
+    return index.isValid() ? base | Qt::ItemIsEditable : base;
 }
 
 QHash<int, QByteArray> BotLibraryModel::roleNames() const

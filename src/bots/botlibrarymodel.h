@@ -31,7 +31,7 @@ public:
     };
     Q_ENUM(Role)
 
-    explicit BotLibraryModel(BotStore &store, QObject *parent = nullptr);
+    explicit BotLibraryModel(const BotStore &store, QObject *parent = nullptr);
     ~BotLibraryModel() override;
 
     static BotLibraryModel *instance();
@@ -74,7 +74,7 @@ private:
     void markDirty(const QUuid &rowKey);
     void keepSorted(int row);
 
-    BotStore &m_store;
+    const BotStore &m_store;
     QList<Row> m_rows;
     QSet<QUuid> m_dirty;
     QList<qint64> m_deleted;

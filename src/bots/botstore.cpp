@@ -21,6 +21,12 @@ QString defaultDatabasePath()
            QStringLiteral("/bots.sqlite");
 }
 
+// A null QString binds as SQL NULL; the columns hold empty texts instead.
+QString notNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 Bot botFromQuery(const QSqlQuery &query)
 {
     Bot bot;
@@ -151,9 +157,9 @@ bool BotStore::save(QList<Bot> &changed, const QList<qint64> &deletedStoreIds) c
                     "UPDATE Bot SET id = ?, name = ?, model = ?, systemPrompt = ? WHERE rowid = ?"));
             }
             query.addBindValue(UuidText::toText(bot.id));
-            query.addBindValue(bot.name);
-            query.addBindValue(bot.model);
-            query.addBindValue(bot.systemPrompt);
+            query.addBindValue(notNull(bot.name));
+            query.addBindValue(notNull(bot.model));
+            query.addBindValue(notNull(bot.systemPrompt));
             if (bot.storeId != 0)
                 query.addBindValue(bot.storeId);
             if (!query.exec()) {

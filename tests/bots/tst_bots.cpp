@@ -1,0 +1,192 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QStringList names(const QList<Bot> &bots)
+{
+    QStringList result;
+    for (const Bot &bot : bots)
+        result.append(bot.name);
+    return result;
+}
+
+QStringList names(const BotSnapshots &bots)
+{
+    QStringList result;
+    for (const BotSnapshot &bot : bots)
+        result.append(bot.name);
+    return result;
+}
+
+QStringList modelNames(const QAbstractItemModel &model)
+{
+    QStringList result;
+    for (int row = 0; row < model.rowCount(); ++row)
+        result.append(model.index(row, 0).data(BotLibraryModel::NameRole).toString());
+    return result;
+}
+
+} // namespace
+
+class TestBots : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    QString freshPath() { return m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter)); }
+
+    BotStore openStore(const QString &path)
+    {
+        BotStore store(path);
+        const std::optional<QString> error = store.open();
+        if (error)
+            qWarning() << *error;
+        return store;
+    }
+
+    void addBots(const BotStore &store, const QStringList &botNames)
+    {
+        QList<Bot> bots;
+        for (const QString &name : botNames)
+            bots.append(Bot::make(name, u"m"_qs, QString()));
+        QVERIFY(store.save(bots, {}));
+    }
+
+private slots:
+    void seedsOnlyAnEmptyLibrary()
+    {
+        const BotStore store = openStore(freshPath());
+        store.seedIfEmpty();
+        const QList<Bot> first = store.fetchAll().value();
+        QCOMPARE(first.size(), 1);
+        QCOMPARE(first[0].name, u"Minglet"_qs);
+        QCOMPARE(first[0].model, u"meta-llama/llama-3.3-70b-instruct"_qs);
+        QCOMPARE(first[0].systemPrompt, u"You are a helpful assistant."_qs);
+
+        store.seedIfEmpty(); // the next launch
+        QCOMPARE(store.count(), std::optional<qint64>(1));
+
+        QList<Bot> none;
+        QVERIFY(store.save(none, {first[0].storeId}));
+        QCOMPARE(store.count(), std::optional<qint64>(0));
+        store.seedIfEmpty();
+        const QList<Bot> again = store.fetchAll().value();
+        QCOMPARE(again.size(), 1);
+        QVERIFY(again[0].id != first[0].id);
+    }
+
+    void openFailsWhereNoStoreCanBe()
+    {
+        QVERIFY(BotStore(u"/proc/confabo/bots.sqlite"_qs).open().has_value());
+        QTemporaryDir dir;
+        QVERIFY(BotStore(dir.path()).open().has_value()); // a folder is not a database
+    }
+
+    void snapshotsSortInLocalizedStandardOrder()
+    {
+        BotStore::setSharedPath(freshPath());
+        QVERIFY(!BotStore::shared().open());
+        QVERIFY(libraryBotSnapshots().isEmpty());
+        addBots(BotStore::shared(), {u"beta"_qs, u"Bot 10"_qs, u"Alpha"_qs, u"Bot 2"_qs});
+        QCOMPARE(names(libraryBotSnapshots()),
+                 (QStringList{u"Alpha"_qs, u"beta"_qs, u"Bot 2"_qs, u"Bot 10"_qs}));
+
+        // Safe from any thread: each call opens a connection of its own.
+        QStringList fromThread;
+        QThread *thread = QThread::create([&fromThread] { fromThread = names(libraryBotSnapshots()); });
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        delete thread;
+        QCOMPARE(fromThread.size(), 4);
+    }
+
+    void unreadableStoreGivesNoBots()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!BotStore(dir.path()).fetchAll().has_value());
+    }
+
+    void snapshotIsAnIndependentCopy()
+    {
+        Bot bot = Bot::make(u"A"_qs, u"m/x"_qs, u"p"_qs);
+        const BotSnapshot snapshot = bot.snapshot();
+        QCOMPARE(snapshot, (BotSnapshot{bot.id, u"A"_qs, u"m/x"_qs, u"p"_qs}));
+        bot.name = u"B"_qs;
+        QCOMPARE(snapshot.name, u"A"_qs);
+        QVERIFY(Bot::make(u"A"_qs, u"m"_qs, u"p"_qs).id != Bot::make(u"A"_qs, u"m"_qs, u"p"_qs).id);
+    }
+
+    void textsAreStoredLiterally()
+    {
+        const BotStore store = openStore(freshPath());
+        addBots(store, {u"x'); DROP TABLE Bot; --"_qs, u"\"quoted\" ?1 :name"_qs});
+        QCOMPARE(names(store.fetchAll().value()),
+                 (QStringList{u"x'); DROP TABLE Bot; --"_qs, u"\"quoted\" ?1 :name"_qs}));
+    }
+
+    void modelSortsByCodePointsAndFollowsEdits()
+    {
+        const BotStore store = openStore(freshPath());
+        addBots(store, {u"beta"_qs, u"Bot 10"_qs, u"Alpha"_qs, u"Bot 2"_qs, u"\U0001F600 emoji"_qs, u"\uFF21 wide"_qs});
+        BotLibraryModel model(store);
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(modelNames(model), (QStringList{u"Alpha"_qs, u"Bot 10"_qs, u"Bot 2"_qs, u"beta"_qs,
+                                                 u"\uFF21 wide"_qs, u"\U0001F600 emoji"_qs}));
+
+        QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+        QVERIFY(model.setData(model.index(0), u"zeta"_qs, BotLibraryModel::NameRole));
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(modelNames(model).at(3), u"zeta"_qs);
+        QVERIFY(model.setField(3, u"model"_qs, u"new/model"_qs));
+        QVERIFY(!model.setField(3, u"botId"_qs, u"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10"_qs));
+
+        const int row = model.addBot(u"Bot 3"_qs, u"m3"_qs, u"p3"_qs);
+        QCOMPARE(modelNames(model).at(row), u"Bot 3"_qs);
+        model.removeRow(0); // "Bot 10"
+        QCOMPARE(model.count(), 6);
+
+        // Nothing reaches the store until the autosave runs, then all of it does.
+        QCOMPARE(store.count(), std::optional<qint64>(6));
+        QTRY_VERIFY_WITH_TIMEOUT(!model.hasUnsavedChanges(), 5000);
+        const QList<Bot> saved = store.fetchAll().value();
+        QStringList savedNames = names(saved);
+        savedNames.sort();
+        QStringList expected{u"Bot 2"_qs, u"Bot 3"_qs, u"beta"_qs, u"zeta"_qs,
+                             u"\U0001F600 emoji"_qs, u"\uFF21 wide"_qs};
+        expected.sort();
+        QCOMPARE(savedNames, expected);
+        const Bot zeta = *std::find_if(saved.begin(), saved.end(),
+                                       [](const Bot &b) { return b.name == u"zeta"_qs; });
+        QCOMPARE(zeta.model, u"new/model"_qs);
+
+        // A second save of a new bot updates it instead of adding another.
+        const Bot bot3 = *std::find_if(saved.begin(), saved.end(),
+                                       [](const Bot &b) { return b.name == u"Bot 3"_qs; });
+        QVERIFY(model.setField(model.rowOfId(UuidTextOf(bot3.id)), u"systemPrompt"_qs, u"changed"_qs));
+        QVERIFY(model.saveNow());
+        QCOMPARE(store.count(), std::optional<qint64>(6));
+    }
+
+    void pendingEditsAreWrittenOnDestruction()
+    {
+        const BotStore store = openStore(freshPath());
+        {
+            BotLibraryModel model(store);
+            model.addBot(u"Kept"_qs, u"m"_qs, QString());
+        }
+        QCOMPARE(names(store.fetchAll().value()), QStringList{u"Kept"_qs});
+    }
+
+private:
+    static QString UuidTextOf(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+};
+
+QTEST_GUILESS_MAIN(TestBots)
+#include "tst_bots.moc"
