@@ -1,0 +1,166 @@
+#include "testhttpserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+    case 302:
+    case 307:
+        return "Redirect";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+// Parses one whole request from the front of buffer, removing it; false while incomplete.
+bool takeRequest(QByteArray &buffer, RecordedRequest &request)
+{
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+    const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+    request.method = requestLine.value(0);
+    request.path = requestLine.value(1);
+    request.headers.clear();
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+    }
+    const qsizetype length = request.header("Content-Length").toLongLong();
+    if (buffer.size() < headEnd + 4 + length)
+        return false;
+    request.body = buffer.mid(headEnd + 4, length);
+    buffer.remove(0, headEnd + 4 + length);
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
+    request.json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
+                   : document.isObject()                  ? QJsonValue(document.object())
+                                                          : QJsonValue(document.array());
+    return true;
+}
+
+} // namespace
+
+QByteArray RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(QByteArrayView name) const
+{
+    for (const auto &header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+TestHttpServer::TestHttpServer(QObject *parent) : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &TestHttpServer::accept);
+    if (!m_server.listen(QHostAddress::LocalHost, 0))
+        qFatal("TestHttpServer cannot listen: %s", qPrintable(m_server.errorString()));
+}
+
+TestHttpServer::~TestHttpServer()
+{
+    for (QTcpSocket *socket : m_buffers.keys())
+        socket->abort();
+}
+
+QString TestHttpServer::baseURL() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
+}
+
+void TestHttpServer::enqueue(ScriptedResponse response)
+{
+    m_script.enqueue(std::move(response));
+}
+
+void TestHttpServer::enqueue(int status, const QByteArray &body)
+{
+    enqueue(ScriptedResponse{status, body, {}, {}, ScriptedResponse::Behaviour::answer});
+}
+
+void TestHttpServer::accept()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        socket->setParent(this);
+        m_buffers.insert(socket, {});
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            m_buffers.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void TestHttpServer::readFrom(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    RecordedRequest request;
+    while (takeRequest(buffer, request)) {
+        m_requests.append(request);
+        const ScriptedResponse response = m_script.isEmpty()
+            ? ScriptedResponse{500, "no scripted response", {}, {}, ScriptedResponse::Behaviour::answer}
+            : m_script.dequeue();
+        emit requestReceived();
+        if (response.behaviour == ScriptedResponse::Behaviour::neverAnswer)
+            continue;
+        if (response.delay.count() > 0)
+            QTimer::singleShot(response.delay, socket, [this, socket, response] { respond(socket, response); });
+        else
+            respond(socket, response);
+    }
+}
+
+void TestHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &response)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
+                      + reasonPhrase(response.status) + "\r\n";
+    head += "Content-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    head += "\r\n";
+
+    socket->write(head);
+    if (response.behaviour == ScriptedResponse::Behaviour::closeMidAnswer) {
+        socket->write(response.body.left(response.body.size() / 2));
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(response.body);
+}

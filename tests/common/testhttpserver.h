@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QQueue>
+#include <QString>
+#include <QTcpServer>
+
+#include <chrono>
+#include <utility>
+
+class QTcpSocket;
+
+using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
+
+// What the server does with the next request.
+struct ScriptedResponse {
+    enum class Behaviour {
+        answer,         // the status and body, after the delay
+        neverAnswer,    // keep the connection open and say nothing
+        closeMidAnswer, // send the head and half the body, then close
+    };
+
+    int status = 200;
+    QByteArray body;
+    HttpHeaders headers; // besides Content-Length and Content-Type
+    std::chrono::milliseconds delay{0};
+    Behaviour behaviour = Behaviour::answer;
+};
+
+struct RecordedRequest {
+    QByteArray method;
+    QByteArray path; // with the query, if any
+    HttpHeaders headers; // in the order received
+    QByteArray body;
+    QJsonValue json; // the body parsed as JSON; undefined when it is not JSON
+
+    // The value of the first header of that name, compared without case.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
+};
+
+// An HTTP/1.1 server on 127.0.0.1 and a free port, inside the test process.
+// It answers requests in arrival order from a queue of scripted responses (a
+// 500 "no scripted response" once the queue is empty) and records every request.
+class TestHttpServer : public QObject {
+    Q_OBJECT
+public:
+    explicit TestHttpServer(QObject *parent = nullptr);
+    ~TestHttpServer() override;
+
+    quint16 port() const { return m_server.serverPort(); }
+    QString baseURL() const; // "http://127.0.0.1:<port>"
+
+    void enqueue(ScriptedResponse response);
+    void enqueue(int status, const QByteArray &body);
+
+    const QList<RecordedRequest> &requests() const { return m_requests; }
+    qsizetype pendingResponses() const { return m_script.size(); }
+
+signals:
+    void requestReceived();
+
+private:
+    void accept();
+    void readFrom(QTcpSocket *socket);
+    void respond(QTcpSocket *socket, const ScriptedResponse &response);
+
+    QTcpServer m_server;
+    QQueue<ScriptedResponse> m_script;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};

@@ -1,0 +1,433 @@
+#include "apiendpoint.h"
+#include "chatservice.h"
+#include "testhttpserver.h"
+#include "waitfor.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace std::chrono_literals;
+using Responses = QList<ScriptedResponse>;
+using Roles = QList<QPair<QString, QString>>; // role, content
+
+Q_DECLARE_METATYPE(ScriptedResponse)
+
+namespace {
+
+ScriptedResponse answer(int status, const QByteArray &body)
+{
+    return ScriptedResponse{status, body, {}, {}, ScriptedResponse::Behaviour::answer};
+}
+
+QByteArray replyWith(const QByteArray &contentJson)
+{
+    return R"({"id":"gen-1","choices":[{"index":0,"message":{"role":"assistant","content":)"
+           + contentJson + R"(}}],"usage":{"total_tokens":3}})";
+}
+
+QList<ChatMessage> transcript(const Roles &roles)
+{
+    QList<ChatMessage> messages;
+    for (const auto &[role, content] : roles)
+        messages.append({QUuid::createUuid(), role, content});
+    return messages;
+}
+
+QJsonArray jsonStrings(const QStringList &list)
+{
+    return QJsonArray::fromStringList(list);
+}
+
+} // namespace
+
+class TestChatService : public QObject {
+    Q_OBJECT
+
+    TestHttpServer *m_server = nullptr;
+
+    ChatService service(std::chrono::milliseconds timeout = 5s) const
+    {
+        const QString base = m_server->baseURL();
+        return ChatService([base] { return base; }, nullptr, timeout);
+    }
+
+    std::shared_ptr<Delivery<QString>> send(const ChatService &chat, const QString &key = u"sk-test"_qs,
+                                            const QList<ChatMessage> &messages = {},
+                                            const QString &prompt = u"Be brief."_qs)
+    {
+        auto delivery = std::make_shared<Delivery<QString>>();
+        chat.sendMessage(messages, u"meta-llama/llama-3.3-70b-instruct"_qs, key, prompt,
+                         recorder(delivery));
+        delivery->returned = true;
+        return delivery;
+    }
+
+    // What every chat request must look like, whatever its answer.
+    void verifyRequestShape(const RecordedRequest &request, qsizetype attempt)
+    {
+        QCOMPARE(request.method, "POST");
+        QCOMPARE(request.path, "/api/v1/chat/completions");
+        QCOMPARE(request.header("Authorization"), "Bearer sk-test");
+        QCOMPARE(request.header("Content-Type"), "application/json");
+        const QJsonObject provider = request.json[u"provider"].toObject();
+        QCOMPARE(provider[u"zdr"], QJsonValue(true));
+        QCOMPARE(provider[u"allow_fallbacks"], QJsonValue(false));
+        QCOMPARE(provider[u"order"], provider[u"only"]);
+        QCOMPARE(provider[u"order"].toArray(), jsonStrings(ChatService::preferredProviders.mid(attempt)));
+    }
+
+private slots:
+    void init() { m_server = new TestHttpServer(this); }
+    void cleanup() { delete m_server; }
+
+    void errorDescriptions_data()
+    {
+        QTest::addColumn<ChatError>("error");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("api") << ChatError::apiError(u"Unauthorized"_qs) << u"API error: Unauthorized"_qs;
+        QTest::addRow("api, empty") << ChatError::apiError({}) << u"API error: "_qs;
+        QTest::addRow("provider") << ChatError::providerError(u"busy"_qs) << u"Provider error: busy"_qs;
+        QTest::addRow("all providers")
+            << ChatError::allProvidersFailed({u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs},
+                                             u"Provider error: down"_qs)
+            << u"All providers failed (Groq, Together, Fireworks). Last error: Provider error: down"_qs;
+        QTest::addRow("empty") << ChatError::emptyResponse() << u"Empty response from API"_qs;
+        QTest::addRow("key") << ChatError::missingAPIKey() << u"Set your API key in Settings"_qs;
+    }
+    void errorDescriptions()
+    {
+        QFETCH(ChatError, error);
+        QFETCH(QString, text);
+        QCOMPARE(error.errorDescription(), text);
+        QCOMPARE(ChatFailure(error).text(), text);
+    }
+
+    void missingKeySendsNothing()
+    {
+        auto delivery = send(service(), QString(), {});
+        QVERIFY(waitForDelivery(*delivery));
+        QCOMPARE(delivery->calls, 1);
+        QVERIFY(!delivery->beforeReturn);
+        QVERIFY(!delivery->result->ok());
+        QCOMPARE(delivery->result->failure().text(), u"Set your API key in Settings"_qs);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void assembly_data()
+    {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<Roles>("messages");
+        QTest::addColumn<Roles>("sent");
+        const QString S = u"system"_qs, U = u"user"_qs, A = u"assistant"_qs;
+
+        QTest::addRow("prompt first, roles mapped")
+            << u"Be brief."_qs
+            << Roles{{u"User"_qs, u"hi"_qs}, {u"Assistant"_qs, u"hello"_qs},
+                     {u"Error"_qs, u"API error: x"_qs}, {u"User"_qs, u"again"_qs}}
+            << Roles{{S, u"Be brief."_qs}, {U, u"hi"_qs}, {A, u"hello"_qs}, {S, u"API error: x"_qs},
+                     {U, u"again"_qs}};
+        QTest::addRow("empty prompt adds nothing")
+            << QString() << Roles{{u"User"_qs, u"hi"_qs}} << Roles{{U, u"hi"_qs}};
+        QTest::addRow("blank prompt sent unchanged")
+            << u"  \n"_qs << Roles{{u"User"_qs, u"hi"_qs}} << Roles{{S, u"  \n"_qs}, {U, u"hi"_qs}};
+        QTest::addRow("no messages, prompt only") << u"P"_qs << Roles{} << Roles{{S, u"P"_qs}};
+        QTest::addRow("no messages, no prompt") << QString() << Roles{} << Roles{};
+        QTest::addRow("roles compared exactly")
+            << QString() << Roles{{u"user"_qs, u"a"_qs}, {u"ERROR"_qs, u"b"_qs}, {u"Bot"_qs, u"c"_qs}}
+            << Roles{{A, u"a"_qs}, {A, u"b"_qs}, {A, u"c"_qs}};
+        QTest::addRow("content unchanged")
+            << QString() << Roles{{u"User"_qs, u"\"quoted\" \\ /slash/ \t\u0001 Zoë 𝄞"_qs}}
+            << Roles{{U, u"\"quoted\" \\ /slash/ \t\u0001 Zoë 𝄞"_qs}};
+    }
+    void assembly()
+    {
+        QFETCH(QString, prompt);
+        QFETCH(Roles, messages);
+        QFETCH(Roles, sent);
+        m_server->enqueue(200, replyWith(R"("ok")"));
+        auto delivery = send(service(), u"sk-test"_qs, transcript(messages), prompt);
+        QVERIFY(waitForDelivery(*delivery));
+        QVERIFY(delivery->result->ok());
+
+        QCOMPARE(m_server->requests().size(), 1);
+        const RecordedRequest &request = m_server->requests().first();
+        verifyRequestShape(request, 0);
+        const QJsonObject body = request.json.toObject();
+        QCOMPARE(body.keys(), (QStringList{u"messages"_qs, u"model"_qs, u"provider"_qs}));
+        QCOMPARE(body[u"model"].toString(), u"meta-llama/llama-3.3-70b-instruct"_qs);
+        QJsonArray expected;
+        for (const auto &[role, content] : sent)
+            expected.append(QJsonObject{{u"role"_qs, role}, {u"content"_qs, content}});
+        QCOMPARE(body[u"messages"].toArray(), expected);
+        QVERIFY(!request.body.contains('\n')); // compact
+    }
+
+    // Only the two named headers are ours; the rest are HTTP's own.
+    void onlyNamedHeaders()
+    {
+        m_server->enqueue(200, replyWith(R"("ok")"));
+        auto delivery = send(service());
+        QVERIFY(waitForDelivery(*delivery));
+        const QSet<QByteArray> allowed{"host", "content-length", "content-type", "authorization",
+                                       "connection", "accept-encoding", "accept-language",
+                                       "user-agent"};
+        for (const auto &header : m_server->requests().first().headers)
+            QVERIFY2(allowed.contains(header.first.toLower()), header.first.constData());
+    }
+
+    void outcomes_data()
+    {
+        QTest::addColumn<Responses>("responses");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<int>("kind"); // -1 for a reply, else ChatFailure::Kind
+        QTest::addColumn<QString>("text"); // the reply, the failure's text, or part of it
+        const int reply = -1, chatError = int(ChatFailure::Kind::chatError),
+                  decoding = int(ChatFailure::Kind::decoding), transport = int(ChatFailure::Kind::transport);
+        const QByteArray notUtf8("\xff\xfe bad \xc3");
+
+        QTest::addRow("reply") << Responses{answer(200, replyWith(R"("Hello there")"))} << 1 << reply
+                               << u"Hello there"_qs;
+        QTest::addRow("reply kept untrimmed")
+            << Responses{answer(200, replyWith(R"("  two\n\nlines \n")"))} << 1 << reply
+            << u"  two\n\nlines \n"_qs;
+        QTest::addRow("empty content is a reply")
+            << Responses{answer(200, replyWith(R"("")"))} << 1 << reply << QString();
+        QTest::addRow("first of several choices")
+            << Responses{answer(200, R"({"choices":[{"message":{"content":"one"}},{"message":{"content":"two"}}]})")}
+            << 1 << reply << u"one"_qs;
+        QTest::addRow("503 three times")
+            << Responses{answer(503, "busy 1"), answer(503, "busy 2"), answer(503, "busy 3")} << 3
+            << chatError
+            << u"All providers failed (Groq, Together, Fireworks). Last error: Provider error: busy 3"_qs;
+        QTest::addRow("503 three times, not UTF-8")
+            << Responses{answer(503, notUtf8), answer(503, notUtf8), answer(503, notUtf8)} << 3
+            << chatError
+            << u"All providers failed (Groq, Together, Fireworks). Last error: Provider error: Provider error"_qs;
+        QTest::addRow("403 then 200")
+            << Responses{answer(403, "refused"), answer(200, replyWith(R"("second")"))} << 2
+            << reply << u"second"_qs;
+        QTest::addRow("502, 403, then 200")
+            << Responses{answer(502, "a"), answer(403, "b"), answer(200, replyWith(R"("third")"))}
+            << 3 << reply << u"third"_qs;
+        QTest::addRow("502 then 500")
+            << Responses{answer(502, "gateway"), answer(500, "boom"), answer(200, replyWith("\"x\""))}
+            << 2 << chatError << u"API error: boom"_qs;
+        QTest::addRow("401") << Responses{answer(401, R"({"error":{"message":"No auth"}})")} << 1
+                             << chatError << uR"(API error: {"error":{"message":"No auth"}})"_qs;
+        QTest::addRow("429") << Responses{answer(429, "slow down")} << 1 << chatError
+                             << u"API error: slow down"_qs;
+        QTest::addRow("500 with empty body") << Responses{answer(500, {})} << 1 << chatError
+                                             << u"API error: "_qs;
+        QTest::addRow("500 not UTF-8") << Responses{answer(500, notUtf8)} << 1 << chatError
+                                       << u"API error: Unknown error"_qs;
+        QTest::addRow("empty choices") << Responses{answer(200, R"({"choices":[]})")} << 1
+                                       << chatError << u"Empty response from API"_qs;
+        QTest::addRow("null content")
+            << Responses{answer(200, replyWith("null"))} << 1 << decoding
+            << u"choices[0].message.content is null, expected a string"_qs;
+        QTest::addRow("missing choices") << Responses{answer(200, R"({"id":"x"})")} << 1 << decoding
+                                         << u"choices is missing. The answer began: {\"id\":\"x\"}"_qs;
+        QTest::addRow("a later choice malformed")
+            << Responses{answer(200, R"({"choices":[{"message":{"content":"a"}},{"delta":{}}]})")}
+            << 1 << decoding << u"choices[1].message is missing"_qs;
+        QTest::addRow("not JSON") << Responses{answer(200, "<html>\n<b>Bad gateway</b>")} << 1
+                                  << decoding
+                                  << u"it is not valid JSON. The answer began: <html> <b>Bad gateway</b>"_qs;
+        QTest::addRow("not UTF-8") << Responses{answer(200, notUtf8)} << 1 << decoding
+                                   << u"it is not valid UTF-8 text"_qs;
+        QTest::addRow("empty body") << Responses{answer(200, {})} << 1 << decoding
+                                    << u"Could not read the API's answer: it is empty."_qs;
+        QTest::addRow("error object with status 200")
+            << Responses{answer(200, R"({"error":{"code":502,"message":"Provider returned error"}})")}
+            << 1 << decoding << u"The API answered with an error: Provider returned error (code 502)"_qs;
+        QTest::addRow("never answers")
+            << Responses{{200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer}} << 1 << transport
+            << u"Network error: no answer from 127.0.0.1 within 300 ms"_qs;
+        QTest::addRow("closed mid-answer")
+            << Responses{{200, replyWith(R"("cut short")"), {}, {}, ScriptedResponse::Behaviour::closeMidAnswer}}
+            << 1 << transport << u"Network error talking to 127.0.0.1"_qs;
+    }
+    void outcomes()
+    {
+        QFETCH(Responses, responses);
+        QFETCH(int, requests);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        for (const ScriptedResponse &response : responses)
+            m_server->enqueue(response);
+
+        auto delivery = send(service(300ms));
+        QVERIFY(waitForDelivery(*delivery));
+        QCOMPARE(delivery->calls, 1);
+        QCOMPARE(m_server->requests().size(), requests);
+        for (qsizetype i = 0; i < m_server->requests().size(); ++i)
+            verifyRequestShape(m_server->requests()[i], i);
+
+        const ChatResult<QString> &result = *delivery->result;
+        if (kind < 0) {
+            QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.failure().text()));
+            QCOMPARE(result.value(), text);
+            return;
+        }
+        QVERIFY(!result.ok());
+        QCOMPARE(int(result.failure().kind()), kind);
+        if (kind == int(ChatFailure::Kind::chatError))
+            QCOMPARE(result.failure().text(), text);
+        else
+            QVERIFY2(result.failure().text().contains(text), qPrintable(result.failure().text()));
+    }
+
+    void connectionRefused()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString base = u"http://127.0.0.1:%1"_qs.arg(closed.serverPort());
+        closed.close();
+        auto delivery = send(ChatService([base] { return base; }));
+        QVERIFY(waitForDelivery(*delivery));
+        QCOMPARE(int(delivery->result->failure().kind()), int(ChatFailure::Kind::transport));
+        QVERIFY2(delivery->result->failure().text().contains(u"refused"_qs),
+                 qPrintable(delivery->result->failure().text()));
+    }
+
+    void baseURLs_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("resolved"); // empty when refused
+        const QString path = u"/api/v1/chat/completions"_qs;
+        QTest::addRow("default") << u"https://openrouter.ai"_qs << u"https://openrouter.ai"_qs + path;
+        QTest::addRow("trailing slash") << u"https://openrouter.ai/"_qs << u"https://openrouter.ai"_qs + path;
+        QTest::addRow("path prefix kept") << u"https://proxy.example/or/"_qs << u"https://proxy.example/or"_qs + path;
+        QTest::addRow("https any host") << u"HTTPS://example.com:8443"_qs << u"https://example.com:8443"_qs + path;
+        QTest::addRow("http 127.0.0.1") << u"http://127.0.0.1:8080"_qs << u"http://127.0.0.1:8080"_qs + path;
+        QTest::addRow("http 127.x.y.z") << u"http://127.1.2.3"_qs << u"http://127.1.2.3"_qs + path;
+        QTest::addRow("http ::1") << u"http://[::1]:9000"_qs << u"http://[::1]:9000"_qs + path;
+        QTest::addRow("http localhost") << u"http://LocalHost:1234"_qs << u"http://localhost:1234"_qs + path;
+        QTest::addRow("http remote host") << u"http://openrouter.ai"_qs << QString();
+        QTest::addRow("http private address") << u"http://10.0.0.1"_qs << QString();
+        QTest::addRow("http 128.0.0.1") << u"http://128.0.0.1"_qs << QString();
+        QTest::addRow("localhost as a subdomain") << u"http://localhost.example.com"_qs << QString();
+        QTest::addRow("loopback as a subdomain") << u"http://127.0.0.1.example.com"_qs << QString();
+        QTest::addRow("other scheme") << u"ftp://openrouter.ai"_qs << QString();
+        QTest::addRow("file") << u"file:///tmp/api"_qs << QString();
+        QTest::addRow("no scheme") << u"openrouter.ai"_qs << QString();
+        QTest::addRow("no host") << u"https://"_qs << QString();
+        QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("query") << u"https://openrouter.ai/?x=1"_qs << QString();
+    }
+    void baseURLs()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, resolved);
+        const ChatResult<QUrl> url = ApiEndpoint::resolve(base, u"/api/v1/chat/completions");
+        if (resolved.isEmpty()) {
+            QVERIFY(!url.ok());
+            QCOMPARE(url.failure().chatError()->kind(), ChatError::Kind::apiError);
+            QVERIFY(url.failure().text().startsWith(u"API error: the OpenRouter base URL \""_qs + base));
+        } else {
+            QVERIFY2(url.ok(), qPrintable(url.ok() ? QString() : url.failure().text()));
+            QCOMPARE(url.value().toString(), resolved);
+        }
+    }
+
+    void refusedBaseURLSendsNothing()
+    {
+        // The server stands at a loopback port; the same port under a remote-looking
+        // host is refused before anything is sent.
+        const QString base = u"http://example.com:%1"_qs.arg(m_server->port());
+        auto delivery = send(ChatService([base] { return base; }));
+        QVERIFY(waitForDelivery(*delivery));
+        QVERIFY(!delivery->beforeReturn);
+        QVERIFY(delivery->result->failure().text().contains(u"only sent over https"_qs));
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void baseURLReadForEachRequest()
+    {
+        TestHttpServer second;
+        QString base = m_server->baseURL();
+        const ChatService chat([&base] { return base; });
+        m_server->enqueue(200, replyWith(R"("first")"));
+        second.enqueue(200, replyWith(R"("second")"));
+
+        auto one = send(chat);
+        QVERIFY(waitForDelivery(*one));
+        base = second.baseURL();
+        auto two = send(chat);
+        QVERIFY(waitForDelivery(*two));
+        QCOMPARE(one->result->value(), u"first"_qs);
+        QCOMPARE(two->result->value(), u"second"_qs);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(second.requests().size(), 1);
+    }
+
+    void redirects_data()
+    {
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::addRow("same origin followed") << true;
+        QTest::addRow("other origin refused") << false;
+    }
+    void redirects()
+    {
+        QFETCH(bool, sameOrigin);
+        TestHttpServer other;
+        other.enqueue(200, replyWith(R"("elsewhere")"));
+        const QByteArray target = sameOrigin ? QByteArray("/v2/chat")
+                                             : other.baseURL().toUtf8() + "/v2/chat";
+        ScriptedResponse redirect = answer(307, {});
+        redirect.headers = {{"Location", target}};
+        m_server->enqueue(redirect);
+        m_server->enqueue(200, replyWith(R"("moved")"));
+
+        auto delivery = send(service());
+        QVERIFY(waitForDelivery(*delivery));
+        QVERIFY(other.requests().isEmpty());
+        if (sameOrigin) {
+            QCOMPARE(delivery->result->value(), u"moved"_qs);
+            QCOMPARE(m_server->requests().size(), 2);
+            QCOMPARE(m_server->requests()[1].path, "/v2/chat");
+            QCOMPARE(m_server->requests()[1].header("Authorization"), "Bearer sk-test");
+        } else {
+            QCOMPARE(m_server->requests().size(), 1);
+            QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::apiError);
+            QVERIFY(delivery->result->failure().text().contains(u"redirected to"_qs));
+        }
+    }
+
+    // A conversation window may close while its request is in flight: the reply
+    // must still reach the document.
+    void completionOutlivesService()
+    {
+        m_server->enqueue({200, replyWith(R"("late")"), {}, 50ms, ScriptedResponse::Behaviour::answer});
+        std::shared_ptr<Delivery<QString>> delivery;
+        {
+            const ChatService chat = service();
+            delivery = send(chat);
+        }
+        QVERIFY(waitForDelivery(*delivery));
+        QCOMPARE(delivery->result->value(), u"late"_qs);
+    }
+
+    void destroyedContextCancels()
+    {
+        m_server->enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
+        auto delivery = std::make_shared<Delivery<QString>>();
+        auto *context = new QObject;
+        service().sendMessage({}, u"m"_qs, u"sk-test"_qs, {}, recorder(delivery), context);
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        delete context;
+        QTest::qWait(50);
+        QCOMPARE(delivery->calls, 0);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+};
+
+int runChatServiceTests(int argc, char **argv)
+{
+    TestChatService test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_chatservice.moc"
