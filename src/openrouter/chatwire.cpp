@@ -1,22 +1,20 @@
 #include "chatwire.h"
+#include "jsonwriter.h"
 #include "replydecoding.h"
 
 #include <nlohmann/json.hpp>
 
 namespace {
 
-std::string utf8(const QString &text)
+void writeStrings(JsonWriter &json, const QStringList &list)
 {
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
-
-nlohmann::json stringArray(const QStringList &list)
-{
-    nlohmann::json array = nlohmann::json::array();
-    for (const QString &item : list)
-        array.push_back(utf8(item));
-    return array;
+    json.raw("[");
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (i)
+            json.raw(",");
+        json.string(list[i]);
+    }
+    json.raw("]");
 }
 
 QString apiRole(const QString &transcriptRole)
@@ -44,22 +42,27 @@ QList<APIMessage> assembleMessages(const QList<ChatMessage> &messages, const QSt
 QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &messages,
                              const QStringList &providers)
 {
-    nlohmann::json apiMessages = nlohmann::json::array();
-    for (const APIMessage &message : messages)
-        apiMessages.push_back({{"role", utf8(message.role)}, {"content", utf8(message.content)}});
+    // Mostly ASCII text, plus room for the writer's worst case on the longest message,
+    // so that the buffer is allocated once.
+    qsizetype expected = model.size() + 256, longest = 0;
+    for (const APIMessage &message : messages) {
+        expected += message.content.size() + message.content.size() / 8 + 40;
+        longest = std::max(longest, message.content.size());
+    }
+    expected += longest * 6;
 
-    const nlohmann::json body = {
-        {"model", utf8(model)},
-        {"messages", std::move(apiMessages)},
-        {"provider",
-         {{"zdr", true},
-          {"order", stringArray(providers)},
-          {"only", stringArray(providers)},
-          {"allow_fallbacks", false}}},
-    };
-    // toUtf8 always yields valid UTF-8, so the strict handler cannot throw.
-    const std::string compact = body.dump();
-    return QByteArray(compact.data(), qsizetype(compact.size()));
+    JsonWriter json(expected);
+    json.raw("{\"model\":").string(model).raw(",\"messages\":[");
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        json.raw(i ? ",{\"role\":" : "{\"role\":").string(messages[i].role);
+        json.raw(",\"content\":").string(messages[i].content).raw("}");
+    }
+    json.raw("],\"provider\":{\"zdr\":true,\"order\":");
+    writeStrings(json, providers);
+    json.raw(",\"only\":");
+    writeStrings(json, providers);
+    json.raw(",\"allow_fallbacks\":false}}");
+    return json.take();
 }
 
 ChatResult<QString> decodeChatReply(const QByteArray &body)

@@ -1,9 +1,12 @@
 #include "apiendpoint.h"
 #include "chatservice.h"
+#include "chatwire.h"
+#include "httpexchange.h"
 #include "testhttpserver.h"
 #include "waitfor.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTest>
@@ -162,6 +165,51 @@ private slots:
             expected.append(QJsonObject{{u"role"_qs, role}, {u"content"_qs, content}});
         QCOMPARE(body[u"messages"].toArray(), expected);
         QVERIFY(!request.body.contains('\n')); // compact
+    }
+
+    // The request writer is our own; whatever the text, the body must read back
+    // as the same text. Lengths around the writer's 16-unit blocks matter.
+    void requestEncoding_data()
+    {
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("expected");
+        QString controls;
+        for (char16_t c = 0; c < 0x20; ++c)
+            controls += QChar(c);
+        const QString mixed = u"a\"b\\c/d\u007f é € 𝄞 \u2028\n"_qs;
+        QTest::addRow("empty") << QString() << QString();
+        QTest::addRow("controls") << controls << controls;
+        QTest::addRow("specials") << mixed << mixed;
+        for (int length : {15, 16, 17, 31, 32, 33}) {
+            const QString plain(length, u'x');
+            QTest::addRow("plain %d", length) << plain << plain;
+            QTest::addRow("special at end of %d", length) << plain + u'"' << plain + u'"';
+            QTest::addRow("pair across block %d", length) << plain.left(length - 1) + u"𝄞x"_qs
+                                                          << plain.left(length - 1) + u"𝄞x"_qs;
+        }
+        QTest::addRow("lone high surrogate")
+            << QString(20, u'y') + QChar(0xd834) + u"z"_qs << QString(20, u'y') + QChar(0xfffd) + u"z"_qs;
+        QTest::addRow("lone low surrogate")
+            << QChar(0xdd1e) + QString(20, u'y') << QChar(0xfffd) + QString(20, u'y');
+        QTest::addRow("high surrogate at end") << u"abc"_qs + QChar(0xd834) << u"abc"_qs + QChar(0xfffd);
+        QString mixedLong;
+        const QString bmp = u"a\"b\\c\u007f é €\u2028\n\u0001"_qs; // cut anywhere, no pair splits
+        for (int i = 0; i < 200; ++i)
+            mixedLong += bmp.left(i % bmp.size()) + (i % 7 ? u""_qs : u"𝄞"_qs) + QString(i % 19, u'q');
+        QTest::addRow("long mixed") << mixedLong << mixedLong;
+    }
+    void requestEncoding()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, expected);
+        const QByteArray body = encodeChatRequest(content, {{u"user"_qs, content}}, {content});
+        QVERIFY(strictUtf8(body).has_value());
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(body, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(json[u"model"].toString(), expected);
+        QCOMPARE(json[u"messages"][0][u"content"].toString(), expected);
+        QCOMPARE(json[u"provider"][u"only"][0].toString(), expected);
     }
 
     // Only the two named headers are ours; the rest are HTTP's own.

@@ -1,0 +1,128 @@
+#include "jsonwriter.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr char hexDigits[] = "0123456789abcdef";
+
+char *putEscaped(char *out, char16_t c)
+{
+    *out++ = '\\';
+    switch (c) {
+    case u'"':
+        *out++ = '"';
+        break;
+    case u'\\':
+        *out++ = '\\';
+        break;
+    case u'\n':
+        *out++ = 'n';
+        break;
+    case u'\r':
+        *out++ = 'r';
+        break;
+    case u'\t':
+        *out++ = 't';
+        break;
+    case u'\b':
+        *out++ = 'b';
+        break;
+    case u'\f':
+        *out++ = 'f';
+        break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = hexDigits[c >> 4];
+        *out++ = hexDigits[c & 0xf];
+    }
+    return out;
+}
+
+char *putCodePoint(char *out, char32_t c)
+{
+    if (c < 0x800) {
+        *out++ = char(0xc0 | (c >> 6));
+    } else if (c < 0x10000) {
+        *out++ = char(0xe0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3f));
+    } else {
+        *out++ = char(0xf0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3f));
+        *out++ = char(0x80 | ((c >> 6) & 0x3f));
+    }
+    *out++ = char(0x80 | (c & 0x3f));
+    return out;
+}
+
+// One code point starting at src[i]; returns the index after it.
+qsizetype putOne(const char16_t *src, qsizetype i, qsizetype size, char *&out)
+{
+    const char16_t c = src[i];
+    if (c < 0x80) {
+        if (c < 0x20 || c == u'"' || c == u'\\')
+            out = putEscaped(out, c);
+        else
+            *out++ = char(c);
+        return i + 1;
+    }
+    if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
+        out = putCodePoint(out, QChar::surrogateToUcs4(c, src[i + 1]));
+        return i + 2;
+    }
+    out = putCodePoint(out, QChar::isSurrogate(c) ? char32_t(0xfffd) : char32_t(c));
+    return i + 1;
+}
+
+#if defined(__SSE2__)
+// One bit per byte of the narrowed block, set for printable ASCII other than '"'
+// and '\\'. Narrowing saturates every unit above 0xff to 0xff, which, like any
+// byte from 0x80 up, is negative as a signed byte and so never plain.
+unsigned plainBytes(__m128i narrowed)
+{
+    const __m128i printable = _mm_cmpgt_epi8(narrowed, _mm_set1_epi8(0x1f));
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(narrowed, _mm_set1_epi8('"')),
+                                         _mm_cmpeq_epi8(narrowed, _mm_set1_epi8('\\')));
+    return unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
+}
+#endif
+
+} // namespace
+
+JsonWriter &JsonWriter::string(QStringView text)
+{
+    const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype size = text.size();
+    // Worst case: six bytes ("\u001f") per unit, plus the quotes.
+    const qsizetype start = m_out.size();
+    m_out.resize(start + size * 6 + 2);
+    char *out = m_out.data() + start;
+    *out++ = '"';
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    while (i + 16 <= size) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
+        // Store all 16 narrowed units; only the plain run before the first other
+        // unit counts, the rest is overwritten. The worst-case room covers it.
+        const __m128i narrowed = _mm_packus_epi16(a, b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), narrowed);
+        const int run = std::countr_one(plainBytes(narrowed));
+        out += run;
+        i += run;
+        if (run < 16)
+            i = putOne(src, i, size, out);
+    }
+#endif
+    while (i < size)
+        i = putOne(src, i, size, out);
+    *out++ = '"';
+    m_out.resize(out - m_out.constData());
+    return *this;
+}
