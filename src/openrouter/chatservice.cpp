@@ -32,12 +32,15 @@ public:
             ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
         if (!url.ok())
             return finishLater(url.failure());
+        const ChatResult<QByteArray> authorization = bearerAuthorization(m_apiKey);
+        if (!authorization.ok())
+            return finishLater(authorization.failure());
 
         const QStringList providers = ChatService::preferredProviders.mid(index);
         const HttpRequestSpec spec{
             url.value(),
             "POST",
-            {{"Authorization", "Bearer " + m_apiKey.toUtf8()}, {"Content-Type", "application/json"}},
+            {{"Authorization", authorization.value()}, {"Content-Type", "application/json"}},
             encodeChatRequest(m_model, m_messages, providers),
             m_timeout};
         watch(sendHttpRequest(*m_network, spec, [this, index](ChatResult<HttpResponse> outcome) {

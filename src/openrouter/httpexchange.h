@@ -37,6 +37,10 @@ using HttpCompletion = std::function<void(ChatResult<HttpResponse>)>;
 QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequestSpec &spec,
                                HttpCompletion done);
 
+// "Bearer " and the key, or an apiError when the key holds a line break or another
+// control character, which would end the header and let the rest pose as more headers.
+ChatResult<QByteArray> bearerAuthorization(const QString &apiKey);
+
 // The process's network manager for the interface thread, made on first use.
 QNetworkAccessManager &defaultNetworkAccessManager();
 

@@ -71,9 +71,12 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
     const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/endpoints/zdr");
     if (!url.ok())
         return call->finishLater(url.failure());
+    const ChatResult<QByteArray> authorization = bearerAuthorization(apiKey);
+    if (!authorization.ok())
+        return call->finishLater(authorization.failure());
 
-    const HttpRequestSpec spec{url.value(), "GET", {{"Authorization", "Bearer " + apiKey.toUtf8()}},
-                               {}, m_timeout};
+    const HttpRequestSpec spec{url.value(), "GET", {{"Authorization", authorization.value()}}, {},
+                               m_timeout};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
     call->watch(sendHttpRequest(network, spec, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
         if (!outcome.ok())

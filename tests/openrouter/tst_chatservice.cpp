@@ -380,15 +380,32 @@ private slots:
         }
     }
 
-    void refusedBaseURLSendsNothing()
+    // The key goes out only to a safe address and only as one header.
+    void refusedBeforeSending_data()
     {
-        // The server stands at a loopback port; the same port under a remote-looking
-        // host is refused before anything is sent.
-        const QString base = u"http://example.com:%1"_qs.arg(m_server->port());
-        auto delivery = send(ChatService([base] { return base; }));
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("remote host over http")
+            << u"example.com"_qs << u"sk-test"_qs << u"is only sent over https"_qs;
+        QTest::addRow("key with a trailing line break")
+            << u"127.0.0.1"_qs << u"sk-test\n"_qs << u"the API key contains a line break"_qs;
+        QTest::addRow("key carrying another header")
+            << u"127.0.0.1"_qs << u"sk-test\r\nX-Injected: yes"_qs << u"the API key contains a line break"_qs;
+    }
+    void refusedBeforeSending()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        m_server->enqueue(200, replyWith(R"("ok")"));
+        const QString base = u"http://%1:%2"_qs.arg(host).arg(m_server->port());
+        auto delivery = send(ChatService([base] { return base; }), key);
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(!delivery->beforeReturn);
-        QVERIFY(delivery->result->failure().text().contains(u"only sent over https"_qs));
+        QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::apiError);
+        QVERIFY2(delivery->result->failure().text().contains(text),
+                 qPrintable(delivery->result->failure().text()));
         QVERIFY(m_server->requests().isEmpty());
     }
 

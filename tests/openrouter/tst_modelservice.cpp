@@ -277,6 +277,15 @@ private slots:
         QCOMPARE(m_server->requests().size(), 2);
     }
 
+    void keyWithLineBreakSendsNothing()
+    {
+        auto delivery = fetch(u"sk-test\r\nX-Injected: yes"_qs);
+        QVERIFY(waitForDelivery(*delivery));
+        QVERIFY(delivery->result->failure().text().startsWith(u"API error: the API key contains"_qs));
+        QVERIFY(m_server->requests().isEmpty());
+        QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
+    }
+
     void overlappingCallsBothFetch()
     {
         m_server->enqueue({200, twoModels, {}, 100ms, ScriptedResponse::Behaviour::answer});
