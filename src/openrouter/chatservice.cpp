@@ -23,7 +23,7 @@ public:
     {
     }
 
-    void attempt(qsizetype index)
+    void performRequest(qsizetype index)
     {
         if (abandoned() || !m_network)
             return finishLater(
@@ -62,7 +62,7 @@ private:
             const ChatError error = ChatError::providerError(
                 strictUtf8(response.body).value_or(QStringLiteral("Provider error")));
             if (index + 1 < maximumAttempts)
-                return attempt(index + 1);
+                return performRequest(index + 1);
             return finish(ChatError::allProvidersFailed(ChatService::preferredProviders,
                                                         error.errorDescription()));
         }
@@ -98,5 +98,5 @@ void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString 
                               std::move(completion), context);
     if (apiKey.isEmpty())
         return call->finishLater(ChatError::missingAPIKey());
-    call->attempt(0);
+    call->performRequest(0);
 }
