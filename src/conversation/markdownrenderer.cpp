@@ -1,0 +1,111 @@
+#include "markdownrenderer.h"
+
+#include "markdownparser.h"
+
+#include <QColor>
+#include <QUrl>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void appendEscaped(QString &html, QStringView text)
+{
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QStringView replacement;
+        switch (text[i].unicode()) {
+        case u'&': replacement = u"&amp;"; break;
+        case u'<': replacement = u"&lt;"; break;
+        case u'>': replacement = u"&gt;"; break;
+        case u'"': replacement = u"&quot;"; break;
+        case u'\0': replacement = u"\uFFFD"; break;
+        case u'\r':
+            // The rich text reader would make a second line break of CR LF.
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                replacement = u"";
+            break;
+        default: break;
+        }
+        if (replacement.isNull())
+            continue;
+        html += text.sliced(runStart, i - runStart);
+        html += replacement;
+        runStart = i + 1;
+    }
+    html += text.sliced(runStart);
+}
+
+void appendLinkStart(QString &html, const QString &href)
+{
+    html += u"<a href=\"";
+    appendEscaped(html, href);
+    html += u"\">";
+}
+
+} // namespace
+
+QString renderInlineMarkdown(QStringView markdown)
+{
+    const markdown::Parser parser(markdown);
+    QString html;
+    html.reserve(markdown.size() + markdown.size() / 8 + 64);
+    // pre-wrap keeps runs of blanks and every line break, and still wraps long lines.
+    html += u"<span style=\"white-space:pre-wrap\">";
+    for (const markdown::Piece &piece : parser.pieces()) {
+        const QStringView source = markdown.sliced(piece.start, piece.length);
+        switch (piece.kind) {
+        case markdown::Piece::Text:
+            appendEscaped(html, source);
+            break;
+        case markdown::Piece::Code:
+            html += u"<code>";
+            appendEscaped(html, source);
+            html += u"</code>";
+            break;
+        case markdown::Piece::Delimiter: {
+            const markdown::DelimiterRun &run = parser.delimiters()[size_t(piece.delimiter)];
+            html += run.closeTags;
+            html += QString(run.length, run.character);
+            html += run.openTags;
+            break;
+        }
+        case markdown::Piece::LinkStart:
+            if (!piece.href.isEmpty())
+                appendLinkStart(html, piece.href);
+            break;
+        case markdown::Piece::LinkEnd:
+            if (!piece.href.isEmpty())
+                html += u"</a>";
+            break;
+        case markdown::Piece::AutoLink:
+            if (!piece.href.isEmpty())
+                appendLinkStart(html, piece.href);
+            appendEscaped(html, source);
+            if (!piece.href.isEmpty())
+                html += u"</a>";
+            break;
+        }
+    }
+    html += u"</span>";
+    return html;
+}
+
+bool isAllowedLinkUrl(const QUrl &url)
+{
+    if (!url.isValid())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return !url.host().isEmpty();
+    return scheme == u"mailto" && !url.path().isEmpty();
+}
+
+QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing)
+{
+    // Message text is escaped, so every "<a href=" in it is one of ours.
+    QString body = richText;
+    body.replace(u"<a href="_s, u"<a style=\"color:%1\" href="_s.arg(linkColor.name(QColor::HexRgb)));
+    return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
+        QString::number(lineSpacing, 'f', 2), body);
+}

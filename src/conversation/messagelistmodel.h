@@ -1,0 +1,56 @@
+#pragma once
+
+#include "chatmessage.h"
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+// The parsed messages of one transcript, for the conversation window's list.
+// Each new transcript is parsed again and the rows are changed in place: an
+// appended reply inserts rows, a grown last message changes that row only, and
+// rows that did not change keep their id and their rendered text.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
+
+public:
+    enum Roles {
+        MessageIdRole = Qt::UserRole + 1, // the message's id (text), kept while its row is unchanged
+        RoleRole,                         // "User", "Assistant" or "Error"
+        ContentRole,                      // the trimmed message text
+        RichTextRole,                     // the content rendered from inline Markdown (see markdownrenderer.h)
+    };
+    Q_ENUM(Roles)
+
+    explicit MessageListModel(QObject *parent = nullptr);
+
+    QString transcript() const { return m_transcript; }
+    void setTranscript(const QString &transcript);
+
+    int count() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    const ChatMessage &message(int row) const { return m_rows[row].message; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void transcriptChanged();
+    void countChanged();
+
+private:
+    struct Row {
+        ChatMessage message;
+        mutable QString richText; // rendered on first use
+    };
+
+    void update(QList<ChatMessage> &&messages);
+    void replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages, qsizetype newCount);
+
+    QString m_transcript;
+    QList<Row> m_rows;
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// What message rows need from C++ besides their model data: the final look of
+// rendered text, the fixed-pitch family for error bodies, and opening links.
+class MessageText : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString monospaceFamily READ monospaceFamily CONSTANT)
+
+public:
+    explicit MessageText(QObject *parent = nullptr);
+
+    static QString monospaceFamily();
+
+    // The inline Markdown of a message as rich text, as the model's richText role gives it.
+    Q_INVOKABLE static QString render(const QString &markdown);
+
+    // Rendered text (the model's richText) with its link colour and line spacing.
+    Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
+                                      double lineSpacing);
+
+    // Opens an http, https or mailto link with the desktop; refuses any other.
+    Q_INVOKABLE static bool openLink(const QString &url);
+};

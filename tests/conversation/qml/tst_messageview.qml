@@ -1,0 +1,160 @@
+import QtQuick
+import QtTest
+import Confabo.Settings
+import Confabo.Conversation
+
+Item {
+    id: top
+    width: 600
+    height: 900
+
+    Theme { id: appTheme; dark: true }
+    MessageListModel { id: messages }
+
+    ListView {
+        id: list
+        anchors.fill: parent
+        model: messages
+        delegate: MessageView {
+            width: ListView.view.width
+            theme: appTheme
+        }
+    }
+
+    Component {
+        id: rowComponent
+        MessageView { width: top.width; theme: appTheme }
+    }
+
+    TestCase {
+        name: "MessageView"
+        when: windowShown
+
+        function init() {
+            Preferences.fontSize = 15
+            Preferences.fontChoice = "system"
+            messages.transcript = ""
+        }
+
+        function makeRow(role, markdown) {
+            return createTemporaryObject(rowComponent, top,
+                                         { role: role, richText: MessageText.render(markdown) })
+        }
+
+        function plainBody(row) {
+            return row.body.getText(0, row.body.length).replace(/\u2029/g, "\n")
+        }
+
+        function sameColor(a, b) {
+            verify(Qt.colorEqual(a, b), a + " is not " + b)
+        }
+
+        function test_roles_data() {
+            return [
+                { tag: "User", role: "User", symbol: "person.circle.fill", symbolColor: "secondary",
+                  label: "secondary", body: "primary", band: "userRowBackground" },
+                { tag: "Assistant", role: "Assistant", symbol: "sparkle", symbolColor: "purple",
+                  label: "secondary", body: "primary", band: "transparent" },
+                { tag: "Error", role: "Error", symbol: "exclamationmark.triangle.fill", symbolColor: "red",
+                  label: "red", body: "red", band: "errorRowBackground" },
+                { tag: "other role", role: "System", symbol: "sparkle", symbolColor: "purple",
+                  label: "secondary", body: "primary", band: "transparent" },
+                { tag: "case matters", role: "error", symbol: "sparkle", symbolColor: "purple",
+                  label: "secondary", body: "primary", band: "transparent" },
+            ]
+        }
+
+        function test_roles(data) {
+            for (const dark of [true, false]) {
+                appTheme.dark = dark
+                const row = makeRow(data.role, "hello")
+                compare(row.symbol.name, data.symbol)
+                verify(row.symbol.valid)
+                sameColor(row.symbol.color, appTheme[data.symbolColor])
+                compare(row.roleLabel.text, data.role)
+                sameColor(row.roleLabel.color, appTheme[data.label])
+                sameColor(row.body.color, appTheme[data.body])
+                sameColor(row.color, data.band === "transparent" ? "transparent" : appTheme[data.band])
+            }
+            appTheme.dark = true
+        }
+
+        function test_fontDesign() {
+            const systemFamily = Preferences.fontFamily
+            Preferences.fontChoice = "serif"
+            const serif = Preferences.fontFamily
+            verify(serif !== systemFamily)
+            for (const role of ["User", "Assistant"]) {
+                const row = makeRow(role, "text")
+                compare(row.body.font.family, serif)
+                verify(row.roleLabel.font.family !== serif)
+            }
+            const error = makeRow("Error", "text")
+            compare(error.body.font.family, MessageText.monospaceFamily)
+            verify(MessageText.monospaceFamily !== serif)
+
+            Preferences.fontChoice = "Serif"
+            compare(makeRow("User", "text").body.font.family, systemFamily)
+            Preferences.fontChoice = "monospace"
+            compare(makeRow("User", "text").body.font.family, MessageText.monospaceFamily)
+        }
+
+        function test_scaling_data() {
+            return [
+                { tag: "15", fontSize: 15, body: 15, label: 12, symbol: 16, side: 24, top: 14 },
+                { tag: "20", fontSize: 20, body: 20, label: 16, symbol: 21.333, side: 32, top: 18.667 },
+                { tag: "24", fontSize: 24, body: 24, label: 19, symbol: 25.6, side: 38.4, top: 22.4 },
+            ]
+        }
+
+        function test_scaling(data) {
+            Preferences.fontSize = data.fontSize
+            const row = makeRow("User", "text")
+            compare(row.body.font.pixelSize, data.body)
+            compare(row.roleLabel.font.pixelSize, data.label)
+            fuzzyCompare(row.symbol.width, data.symbol, 0.01)
+            fuzzyCompare(row.symbol.height, data.symbol, 0.01)
+            const symbolAt = row.symbol.mapToItem(row, 0, 0)
+            const bodyAt = row.body.mapToItem(row, 0, 0)
+            fuzzyCompare(symbolAt.x, data.side, 0.01)
+            fuzzyCompare(bodyAt.x, data.side, 0.01)
+            fuzzyCompare(row.width - bodyAt.x - row.body.width, data.side, 0.01)
+            fuzzyCompare(row.height - bodyAt.y - row.body.height, data.top, 0.01)
+            verify(symbolAt.y <= data.top + 0.01)
+        }
+
+        function test_bodyKeepsBlockSyntaxAndBlanks() {
+            const row = makeRow("Assistant", "# Title\n- item\n**bold** text\n\n  two  blanks")
+            compare(plainBody(row), "# Title\n- item\nbold text\n\n  two  blanks")
+            verify(row.body.text.indexOf("font-weight:700") >= 0, row.body.text)
+            verify(row.body.selectByMouse)
+            verify(row.body.readOnly)
+        }
+
+        function test_bodyLinks() {
+            const row = makeRow("Assistant", "[docs](https://qt.io) and [bad](javascript:x)")
+            compare(plainBody(row), "docs and bad")
+            verify(row.body.text.indexOf('href="https://qt.io"') >= 0, row.body.text)
+            verify(row.body.text.indexOf("javascript") < 0, row.body.text)
+        }
+
+        function test_listRowsComeFromTheModelAndStay() {
+            messages.transcript = "User: hi\n\nAssistant: **hello**"
+            list.forceLayout()
+            compare(list.count, 2)
+            const first = list.itemAtIndex(0)
+            const second = list.itemAtIndex(1)
+            compare(first.role, "User")
+            compare(second.role, "Assistant")
+            compare(first.width, list.width)
+            compare(second.y, first.y + first.height)
+
+            messages.transcript += "\n\nUser: more"
+            list.forceLayout()
+            compare(list.count, 3)
+            compare(list.itemAtIndex(0), first)
+            compare(list.itemAtIndex(1), second)
+            compare(list.itemAtIndex(2).role, "User")
+        }
+    }
+}

@@ -1,0 +1,91 @@
+// Draws message rows and the progress row in the dark and the light scheme at
+// 100 % and 160 % into PNG files, to look at: conversation_screenshots [DIR]
+#include "preferences.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+
+namespace {
+
+const char scene[] = R"(
+import QtQuick
+import Confabo.Conversation
+
+Rectangle {
+    property alias dark: appTheme.dark
+    width: 640
+    height: column.height
+    color: appTheme.background
+    Theme { id: appTheme }
+    MessageListModel {
+        id: messages
+        transcript: "User: Can you show me some **Markdown**?\n\n" +
+            "Assistant: # A heading stays literal\n" +
+            "Here is *emphasis*, **strong**, ~~struck~~, `code span` and a [link](https://qt.io).\n" +
+            "- list items stay\n- as they are\n\n" +
+            "```cpp\nint main() { return 0; }\n```\n" +
+            "Spaces:  two,   three. <b>not bold</b> & https://example.com/path.\n\n" +
+            "User: Thanks!\n\nError: API error: 429 - rate limited\n  detail line"
+    }
+    Column {
+        id: column
+        width: parent.width
+        Repeater {
+            model: messages
+            delegate: MessageView { width: column.width; theme: appTheme }
+        }
+        LoadingView { theme: appTheme }
+    }
+}
+)";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QGuiApplication app(argc, argv);
+    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(view.engine());
+    component.setData(scene, QUrl(QStringLiteral("qrc:/screenshots/Scene.qml")));
+    auto *root = qobject_cast<QQuickItem *>(component.create());
+    if (!root) {
+        qWarning().noquote() << component.errorString();
+        return 1;
+    }
+    view.setContent(component.url(), &component, root);
+    view.setResizeMode(QQuickView::SizeViewToRootObject);
+    view.show();
+
+    for (const bool dark : {true, false}) {
+        for (const double fontSize : {15.0, 24.0}) {
+            Preferences::instance()->setFontSize(fontSize);
+            root->setProperty("dark", dark);
+            root->setWidth(640 * fontSize / 15);
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            const QString name = QStringLiteral("messages-%1-%2.png")
+                                     .arg(dark ? u"dark" : u"light")
+                                     .arg(int(fontSize / 15 * 100));
+            const QImage image = view.grabWindow();
+            if (!image.save(out.filePath(name)))
+                return 1;
+            qInfo().noquote() << out.filePath(name) << image.size();
+        }
+    }
+    return 0;
+}

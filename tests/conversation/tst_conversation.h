@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+class MarkdownRendererTest : public QObject {
+    Q_OBJECT
+private slots:
+    void inlineSyntax_data();
+    void inlineSyntax();
+    void unsafeInput_data();
+    void unsafeInput();
+    void blockSyntaxStaysLiteral_data();
+    void blockSyntaxStaysLiteral();
+    void whitespaceSurvivesRichText_data();
+    void whitespaceSurvivesRichText();
+    void styleSetsLinkColourAndLineSpacing();
+    void allowedLinks_data();
+    void allowedLinks();
+    void pathologicalInputKeepsText_data();
+    void pathologicalInputKeepsText();
+};
+
+class MessageListModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void updatesInPlace_data();
+    void updatesInPlace();
+    void unchangedRowsKeepIdAndRenderedText();
+    void rolesAndCount();
+};
+
+class ThemeAndSymbolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textIsReadable_data();
+    void textIsReadable();
+    void everySymbolDraws_data();
+    void everySymbolDraws();
+    void filledSymbolsAreLayered();
+    void linksOpenOnlyForAllowedSchemes();
+};

@@ -1,0 +1,237 @@
+#include "markdownrenderer.h"
+#include "tst_conversation.h"
+
+#include <QColor>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+const QString wrapperStart = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+const QString wrapperEnd = QStringLiteral("</span>");
+
+// The rendered body without the wrapper that keeps white space.
+QString body(const QString &markdown)
+{
+    const QString html = renderInlineMarkdown(markdown);
+    if (!html.startsWith(wrapperStart) || !html.endsWith(wrapperEnd))
+        return QStringLiteral("(no wrapper) ") + html;
+    return html.sliced(wrapperStart.size(), html.size() - wrapperStart.size() - wrapperEnd.size());
+}
+
+// Records every resource the rich text asks for; a message must ask for none.
+class RecordingDocument : public QTextDocument {
+public:
+    QList<QUrl> requested;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        requested.append(name);
+        return QTextDocument::loadResource(type, name);
+    }
+};
+
+} // namespace
+
+void MarkdownRendererTest::inlineSyntax_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("strong") << "a **bold** word" << "a <b>bold</b> word";
+    QTest::newRow("strong underscores") << "__bold__" << "<b>bold</b>";
+    QTest::newRow("emphasis") << "*one* and _two_" << "<i>one</i> and <i>two</i>";
+    QTest::newRow("strong inside emphasis") << "*a **b** c*" << "<i>a <b>b</b> c</i>";
+    QTest::newRow("triple") << "***both***" << "<i><b>both</b></i>";
+    QTest::newRow("rule of three") << "*foo**bar*" << "<i>foo**bar</i>";
+    QTest::newRow("across lines") << "**bold\nstill bold**" << "<b>bold\nstill bold</b>";
+    QTest::newRow("unclosed") << "**never closed" << "**never closed";
+    QTest::newRow("spaced stars") << "2 * 3 * 4" << "2 * 3 * 4";
+    QTest::newRow("intraword underscores") << "snake_case_name" << "snake_case_name";
+    QTest::newRow("intraword stars") << "un*frigging*believable" << "un<i>frigging</i>believable";
+    QTest::newRow("strikethrough") << "~~gone~~ and ~this~" << "<s>gone</s> and <s>this</s>";
+    QTest::newRow("three tildes") << "~~~not~~~" << "~~~not~~~";
+    QTest::newRow("mismatched tildes") << "~~a~" << "~~a~";
+    QTest::newRow("code span") << "use `a *b* <c>`" << "use <code>a *b* &lt;c&gt;</code>";
+    QTest::newRow("code span with backtick") << "`` `x` ``" << "<code>`x`</code>";
+    QTest::newRow("code span keeps blanks") << "`a  b`" << "<code>a  b</code>";
+    QTest::newRow("unclosed code") << "`open and *em*" << "`open and <i>em</i>";
+    QTest::newRow("backslash escapes") << "\\*not em\\* \\` \\\\" << "*not em* ` \\";
+    QTest::newRow("backslash before letter") << "C:\\path" << "C:\\path";
+    QTest::newRow("link") << "[Qt](https://qt.io)" << "<a href=\"https://qt.io\">Qt</a>";
+    QTest::newRow("link with title and query")
+        << "[x](https://a.com/?q=1&b=2 \"title\")" << "<a href=\"https://a.com/?q=1&amp;b=2\">x</a>";
+    QTest::newRow("link with emphasis") << "[*em* link](http://a.b)"
+                                        << "<a href=\"http://a.b\"><i>em</i> link</a>";
+    QTest::newRow("mailto link") << "[mail](mailto:me@example.com)"
+                                 << "<a href=\"mailto:me@example.com\">mail</a>";
+    QTest::newRow("quote in destination") << "[x](https://a.com/\"onclick=)"
+                                          << "<a href=\"https://a.com/%22onclick=\">x</a>";
+    QTest::newRow("autolink") << "<https://qt.io>" << "<a href=\"https://qt.io\">https://qt.io</a>";
+    QTest::newRow("email autolink") << "<me@example.com>"
+                                    << "<a href=\"mailto:me@example.com\">me@example.com</a>";
+    QTest::newRow("bare url") << "see https://qt.io/docs." << "see <a href=\"https://qt.io/docs\">https://qt.io/docs</a>.";
+    QTest::newRow("bare url in parentheses")
+        << "(https://a.com/x_(y))" << "(<a href=\"https://a.com/x_(y)\">https://a.com/x_(y)</a>)";
+    QTest::newRow("bare url keeps underscores") << "https://a.com/some_path_here"
+                                               << "<a href=\"https://a.com/some_path_here\">https://a.com/some_path_here</a>";
+    QTest::newRow("bare url in emphasis") << "*https://a.com*" << "<i><a href=\"https://a.com\">https://a.com</a></i>";
+    QTest::newRow("no bare url inside a word") << "xhttps://a.com" << "xhttps://a.com";
+    QTest::newRow("url in link text") << "[see https://a.com](https://b.com)"
+                                      << "<a href=\"https://b.com\">see https://a.com</a>";
+    QTest::newRow("link in link") << "[a [b](https://x.y) c](https://z.w)"
+                                  << "[a <a href=\"https://x.y\">b</a> c](<a href=\"https://z.w\">https://z.w</a>)";
+    QTest::newRow("brackets without destination") << "[1] and [x]" << "[1] and [x]";
+    QTest::newRow("image is only a link") << "![alt](https://x.y/i.png)"
+                                          << "!<a href=\"https://x.y/i.png\">alt</a>";
+}
+
+void MarkdownRendererTest::inlineSyntax()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, html);
+    QCOMPARE(body(markdown), html);
+}
+
+void MarkdownRendererTest::unsafeInput_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("html tags") << "<b>hi</b> & <img src=x>" << "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;img src=x&gt;";
+    QTest::newRow("script") << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
+    QTest::newRow("entities stay literal") << "&amp; &#60;" << "&amp;amp; &amp;#60;";
+    QTest::newRow("quotes") << "say \"hi\"" << "say &quot;hi&quot;";
+    QTest::newRow("javascript link") << "[a](javascript:alert(1))" << "a";
+    QTest::newRow("file link") << "[a](file:///etc/passwd)" << "a";
+    QTest::newRow("relative link") << "[a](notes.html)" << "a";
+    QTest::newRow("data autolink") << "<data:text/html,x>" << "data:text/html,x";
+    QTest::newRow("ftp autolink") << "<ftp://host/file>" << "ftp://host/file";
+    QTest::newRow("http without host") << "[a](http:/nohost)" << "a";
+    QTest::newRow("nul character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a\uFFFDb";
+}
+
+void MarkdownRendererTest::unsafeInput()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, html);
+    QCOMPARE(body(markdown), html);
+}
+
+void MarkdownRendererTest::blockSyntaxStaysLiteral_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("html");
+
+    QTest::newRow("heading") << "# Title\n## Sub" << "# Title\n## Sub";
+    QTest::newRow("bullets") << "- one\n- two\n* three" << "- one\n- two\n* three";
+    QTest::newRow("numbers") << "1. one\n2. two" << "1. one\n2. two";
+    QTest::newRow("quote") << "> quoted" << "&gt; quoted";
+    QTest::newRow("fence") << "```cpp\nint *p = &x;\n```" << "```cpp\nint *p = &amp;x;\n```";
+    QTest::newRow("indented fence") << "   ```\ncode\n   ```" << "   ```\ncode\n   ```";
+    QTest::newRow("inline triple backticks") << "a ```b``` c" << "a <code>b</code> c";
+    QTest::newRow("indented code") << "    four spaces" << "    four spaces";
+    QTest::newRow("rule") << "---\n***" << "---\n***";
+    QTest::newRow("emphasis in a list item") << "- **key**: value" << "- <b>key</b>: value";
+}
+
+void MarkdownRendererTest::blockSyntaxStaysLiteral()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, html);
+    QCOMPARE(body(markdown), html);
+}
+
+// What a reader sees: every blank and line break of the message, as the rich
+// text engine lays it out.
+void MarkdownRendererTest::whitespaceSurvivesRichText_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("visible");
+
+    QTest::newRow("runs of blanks") << "a  b   c" << "a  b   c";
+    QTest::newRow("empty lines") << "line one\n\n\nline four" << "line one\n\n\nline four";
+    QTest::newRow("leading blanks and tabs") << "  two\n\tthree" << "  two\n\tthree";
+    QTest::newRow("blanks around styles") << "x  **y  z**  w" << "x  y  z  w";
+    QTest::newRow("code span") << "`a   b`" << "a   b";
+    QTest::newRow("edges") << "\n\nmiddle  \n\n" << "\n\nmiddle  \n\n";
+    QTest::newRow("crlf") << "a\r\nb\r\n\r\nc" << "a\nb\n\nc";
+}
+
+void MarkdownRendererTest::whitespaceSurvivesRichText()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, visible);
+    QTextDocument document;
+    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(markdown), Qt::red, 4));
+    QCOMPARE(document.toPlainText(), visible);
+}
+
+void MarkdownRendererTest::styleSetsLinkColourAndLineSpacing()
+{
+    RecordingDocument document;
+    const QString markdown = QStringLiteral("[a](https://x.y) and <https://z.w>\nsecond ![i](https://x.y/i.png)\n<img src=\"https://x.y/j.png\">");
+    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(markdown), QColor(0x12, 0x34, 0x56), 6.4));
+
+    QStringList hrefs;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QCOMPARE(block.blockFormat().lineHeightType(), int(QTextBlockFormat::LineDistanceHeight));
+        QCOMPARE(block.blockFormat().lineHeight(), 6.4);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isAnchor()) {
+                hrefs << format.anchorHref();
+                QCOMPARE(format.foreground().color(), QColor(0x12, 0x34, 0x56));
+            }
+        }
+    }
+    QCOMPARE(hrefs, QStringList({"https://x.y", "https://z.w", "https://x.y/i.png"}));
+    QCOMPARE(document.blockCount(), 3);
+    QVERIFY2(document.requested.isEmpty(), qPrintable(QUrl::toStringList(document.requested).join(u' ')));
+    QCOMPARE(document.toPlainText(), QStringLiteral("a and https://z.w\nsecond !i\n<img src=\"https://x.y/j.png\">"));
+}
+
+void MarkdownRendererTest::allowedLinks_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+
+    QTest::newRow("https") << "https://openrouter.ai/keys" << true;
+    QTest::newRow("http upper case") << "HTTP://example.com" << true;
+    QTest::newRow("mailto") << "mailto:someone@example.com" << true;
+    QTest::newRow("empty mailto") << "mailto:" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("relative") << "page.html" << false;
+    QTest::newRow("no host") << "https:///path" << false;
+}
+
+void MarkdownRendererTest::allowedLinks()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(isAllowedLinkUrl(QUrl(url)), allowed);
+}
+
+// Inputs that make naive parsers quadratic still give every character back.
+void MarkdownRendererTest::pathologicalInputKeepsText_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("open stars") << "*a ";
+    QTest::newRow("brackets") << "[";
+    QTest::newRow("link openings") << "[](";
+    QTest::newRow("angles") << "<a";
+    QTest::newRow("nested parentheses") << "[](((";
+}
+
+void MarkdownRendererTest::pathologicalInputKeepsText()
+{
+    QFETCH(QString, unit);
+    const QString markdown = unit.repeated(20000);
+    QTextDocument document;
+    document.setHtml(renderInlineMarkdown(markdown));
+    QCOMPARE(document.toPlainText(), markdown);
+}

@@ -1,0 +1,141 @@
+#include "markdownrenderer.h"
+#include "messagelistmodel.h"
+#include "tst_conversation.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+// Records the model's structural signals as short texts, in order.
+class ChangeLog {
+public:
+    explicit ChangeLog(MessageListModel *model)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [this](auto, int first, int last) {
+            events << QStringLiteral("insert %1-%2").arg(first).arg(last);
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, [this](auto, int first, int last) {
+            events << QStringLiteral("remove %1-%2").arg(first).arg(last);
+        });
+        QObject::connect(model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex &from, const QModelIndex &to) {
+                             events << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row());
+                         });
+        QObject::connect(model, &QAbstractItemModel::modelReset,
+                         [this] { events << QStringLiteral("reset"); });
+    }
+    QStringList events;
+};
+
+} // namespace
+
+void MessageListModelTest::updatesInPlace_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("events");
+
+    const QString two = QStringLiteral("User: a\n\nAssistant: b");
+    const QString three = two + QStringLiteral("\n\nUser: c");
+    QTest::newRow("first message") << "" << "User: hi" << QStringList{"insert 0-0"};
+    QTest::newRow("reply appended") << "User: a" << two << QStringList{"insert 1-1"};
+    QTest::newRow("two appended") << "User: a" << two + "\n\nError: c" << QStringList{"insert 1-2"};
+    QTest::newRow("last message grows") << two << two + "ee" << QStringList{"change 1-1"};
+    QTest::newRow("grows and a message follows")
+        << two << two + "b\n\nUser: c" << QStringList{"change 1-1", "insert 2-2"};
+    QTest::newRow("only message grows") << "User: hi" << "User: hi there" << QStringList{"change 0-0"};
+    QTest::newRow("blank lines appended") << two << two + "\n\n  \n" << QStringList{};
+    QTest::newRow("empty block appended") << two << two + "\n\nAssistant: " << QStringList{};
+    QTest::newRow("prefix inside a reply") << two << two + "\nUser: injected" << QStringList{"insert 2-2"};
+    QTest::newRow("replaced") << two << "User: x\n\nAssistant: y" << QStringList{"reset"};
+    QTest::newRow("cleared") << two << "" << QStringList{"remove 0-1"};
+    QTest::newRow("truncated") << three << two << QStringList{"remove 2-2"};
+    QTest::newRow("middle changed") << three << "User: a\n\nAssistant: B\n\nUser: c" << QStringList{"change 1-1"};
+    QTest::newRow("middle removed") << three << "User: a\n\nUser: c" << QStringList{"remove 1-1"};
+    QTest::newRow("text without prefix") << "" << "just text" << QStringList{};
+}
+
+void MessageListModelTest::updatesInPlace()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, events);
+
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setTranscript(before);
+    ChangeLog log(&model);
+    QSignalSpy transcriptChanged(&model, &MessageListModel::transcriptChanged);
+    model.setTranscript(after);
+
+    QCOMPARE(log.events, events);
+    QCOMPARE(transcriptChanged.size(), 1);
+    QCOMPARE(model.transcript(), after);
+    const QList<ChatMessage> expected = parseMessages(after);
+    QCOMPARE(model.rowCount(), expected.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        QCOMPARE(index.data(MessageListModel::RoleRole).toString(), expected[row].role);
+        QCOMPARE(index.data(MessageListModel::ContentRole).toString(), expected[row].content);
+    }
+}
+
+void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
+{
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QString start = QStringLiteral("User: **hi**\n\nAssistant: hel");
+    model.setTranscript(start);
+    auto id = [&](int row) { return model.index(row).data(MessageListModel::MessageIdRole).toString(); };
+    auto rich = [&](int row) { return model.index(row).data(MessageListModel::RichTextRole).toString(); };
+    const QString firstId = id(0);
+    const QString firstRich = rich(0);
+    const QString secondId = id(1);
+
+    model.setTranscript(start + QStringLiteral("lo *there*"));
+    QCOMPARE(id(0), firstId);
+    // The same string, not an equal one rendered again.
+    QVERIFY(rich(0).isSharedWith(firstRich));
+    QVERIFY(id(1) != secondId);
+    QCOMPARE(rich(1), renderInlineMarkdown(u"hello *there*"));
+    QVERIFY(rich(1).contains(u"hello <i>there</i>"));
+
+    model.setTranscript(start + QStringLiteral("lo *there*\n\nUser: next"));
+    QCOMPARE(id(0), firstId);
+    QVERIFY(rich(0).isSharedWith(firstRich));
+    QCOMPARE(model.rowCount(), 3);
+}
+
+void MessageListModelTest::rolesAndCount()
+{
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(model.isEmpty());
+    QSignalSpy countChanged(&model, &MessageListModel::countChanged);
+
+    model.setTranscript(QStringLiteral("User: one\n\nError: API error: *boom*"));
+    QCOMPARE(countChanged.size(), 1);
+    QCOMPARE(model.count(), 2);
+    QVERIFY(!model.isEmpty());
+
+    const QHash<int, QByteArray> names = model.roleNames();
+    QCOMPARE(names.value(MessageListModel::MessageIdRole), "messageId");
+    QCOMPARE(names.value(MessageListModel::RoleRole), "role");
+    QCOMPARE(names.value(MessageListModel::ContentRole), "content");
+    QCOMPARE(names.value(MessageListModel::RichTextRole), "richText");
+
+    const QModelIndex error = model.index(1);
+    QCOMPARE(error.data(MessageListModel::RoleRole).toString(), QStringLiteral("Error"));
+    QCOMPARE(error.data(Qt::DisplayRole).toString(), QStringLiteral("API error: *boom*"));
+    QCOMPARE(error.data(MessageListModel::RichTextRole).toString(),
+             renderInlineMarkdown(u"API error: *boom*"));
+    QVERIFY(!QUuid::fromString(error.data(MessageListModel::MessageIdRole).toString()).isNull());
+
+    model.setTranscript(QStringLiteral("User: one\n\nError: changed"));
+    QCOMPARE(countChanged.size(), 1);
+    model.setTranscript(QString());
+    QCOMPARE(countChanged.size(), 2);
+    QVERIFY(model.isEmpty());
+}

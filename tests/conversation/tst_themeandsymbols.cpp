@@ -1,0 +1,160 @@
+#include "messagetext.h"
+#include "symbolimage.h"
+#include "theme.h"
+#include "tst_conversation.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+double channel(double value)
+{
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The colour as seen on an opaque background.
+QColor over(const QColor &top, const QColor &below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)),
+                            float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+double contrast(const QColor &text, const QColor &background)
+{
+    const double a = luminance(over(text, background));
+    const double b = luminance(background);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QImage draw(const QString &name, const QColor &color, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(SymbolImage::svgFor(name, color));
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+// Text colours against the window, and red against the error band it sits on.
+void ThemeAndSymbolsTest::textIsReadable_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QByteArray>("colour");
+    QTest::addColumn<double>("minimum");
+    for (const bool dark : {true, false}) {
+        const char *scheme = dark ? "dark" : "light";
+        QTest::addRow("%s primary", scheme) << dark << QByteArray("primary") << 7.0;
+        QTest::addRow("%s secondary", scheme) << dark << QByteArray("secondary") << 4.5;
+        QTest::addRow("%s tertiary", scheme) << dark << QByteArray("tertiary") << 3.0;
+        QTest::addRow("%s red", scheme) << dark << QByteArray("red") << 4.5;
+        QTest::addRow("%s orange", scheme) << dark << QByteArray("orange") << 4.5;
+        QTest::addRow("%s link", scheme) << dark << QByteArray("link") << 4.5;
+        QTest::addRow("%s accent", scheme) << dark << QByteArray("accent") << 3.0;
+        QTest::addRow("%s purple", scheme) << dark << QByteArray("purple") << 3.0;
+    }
+}
+
+void ThemeAndSymbolsTest::textIsReadable()
+{
+    QFETCH(bool, dark);
+    QFETCH(QByteArray, colour);
+    QFETCH(double, minimum);
+    Theme theme;
+    theme.setDark(dark);
+    const QColor text = theme.property(colour).value<QColor>();
+    QColor background = theme.background();
+    if (colour == "red")
+        background = over(theme.errorRowBackground(), background);
+    else if (colour == "primary" || colour == "secondary")
+        background = over(theme.userRowBackground(), background);
+    const double ratio = contrast(text, background);
+    QVERIFY2(ratio >= minimum, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+}
+
+void ThemeAndSymbolsTest::everySymbolDraws_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"sparkle", "plus", "person.circle.fill", "exclamationmark.triangle.fill",
+                             "bubble.left.and.bubble.right", "gear", "arrow.up.circle.fill",
+                             "arrow.up.right.square"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void ThemeAndSymbolsTest::everySymbolDraws()
+{
+    QFETCH(QString, name);
+    const QColor colour(0x20, 0x90, 0xd0);
+    QVERIFY(QSvgRenderer(SymbolImage::svgFor(name, colour)).isValid());
+    QVERIFY(QFile::exists(SymbolImage::sourceUrl(name).toString().sliced(3)));
+
+    const QImage image = draw(name, colour, 48);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++opaque;
+                QCOMPARE(pixel.rgb(), colour.rgb());
+            }
+        }
+    }
+    QVERIFY2(opaque > 30, qPrintable(QString::number(opaque)));
+}
+
+void ThemeAndSymbolsTest::filledSymbolsAreLayered()
+{
+    // Inside the circle, off the arrow: the fill at its lower opacity.
+    const QImage filled = draw(QStringLiteral("arrow.up.circle.fill"), Qt::black, 240);
+    QVERIFY2(std::abs(filled.pixelColor(60, 140).alpha() - 77) < 15,
+             qPrintable(QString::number(filled.pixelColor(60, 140).alpha())));
+    // An outline symbol stays empty inside.
+    const QImage outline = draw(QStringLiteral("sparkle"), Qt::black, 240);
+    QCOMPARE(outline.pixelColor(120, 120).alpha(), 0);
+
+    QVERIFY(SymbolImage::svgFor(QStringLiteral("no.such.symbol"), Qt::black).isEmpty());
+    QVERIFY(SymbolImage::sourceUrl(QStringLiteral("no.such.symbol")).isEmpty());
+}
+
+void ThemeAndSymbolsTest::linksOpenOnlyForAllowedSchemes()
+{
+    UrlRecorder recorder;
+    const QStringList schemes{"https", "mailto", "javascript", "file"};
+    for (const QString &scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+
+    QVERIFY(MessageText::openLink(QStringLiteral("https://example.com/a?b=c")));
+    QVERIFY(MessageText::openLink(QStringLiteral("mailto:me@example.com")));
+    QVERIFY(!MessageText::openLink(QStringLiteral("javascript:alert(1)")));
+    QVERIFY(!MessageText::openLink(QStringLiteral("file:///etc/passwd")));
+
+    for (const QString &scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    QCOMPARE(recorder.opened, (QList<QUrl>{QUrl("https://example.com/a?b=c"), QUrl("mailto:me@example.com")}));
+}
+
+#include "tst_themeandsymbols.moc"
