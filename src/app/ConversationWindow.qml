@@ -1,49 +1,130 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
+import QtQuick.Dialogs
 import Confabo.App
-import Confabo.Bots
 import Confabo.Settings
+import Confabo.Conversation
 
+// One window per open document: the conversation, the menus, and the questions
+// about saving.
 ApplicationWindow {
     id: window
 
     required property DocumentSession session
+    readonly property alias content: content
+    readonly property bool dark: Preferences.colorScheme === Preferences.Dark
+        || (Preferences.colorScheme === Preferences.FollowSystem && SystemAppearance.dark)
 
     width: 720
-    height: 560
+    height: 640
+    minimumWidth: 500
+    minimumHeight: 400
     visible: true
-    title: session.title
+    title: session.windowTitle
+    color: content.theme.background
 
-    ColumnLayout {
+    palette.window: content.theme.background
+    palette.windowText: content.theme.primary
+    palette.base: content.theme.background
+    palette.alternateBase: content.theme.fieldBackground
+    palette.text: content.theme.primary
+    palette.button: dark ? "#3a3a3c" : "#e5e5ea"
+    palette.buttonText: content.theme.primary
+    palette.highlight: content.theme.accent
+    palette.highlightedText: "white"
+    palette.placeholderText: content.theme.tertiary
+    palette.mid: content.theme.separator
+    palette.light: dark ? "#48484a" : "#ffffff"
+    palette.dark: dark ? "#1c1c1e" : "#c7c7cc"
+
+    menuBar: AppMenuBar {
+        session: window.session
+        onSaveAsRequested: saveDialog.open()
+        onOpenRequested: openDialog.open()
+        onCloseRequested: window.close()
+    }
+
+    header: SaveErrorBanner {
+        message: window.session.saveError
+        theme: content.theme
+    }
+
+    ContentView {
+        id: content
         anchors.fill: parent
-        anchors.margins: 12 * Preferences.uiScale
-        spacing: 8 * Preferences.uiScale
+        document: window.session.document
+        dark: window.dark
+        onSettingsRequested: App.showSettingsWindow()
+    }
 
-        Label {
-            text: qsTr("Bots")
-            font.bold: true
-            font.pixelSize: 15 * Preferences.uiScale
+    ClosePrompt {
+        id: closePrompt
+        documentName: window.session.displayName
+        onSaveChosen: { saveDialog.closeAfterSave = true; saveDialog.open() }
+        onDontSaveChosen: { window.session.discard(); window.close() }
+        onCancelChosen: App.cancelQuit()
+    }
+
+    FileDialog {
+        id: saveDialog
+        property bool closeAfterSave: false
+        title: qsTr("Save Conversation")
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "confabo"
+        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
+        onAccepted: {
+            if (window.session.saveAs(selectedFile) && closeAfterSave)
+                window.close()
+            else if (closeAfterSave)
+                App.cancelQuit()
+            closeAfterSave = false
         }
-        Repeater {
-            model: window.session.botNames
-            delegate: Label {
-                required property string modelData
-                text: modelData
-                font.pixelSize: 15 * Preferences.uiScale
+        onRejected: {
+            if (closeAfterSave)
+                App.cancelQuit()
+            closeAfterSave = false
+        }
+    }
+
+    FileDialog {
+        id: openDialog
+        title: qsTr("Open Conversation")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
+        onAccepted: App.openFiles(selectedFiles.map(String))
+    }
+
+    MessageDialog {
+        id: openFailedDialog
+        title: qsTr("Could Not Open")
+        buttons: MessageDialog.Ok
+    }
+
+    Connections {
+        target: App
+        function onOpenFailed(message) {
+            if (window.active) {
+                openFailedDialog.text = message
+                openFailedDialog.open()
             }
         }
-        ScrollView {
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            TextArea {
-                readOnly: true
-                wrapMode: TextEdit.Wrap
-                text: window.session.messages
-                placeholderText: qsTr("No messages yet")
-                font.family: Preferences.fontFamily
-                font.pixelSize: 15 * Preferences.uiScale
-            }
+    }
+
+    onClosing: (close) => {
+        if (session.needsClosePrompt()) {
+            close.accepted = false
+            raise()
+            requestActivate()
+            closePrompt.open()
+            return
         }
+        // A document with a file is written before its window goes; a failed
+        // write keeps the window, and the reason shows in the banner.
+        if (session.filePath !== "" && session.edited && !session.save()) {
+            close.accepted = false
+            App.cancelQuit()
+            return
+        }
+        App.windowClosed(session)
     }
 }

@@ -1,55 +1,303 @@
 #include "confaboapp.h"
+#include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentsession.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QQmlComponent>
 #include <QQuickWindow>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUrl>
+#include <QUuid>
 
 #include <cstdio>
 
-namespace ConfaboApp {
+namespace {
 
-int run(int argc, char *argv[])
+ConfaboApp *sharedApp = nullptr;
+constexpr int maximumRecentFiles = 10;
+
+QString localPath(const QString &pathOrUrl)
 {
-    QGuiApplication::setOrganizationName(QStringLiteral("Confabo"));
-    QGuiApplication::setApplicationName(QStringLiteral("Confabo"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Confabo"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.confabo.Confabo"));
-    QGuiApplication app(argc, argv);
-
-    if (const std::optional<QString> error = BotStore::shared().open()) {
-        std::fprintf(stderr, "Failed to create ModelContainer: %s\n", qPrintable(*error));
-        return EXIT_FAILURE;
-    }
-    BotStore::shared().seedIfEmpty();
-
-    QQmlApplicationEngine engine;
-    QList<DocumentSession *> sessions;
-    const QStringList files = app.arguments().mid(1);
-    if (files.isEmpty()) {
-        sessions.append(new DocumentSession(ConfaboDocument::createNew(libraryBotSnapshots()), {},
-                                            &app));
-    }
-    for (const QString &file : files) {
-        auto result = ConfaboDocument::readFile(file, libraryBotSnapshots);
-        if (!result.document) {
-            std::fprintf(stderr, "%s\n", qPrintable(result.error->message));
-            continue;
-        }
-        sessions.append(new DocumentSession(std::move(*result.document), file, &app));
-    }
-    if (sessions.isEmpty())
-        return EXIT_FAILURE;
-
-    for (DocumentSession *session : sessions) {
-        engine.setInitialProperties({{QStringLiteral("session"), QVariant::fromValue(session)}});
-        engine.load(QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
-    }
-    if (engine.rootObjects().isEmpty())
-        return EXIT_FAILURE;
-    return app.exec();
+    const QUrl url(pathOrUrl);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-} // namespace ConfaboApp
+QSettings stateFile()
+{
+    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/state.ini"),
+                     QSettings::IniFormat);
+}
+
+} // namespace
+
+ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
+    : QObject(parent), m_engine(engine)
+{
+    sharedApp = this;
+    m_recentFiles = stateFile().value(QStringLiteral("recentFiles")).toStringList();
+}
+
+ConfaboApp::~ConfaboApp()
+{
+    for (DocumentSession *session : std::as_const(m_order))
+        session->finishWrites();
+    if (sharedApp == this)
+        sharedApp = nullptr;
+}
+
+ConfaboApp *ConfaboApp::instance() { return sharedApp; }
+
+ConfaboApp *ConfaboApp::create(QQmlEngine *, QJSEngine *)
+{
+    QQmlEngine::setObjectOwnership(sharedApp, QQmlEngine::CppOwnership);
+    return sharedApp;
+}
+
+QList<DocumentSession *> ConfaboApp::sessions() const { return m_order; }
+
+QQuickWindow *ConfaboApp::windowOf(DocumentSession *session) const
+{
+    return m_windows.value(session);
+}
+
+QString ConfaboApp::recoveryFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/recovery");
+}
+
+int ConfaboApp::nextUntitledNumber() const
+{
+    // The lowest number no open untitled document uses: "Untitled", "Untitled 2", ...
+    for (int number = 1;; ++number) {
+        const bool used = std::any_of(m_order.begin(), m_order.end(), [number](DocumentSession *s) {
+            return s->filePath().isEmpty() && s->untitledNumber() == number;
+        });
+        if (!used)
+            return number;
+    }
+}
+
+DocumentSession *ConfaboApp::addSession(DocumentSession *session)
+{
+    session->setParent(this);
+    m_order.append(session);
+    connect(session, &DocumentSession::saved, this, [this, session] {
+        if (!session->filePath().isEmpty())
+            noteRecentFile(session->filePath());
+    });
+    showWindow(session);
+    return session;
+}
+
+void ConfaboApp::showWindow(DocumentSession *session)
+{
+    QPointer<QQuickWindow> &window = m_windows[session];
+    if (!window) {
+        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
+        if (component.isError()) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return;
+        }
+        QObject *object = component.createWithInitialProperties(
+            {{QStringLiteral("session"), QVariant::fromValue(session)}});
+        window = qobject_cast<QQuickWindow *>(object);
+        if (!window) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            delete object;
+            return;
+        }
+        QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+    }
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void ConfaboApp::newDocument()
+{
+    QDir().mkpath(recoveryFolder());
+    QFile::setPermissions(recoveryFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner);
+    const QString recovery =
+        recoveryFolder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
+        QStringLiteral(".confabo");
+    addSession(new DocumentSession(ConfaboDocument::createNew(libraryBotSnapshots()), {}, recovery,
+                                   nextUntitledNumber()));
+}
+
+void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
+{
+    for (const QString &pathOrUrl : pathsOrUrls) {
+        const QString path = localPath(pathOrUrl);
+        if (path.isEmpty())
+            continue;
+        const QString canonical = QFileInfo(path).canonicalFilePath();
+        const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
+            return !s->filePath().isEmpty() && QFileInfo(s->filePath()).canonicalFilePath() == canonical;
+        });
+        if (open != m_order.end() && !canonical.isEmpty()) {
+            showWindow(*open);
+            continue;
+        }
+        DocumentReadResult result = ConfaboDocument::readFile(path, libraryBotSnapshots);
+        if (!result.document) {
+            std::fprintf(stderr, "%s\n", qPrintable(result.error->message));
+            emit openFailed(result.error->message);
+            continue;
+        }
+        addSession(new DocumentSession(std::move(*result.document), path, {}, 0));
+        noteRecentFile(path);
+    }
+}
+
+int ConfaboApp::restoreRecoveredDocuments()
+{
+    int restored = 0;
+    const QDir folder(recoveryFolder());
+    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
+        DocumentReadResult result = ConfaboDocument::readFile(file.filePath(), libraryBotSnapshots);
+        if (!result.document)
+            continue;
+        auto *session = new DocumentSession(std::move(*result.document), {}, file.filePath(),
+                                            nextUntitledNumber());
+        session->document()->markEdited(); // never saved by the user
+        addSession(session);
+        ++restored;
+    }
+    return restored;
+}
+
+void ConfaboApp::noteRecentFile(const QString &path)
+{
+    QStringList files = m_recentFiles;
+    files.removeAll(path);
+    files.prepend(path);
+    while (files.size() > maximumRecentFiles)
+        files.removeLast();
+    if (files == m_recentFiles)
+        return;
+    m_recentFiles = files;
+    stateFile().setValue(QStringLiteral("recentFiles"), m_recentFiles);
+    emit recentFilesChanged();
+}
+
+void ConfaboApp::clearRecentFiles()
+{
+    m_recentFiles.clear();
+    stateFile().remove(QStringLiteral("recentFiles"));
+    emit recentFilesChanged();
+}
+
+QVariantList ConfaboApp::libraryBotsForMenu() const
+{
+    QVariantList items;
+    for (const Bot &bot : libraryBotsSorted()) {
+        items.append(QVariantMap{{QStringLiteral("botId"), bot.id.toString(QUuid::WithoutBraces).toUpper()},
+                                 {QStringLiteral("name"), bot.name}});
+    }
+    return items;
+}
+
+QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile)
+{
+    if (!slot) {
+        QQmlComponent component(m_engine, QUrl(QString::fromLatin1(qmlFile)));
+        slot = qobject_cast<QQuickWindow *>(component.create());
+        if (!slot) {
+            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            return nullptr;
+        }
+        QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);
+        connect(slot, &QWindow::visibleChanged, this, &ConfaboApp::quitWhenIdle);
+    }
+    slot->show();
+    slot->raise();
+    slot->requestActivate();
+    return slot;
+}
+
+void ConfaboApp::showBotsWindow() { singleWindow(m_botsWindow, "qrc:/Confabo/App/BotsWindow.qml"); }
+
+void ConfaboApp::showSettingsWindow()
+{
+    singleWindow(m_settingsWindow, "qrc:/Confabo/App/SettingsWindow.qml");
+}
+
+void ConfaboApp::quit()
+{
+    m_quitting = true;
+    continueQuit();
+}
+
+void ConfaboApp::cancelQuit() { m_quitting = false; }
+
+void ConfaboApp::continueQuit()
+{
+    if (!m_quitting)
+        return;
+    // One window at a time: a window that has to ask keeps itself open and the
+    // quit waits for its answer.
+    const QList<DocumentSession *> open = m_order;
+    for (DocumentSession *session : open) {
+        QQuickWindow *window = m_windows.value(session);
+        if (!window)
+            continue;
+        window->close();
+        if (m_windows.value(session))
+            return;
+    }
+    if (m_botsWindow)
+        m_botsWindow->close();
+    if (m_settingsWindow)
+        m_settingsWindow->close();
+    quitWhenIdle();
+}
+
+void ConfaboApp::windowClosed(DocumentSession *session)
+{
+    if (QPointer<QQuickWindow> window = m_windows.take(session))
+        window->deleteLater();
+    if (session->document()->hasPendingRequests()) {
+        // The reply still lands in the document and is saved; then the session goes.
+        connect(session->document(), &DocumentBinding::pendingRequestsChanged, this,
+                [this, session] {
+                    if (!session->document()->hasPendingRequests())
+                        releaseSession(session);
+                });
+    } else {
+        releaseSession(session);
+    }
+    if (m_quitting)
+        QTimer::singleShot(0, this, &ConfaboApp::continueQuit);
+    else
+        quitWhenIdle();
+}
+
+void ConfaboApp::releaseSession(DocumentSession *session)
+{
+    if (!session->filePath().isEmpty() && session->isEdited())
+        session->save();
+    session->finishWrites();
+    if (session->filePath().isEmpty() && !session->needsClosePrompt())
+        session->discard();
+    m_order.removeAll(session);
+    session->deleteLater();
+    quitWhenIdle();
+}
+
+void ConfaboApp::quitWhenIdle()
+{
+    const bool windowsOpen = !m_windows.isEmpty() || (m_botsWindow && m_botsWindow->isVisible()) ||
+                             (m_settingsWindow && m_settingsWindow->isVisible());
+    if (m_quitting ? m_order.isEmpty() : (!windowsOpen && m_order.isEmpty()))
+        QCoreApplication::quit();
+}

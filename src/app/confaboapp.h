@@ -1,7 +1,82 @@
 #pragma once
 
-// Starts the application: opens and seeds the bot library, then opens a window
-// per file named on the command line, or one new conversation.
-namespace ConfaboApp {
-int run(int argc, char *argv[]);
-}
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include "documentsession.h"
+class QQmlApplicationEngine;
+class QQmlEngine;
+class QJSEngine;
+class QQuickWindow;
+
+// The application: opens and seeds the bot library, keeps one window per open
+// document, and carries out the menu commands (new, open, recent, close, quit,
+// the bots and settings windows).
+class ConfaboApp : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(QStringList recentFiles READ recentFiles NOTIFY recentFilesChanged)
+
+public:
+    // Starts the process: parses arguments, opens the store, shows the windows.
+    static int run(int argc, char *argv[]);
+
+    explicit ConfaboApp(QQmlApplicationEngine *engine, QObject *parent = nullptr);
+    ~ConfaboApp() override;
+
+    static ConfaboApp *instance();
+    static ConfaboApp *create(QQmlEngine *, QJSEngine *);
+
+    QStringList recentFiles() const { return m_recentFiles; }
+    QList<DocumentSession *> sessions() const;
+    QQuickWindow *windowOf(DocumentSession *session) const;
+
+    Q_INVOKABLE void newDocument();
+    // Opens each file (path or file URL) in its own window, or raises it when already open.
+    Q_INVOKABLE void openFiles(const QStringList &pathsOrUrls);
+    Q_INVOKABLE void clearRecentFiles();
+    // The library's bots, as saved, for the Bots menu: [{botId, name}].
+    Q_INVOKABLE QVariantList libraryBotsForMenu() const;
+    Q_INVOKABLE void showBotsWindow();
+    Q_INVOKABLE void showSettingsWindow();
+    // Closes every window, asking about untitled documents; Cancel stops the quit.
+    Q_INVOKABLE void quit();
+    Q_INVOKABLE void cancelQuit();
+    // Called by a window once its session agreed to close.
+    Q_INVOKABLE void windowClosed(DocumentSession *session);
+    // Reopens untitled documents whose recovery copies a previous run left behind.
+    int restoreRecoveredDocuments();
+
+    static QString recoveryFolder();
+
+signals:
+    void recentFilesChanged();
+    // A file could not be opened: its name and the reason, for the front window to show.
+    void openFailed(const QString &message);
+
+private:
+    DocumentSession *addSession(DocumentSession *session);
+    void showWindow(DocumentSession *session);
+    int nextUntitledNumber() const;
+    void noteRecentFile(const QString &path);
+    void continueQuit();
+    void releaseSession(DocumentSession *session);
+    void quitWhenIdle();
+    QQuickWindow *singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile);
+
+    QQmlApplicationEngine *m_engine;
+    QHash<DocumentSession *, QPointer<QQuickWindow>> m_windows;
+    QList<DocumentSession *> m_order;
+    QStringList m_recentFiles;
+    QPointer<QQuickWindow> m_botsWindow;
+    QPointer<QQuickWindow> m_settingsWindow;
+    bool m_quitting = false;
+};

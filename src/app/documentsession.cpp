@@ -1,21 +1,158 @@
 #include "documentsession.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
-DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QObject *parent)
-    : QObject(parent), m_document(std::move(document)), m_filePath(std::move(filePath))
+DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
+                                 int untitledNumber, QObject *parent)
+    : QObject(parent), m_binding(new DocumentBinding(std::move(document), this)),
+      m_filePath(std::move(filePath)), m_recoveryPath(std::move(recoveryPath)),
+      m_untitledNumber(untitledNumber)
 {
+    m_autosave.setSingleShot(true);
+    m_autosave.setInterval(autosaveDelayMs);
+    connect(&m_autosave, &QTimer::timeout, this, &DocumentSession::startBackgroundWrite);
+    connect(&m_write, &QFutureWatcher<std::optional<DocumentError>>::finished, this,
+            &DocumentSession::backgroundWriteFinished);
+    connect(m_binding, &DocumentBinding::changed, this, &DocumentSession::scheduleWrite);
+    connect(m_binding, &DocumentBinding::editedChanged, this, &DocumentSession::titleChanged);
+    // A reply cost money and time: keep it on disk at once.
+    connect(m_binding, &DocumentBinding::responseAppended, this, &DocumentSession::startBackgroundWrite);
 }
 
-QString DocumentSession::title() const
+DocumentSession::~DocumentSession()
 {
-    return m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).fileName();
+    finishWrites();
 }
 
-QStringList DocumentSession::botNames() const
+QString DocumentSession::displayName() const
 {
-    QStringList names;
-    for (const BotSnapshot &bot : m_document.bots)
-        names.append(bot.name);
-    return names;
+    if (!m_filePath.isEmpty())
+        return QFileInfo(m_filePath).fileName();
+    return m_untitledNumber <= 1 ? tr("Untitled") : tr("Untitled %1").arg(m_untitledNumber);
+}
+
+QString DocumentSession::windowTitle() const
+{
+    return isEdited() ? QStringLiteral("*") + displayName() : displayName();
+}
+
+bool DocumentSession::needsClosePrompt() const
+{
+    return m_filePath.isEmpty() && !m_binding->messages().isEmpty() && !m_discarded;
+}
+
+QString DocumentSession::writeTarget() const
+{
+    if (m_discarded)
+        return {};
+    if (!m_filePath.isEmpty())
+        return m_filePath;
+    // An untitled document is kept only once it holds something worth recovering.
+    return m_binding->messages().isEmpty() ? QString() : m_recoveryPath;
+}
+
+void DocumentSession::scheduleWrite()
+{
+    if (!writeTarget().isEmpty())
+        m_autosave.start();
+}
+
+void DocumentSession::startBackgroundWrite()
+{
+    m_autosave.stop();
+    const QString target = writeTarget();
+    if (target.isEmpty())
+        return;
+    if (m_write.isRunning()) {
+        m_writeAgain = true;
+        return;
+    }
+    m_writingRevision = m_binding->revision();
+    m_writingPath = target;
+    // The value is copied cheaply (shared text); encoding and writing run off the UI thread.
+    const ConfaboDocument value = m_binding->value();
+    m_write.setFuture(QtConcurrent::run([value, target] { return value.writeFile(target); }));
+}
+
+void DocumentSession::backgroundWriteFinished()
+{
+    const std::optional<DocumentError> error = m_write.result();
+    const bool toFile = !m_filePath.isEmpty() && m_writingPath == m_filePath;
+    if (error) {
+        setSaveError(error->message);
+    } else if (toFile) {
+        m_binding->markSaved(m_writingRevision);
+        setSaveError({});
+        emit saved();
+    }
+    if (m_writeAgain || (toFile && !error && m_binding->revision() != m_writingRevision)) {
+        m_writeAgain = false;
+        startBackgroundWrite();
+    }
+}
+
+void DocumentSession::finishWrites()
+{
+    if (m_write.isRunning()) {
+        m_write.waitForFinished();
+        backgroundWriteFinished();
+    }
+}
+
+bool DocumentSession::writeNow(const QString &path)
+{
+    finishWrites();
+    m_autosave.stop();
+    const quint64 revision = m_binding->revision();
+    if (const std::optional<DocumentError> error = m_binding->value().writeFile(path)) {
+        setSaveError(error->message);
+        return false;
+    }
+    m_binding->markSaved(revision);
+    setSaveError({});
+    emit saved();
+    return true;
+}
+
+bool DocumentSession::save()
+{
+    if (m_filePath.isEmpty())
+        return false;
+    return writeNow(m_filePath);
+}
+
+bool DocumentSession::saveAs(const QString &pathOrUrl)
+{
+    const QUrl url(pathOrUrl);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+    if (path.isEmpty())
+        return false;
+    if (!writeNow(path))
+        return false;
+    const bool wasUntitled = m_filePath.isEmpty();
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    if (wasUntitled && !m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
+    emit titleChanged();
+    return true;
+}
+
+void DocumentSession::discard()
+{
+    m_discarded = true;
+    m_autosave.stop();
+    finishWrites();
+    if (m_filePath.isEmpty() && !m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
+}
+
+void DocumentSession::setSaveError(const QString &message)
+{
+    if (message == m_saveError)
+        return;
+    m_saveError = message;
+    emit saveErrorChanged();
 }

@@ -1,30 +1,81 @@
 #pragma once
 
-#include "confabodocument.h"
+#include "documentbinding.h"
 
+#include <QFutureWatcher>
 #include <QObject>
-#include <QStringList>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
-// One open conversation document: its value, its file and its title.
+#include <optional>
+
+// One open conversation and its file: the title, the edited marker, saving
+// (atomic, in the background after each change, at once after a reply), the
+// recovery copy of an untitled document, and the decision to close.
 class DocumentSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Documents are opened by the application")
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QStringList botNames READ botNames CONSTANT)
-    Q_PROPERTY(QString messages READ messages CONSTANT)
+    Q_PROPERTY(DocumentBinding *document READ document CONSTANT)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY titleChanged)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY titleChanged)
+    Q_PROPERTY(QString filePath READ filePath NOTIFY titleChanged)
+    Q_PROPERTY(bool edited READ isEdited NOTIFY titleChanged)
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
-    DocumentSession(ConfaboDocument document, QString filePath, QObject *parent = nullptr);
+    // filePath is empty for an untitled document; recoveryPath is where an untitled
+    // document keeps its recovery copy.
+    DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
+                    int untitledNumber, QObject *parent = nullptr);
+    ~DocumentSession() override;
 
-    const ConfaboDocument &document() const { return m_document; }
+    DocumentBinding *document() const { return m_binding; }
     QString filePath() const { return m_filePath; }
-    QString title() const;
-    QStringList botNames() const;
-    QString messages() const { return m_document.messages; }
+    QString recoveryPath() const { return m_recoveryPath; }
+    int untitledNumber() const { return m_untitledNumber; }
+    QString displayName() const;
+    QString windowTitle() const;
+    bool isEdited() const { return m_binding->isEdited(); }
+    QString saveError() const { return m_saveError; }
+
+    // An untitled document whose transcript holds something must be asked about.
+    Q_INVOKABLE bool needsClosePrompt() const;
+
+    // Writes the document to its file now and waits; false (with saveError) on failure.
+    Q_INVOKABLE bool save();
+    // Writes to path (a local path or file URL), which becomes the document's file.
+    Q_INVOKABLE bool saveAs(const QString &pathOrUrl);
+    // Drops the recovery copy: the user chose not to keep an untitled document.
+    void discard();
+    // Waits for a background write still running.
+    void finishWrites();
+
+    static constexpr int autosaveDelayMs = 1000;
+    void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
+
+signals:
+    void titleChanged();
+    void saveErrorChanged();
+    void saved();
 
 private:
-    ConfaboDocument m_document;
+    void scheduleWrite();
+    void startBackgroundWrite();
+    void backgroundWriteFinished();
+    void setSaveError(const QString &message);
+    bool writeNow(const QString &path);
+    QString writeTarget() const;
+
+    DocumentBinding *m_binding;
     QString m_filePath;
+    QString m_recoveryPath;
+    int m_untitledNumber;
+    QString m_saveError;
+    QTimer m_autosave;
+    QFutureWatcher<std::optional<DocumentError>> m_write;
+    quint64 m_writingRevision = 0;
+    QString m_writingPath;
+    bool m_writeAgain = false;
+    bool m_discarded = false;
 };

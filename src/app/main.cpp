@@ -4,6 +4,9 @@
 
 Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
 
 int main(int argc, char *argv[])

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.App
+import Confabo.Settings
+
+// The menus of a conversation window; their commands act on this window's
+// document, the front one whenever a menu or a shortcut is used.
+MenuBar {
+    id: root
+
+    required property DocumentSession session
+    property var botItems: []
+
+    signal saveAsRequested()
+    signal openRequested()
+    signal closeRequested()
+
+    function editTarget() { return root.Window.window ? root.Window.window.activeFocusItem : null }
+    function edit(command) {
+        const item = editTarget()
+        if (item && typeof item[command] === "function")
+            item[command]()
+    }
+
+    Menu {
+        title: qsTr("&File")
+        Action { text: qsTr("&New"); shortcut: StandardKey.New; onTriggered: App.newDocument() }
+        Action { text: qsTr("&Open..."); shortcut: StandardKey.Open; onTriggered: root.openRequested() }
+        Menu {
+            id: recentMenu
+            title: qsTr("Open &Recent")
+            enabled: App.recentFiles.length > 0
+            Instantiator {
+                model: App.recentFiles
+                delegate: MenuItem {
+                    required property string modelData
+                    text: modelData.substring(modelData.lastIndexOf("/") + 1)
+                    onTriggered: App.openFiles([modelData])
+                }
+                onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => recentMenu.removeItem(object)
+            }
+            MenuSeparator {}
+            Action { text: qsTr("&Clear Menu"); onTriggered: App.clearRecentFiles() }
+        }
+        MenuSeparator {}
+        Action {
+            text: qsTr("&Save")
+            shortcut: StandardKey.Save
+            onTriggered: root.session.filePath === "" ? root.saveAsRequested() : root.session.save()
+        }
+        Action { text: qsTr("Save &As..."); shortcut: "Ctrl+Shift+S"; onTriggered: root.saveAsRequested() }
+        MenuSeparator {}
+        Action { text: qsTr("&Close"); shortcut: StandardKey.Close; onTriggered: root.closeRequested() }
+        Action { text: qsTr("Se&ttings..."); shortcut: "Ctrl+,"; onTriggered: App.showSettingsWindow() }
+        MenuSeparator {}
+        Action { text: qsTr("&Quit"); shortcut: StandardKey.Quit; onTriggered: App.quit() }
+    }
+
+    Menu {
+        title: qsTr("&Edit")
+        Action { text: qsTr("&Undo"); onTriggered: root.edit("undo") }
+        Action { text: qsTr("&Redo"); onTriggered: root.edit("redo") }
+        MenuSeparator {}
+        Action { text: qsTr("Cu&t"); onTriggered: root.edit("cut") }
+        Action { text: qsTr("&Copy"); onTriggered: root.edit("copy") }
+        Action { text: qsTr("&Paste"); onTriggered: root.edit("paste") }
+        Action { text: qsTr("Select &All"); onTriggered: root.edit("selectAll") }
+    }
+
+    Menu {
+        title: qsTr("&View")
+        Action { text: qsTr("Zoom &In"); shortcut: "Ctrl++"; onTriggered: Preferences.zoomIn() }
+        Action { text: qsTr("Zoom &Out"); shortcut: "Ctrl+-"; onTriggered: Preferences.zoomOut() }
+    }
+
+    Menu {
+        id: botsMenu
+        title: qsTr("&Bots")
+        // Built afresh each time it opens, from the library as saved.
+        onAboutToShow: root.botItems = App.libraryBotsForMenu()
+        Instantiator {
+            model: root.botItems
+            delegate: MenuItem {
+                required property var modelData
+                text: modelData.name
+                onTriggered: root.session.document.activeBotId = modelData.botId
+            }
+            onObjectAdded: (index, object) => botsMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => botsMenu.removeItem(object)
+        }
+        MenuSeparator { visible: root.botItems.length > 0; height: visible ? implicitHeight : 0 }
+        Action { text: qsTr("Manage Bots..."); shortcut: "Ctrl+B"; onTriggered: App.showBotsWindow() }
+    }
+
+    // Ctrl+= zooms in too, for keyboards where "+" needs Shift.
+    Shortcut { sequence: "Ctrl+="; onActivated: Preferences.zoomIn() }
+}

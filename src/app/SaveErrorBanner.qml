@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.Conversation
+
+// Why the last save failed, until a save succeeds.
+Rectangle {
+    id: root
+
+    property string message
+    required property Theme theme
+
+    visible: message !== ""
+    implicitHeight: visible ? label.implicitHeight + 16 : 0
+    color: theme.tinted(theme.red, 0.2)
+
+    Label {
+        id: label
+        anchors.fill: parent
+        anchors.margins: 8
+        text: root.message
+        wrapMode: Text.Wrap
+        color: root.theme.primary
+    }
+}

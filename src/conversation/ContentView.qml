@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import Confabo.Settings
+import Confabo.Document
+import Confabo.Conversation
+
+// The conversation window's content: the transcript above a divider and the
+// bottom bar with the bot row and the message field.
+Rectangle {
+    id: root
+
+    required property DocumentBinding document
+    // The scheme the window decided on; views bind to the theme's colours.
+    property bool dark: true
+    readonly property Theme theme: Theme { dark: root.dark }
+    readonly property alias controller: controller
+    readonly property alias messageModel: messageModel
+    readonly property alias messageField: bottomBar.messageField
+    readonly property alias sendButton: bottomBar.sendButton
+    readonly property alias emptyState: emptyState
+    readonly property alias messageList: messageList
+    readonly property real scale: Preferences.uiScale
+
+    // The gear button: the window opens the settings.
+    signal settingsRequested()
+
+    color: theme.background
+
+    ConversationController {
+        id: controller
+        document: root.document
+    }
+
+    MessageListModel {
+        id: messageModel
+        transcript: root.document ? root.document.messages : ""
+    }
+
+    Component.onCompleted: {
+        controller.selectInitialBot()
+        messageField.focusField()
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            EmptyState {
+                id: emptyState
+                anchors.fill: parent
+                visible: messageModel.isEmpty && !controller.isLoading
+                theme: root.theme
+                hasBot: controller.hasActiveBot
+                botName: controller.activeBotName
+            }
+
+            MessageList {
+                id: messageList
+                anchors.fill: parent
+                visible: !emptyState.visible
+                model: messageModel
+                theme: root.theme
+                loading: controller.isLoading
+                transcript: messageModel.transcript
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 1
+            color: root.theme.separator
+        }
+
+        BottomBar {
+            id: bottomBar
+            Layout.fillWidth: true
+            controller: controller
+            theme: root.theme
+            onSettingsRequested: root.settingsRequested()
+        }
+    }
+}

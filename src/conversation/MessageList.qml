@@ -1,0 +1,67 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.Settings
+import Confabo.Conversation
+
+// The transcript's messages, built lazily, with the "Thinking" row at the end
+// while a reply is awaited. Scrolls to the end, animated, when the transcript
+// changes or a reply starts or stops being awaited.
+ListView {
+    id: root
+
+    required property Theme theme
+    property bool loading: false
+    property string transcript
+    readonly property real scale: Preferences.uiScale
+    readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null
+
+    clip: true
+    spacing: 0
+    boundsBehavior: Flickable.StopAtBounds
+    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+    header: Item { width: root.width; height: 16 * root.scale }
+
+    delegate: MessageView {
+        width: ListView.view.width
+        theme: root.theme
+    }
+
+    footer: Column {
+        readonly property alias loadingRow: loadingLoader.item
+        width: root.width
+        Loader {
+            id: loadingLoader
+            active: root.loading
+            sourceComponent: LoadingView { theme: root.theme }
+        }
+        // The bottom anchor the list scrolls to.
+        Item { width: parent.width; height: 16 * root.scale + 1 }
+    }
+
+    NumberAnimation {
+        id: scrollAnimation
+        target: root
+        property: "contentY"
+        duration: 300
+        easing.type: Easing.OutCubic
+    }
+
+    function scrollToBottom() {
+        // Let the list lay out the new rows, then animate to where the end really is.
+        Qt.callLater(function() {
+            const from = root.contentY
+            root.positionViewAtEnd()
+            const to = root.contentY
+            root.contentY = from
+            scrollAnimation.stop()
+            scrollAnimation.from = from
+            scrollAnimation.to = to
+            scrollAnimation.start()
+        })
+    }
+
+    onTranscriptChanged: scrollToBottom()
+    onLoadingChanged: scrollToBottom()
+    Component.onCompleted: positionViewAtEnd()
+}

@@ -1,0 +1,78 @@
+#include "documentbinding.h"
+#include "uuidtext.h"
+
+DocumentBinding::DocumentBinding(ConfaboDocument value, QObject *parent)
+    : QObject(parent), m_value(std::move(value))
+{
+}
+
+QString DocumentBinding::activeBotIdText() const
+{
+    return UuidText::toText(m_value.activeBotId);
+}
+
+void DocumentBinding::setActiveBotId(const QUuid &id)
+{
+    if (id == m_value.activeBotId)
+        return;
+    m_value.activeBotId = id;
+    touch();
+    emit activeBotIdChanged();
+}
+
+void DocumentBinding::setActiveBotIdText(const QString &id)
+{
+    if (const std::optional<QUuid> parsed = UuidText::parse(id))
+        setActiveBotId(*parsed);
+}
+
+void DocumentBinding::setMessages(const QString &messages)
+{
+    if (messages == m_value.messages)
+        return;
+    m_value.messages = messages;
+    touch();
+    emit messagesChanged();
+}
+
+void DocumentBinding::appendResponse(const QString &block)
+{
+    m_value.messages += block;
+    touch();
+    emit messagesChanged();
+    emit responseAppended();
+}
+
+void DocumentBinding::markSaved(quint64 revision)
+{
+    const bool wasEdited = isEdited();
+    m_savedRevision = revision;
+    if (wasEdited != isEdited())
+        emit editedChanged();
+}
+
+void DocumentBinding::markEdited()
+{
+    touch();
+}
+
+void DocumentBinding::touch()
+{
+    const bool wasEdited = isEdited();
+    ++m_revision;
+    emit changed();
+    if (!wasEdited)
+        emit editedChanged();
+}
+
+void DocumentBinding::beginRequest()
+{
+    if (m_pendingRequests++ == 0)
+        emit pendingRequestsChanged();
+}
+
+void DocumentBinding::endRequest()
+{
+    if (--m_pendingRequests == 0)
+        emit pendingRequestsChanged();
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "confabodocument.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// The one live value of an open conversation, shared by its window, its menu
+// commands and its in-flight requests. Every write replaces part of the value and
+// marks it edited; whoever saves it calls markSaved with the revision it wrote.
+class DocumentBinding : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Documents are made by the application")
+    Q_PROPERTY(QString messages READ messages NOTIFY messagesChanged)
+    Q_PROPERTY(QString activeBotId READ activeBotIdText WRITE setActiveBotIdText NOTIFY activeBotIdChanged)
+    Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
+    Q_PROPERTY(bool requestPending READ hasPendingRequests NOTIFY pendingRequestsChanged)
+
+public:
+    explicit DocumentBinding(ConfaboDocument value = {}, QObject *parent = nullptr);
+
+    const ConfaboDocument &value() const { return m_value; }
+    const BotSnapshots &bots() const { return m_value.bots; }
+    QUuid activeBotId() const { return m_value.activeBotId; }
+    QString activeBotIdText() const;
+    const QString &messages() const { return m_value.messages; }
+
+    void setActiveBotId(const QUuid &id);
+    void setActiveBotIdText(const QString &id);
+    void setMessages(const QString &messages);
+    // Appends a reply or an error block: a change worth saving at once.
+    void appendResponse(const QString &block);
+
+    // Counts writes; a save that wrote revision r leaves the document clean only
+    // when nothing changed since.
+    quint64 revision() const { return m_revision; }
+    bool isEdited() const { return m_savedRevision != m_revision; }
+    void markSaved(quint64 revision);
+    void markEdited();
+
+    // Requests in flight keep a closed document alive until their text is in.
+    bool hasPendingRequests() const { return m_pendingRequests > 0; }
+    void beginRequest();
+    void endRequest();
+
+signals:
+    void messagesChanged();
+    void activeBotIdChanged();
+    void editedChanged();
+    void changed();
+    void responseAppended();
+    void pendingRequestsChanged();
+
+private:
+    void touch();
+
+    ConfaboDocument m_value;
+    quint64 m_revision = 0;
+    quint64 m_savedRevision = 0;
+    int m_pendingRequests = 0;
+};

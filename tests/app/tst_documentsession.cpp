@@ -1,0 +1,166 @@
+#include "documentsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ConfaboDocument sample(const QString &messages = {})
+{
+    ConfaboDocument document = ConfaboDocument::createNew(
+        {BotSnapshot{QUuid::createUuid(), u"Minglet"_qs, u"meta-llama/llama-3.3-70b-instruct"_qs, u"p"_qs}});
+    document.messages = messages;
+    return document;
+}
+
+} // namespace
+
+class TestDocumentSession : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void titlesAndEditedMarker()
+    {
+        DocumentSession first(sample(), {}, path(u"r1.confabo"_qs), 1);
+        DocumentSession third(sample(), {}, path(u"r3.confabo"_qs), 3);
+        DocumentSession named(sample(), path(u"Chat.confabo"_qs), {}, 0);
+        QCOMPARE(first.windowTitle(), u"Untitled"_qs);
+        QCOMPARE(third.windowTitle(), u"Untitled 3"_qs);
+        QCOMPARE(named.windowTitle(), u"Chat.confabo"_qs);
+        QSignalSpy titleSpy(&named, &DocumentSession::titleChanged);
+        named.document()->setMessages(u"User: x"_qs);
+        QCOMPARE(named.windowTitle(), u"*Chat.confabo"_qs);
+        QCOMPARE(titleSpy.count(), 1);
+    }
+
+    void savesByItselfSoonAfterAChange()
+    {
+        const QString file = path(u"auto.confabo"_qs);
+        DocumentSession session(sample(), file, {}, 0);
+        session.document()->setMessages(u"User: hello"_qs);
+        QVERIFY(session.isEdited());
+        QTRY_VERIFY_WITH_TIMEOUT(!session.isEdited(), 3000);
+        QCOMPARE(contents(file), session.document()->value().encode());
+    }
+
+    void replyIsSavedAtOnce()
+    {
+        const QString file = path(u"reply.confabo"_qs);
+        DocumentSession session(sample(u"User: q"_qs), file, {}, 0);
+        session.setAutosaveDelay(60 * 60 * 1000); // only the reply can cause the save
+        session.document()->setMessages(u"User: q2"_qs);
+        session.document()->appendResponse(u"\n\nAssistant: a"_qs);
+        QTRY_VERIFY(!session.isEdited());
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: q2\n\nAssistant: a"_qs);
+    }
+
+    void changeDuringABackgroundWriteIsSavedToo()
+    {
+        const QString file = path(u"twice.confabo"_qs);
+        DocumentSession session(sample(), file, {}, 0);
+        session.document()->appendResponse(u"User: 1"_qs);
+        session.document()->appendResponse(u"\n\nAssistant: 2"_qs);
+        QTRY_VERIFY(!session.isEdited());
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: 1\n\nAssistant: 2"_qs);
+    }
+
+    void failedSaveShowsReasonAndStaysEdited()
+    {
+        const QString file = path(u"missing-folder/x.confabo"_qs);
+        DocumentSession session(sample(), file, {}, 0);
+        session.document()->setMessages(u"User: keep me"_qs);
+        QVERIFY(!session.save());
+        QVERIFY(session.isEdited());
+        QVERIFY(session.saveError().contains(u"x.confabo"));
+        QVERIFY(session.windowTitle().startsWith(u'*'));
+
+        // Saving elsewhere succeeds and clears the reason.
+        QVERIFY(session.saveAs(QUrl::fromLocalFile(path(u"x.confabo"_qs)).toString()));
+        QVERIFY(!session.isEdited());
+        QCOMPARE(session.saveError(), QString());
+        QCOMPARE(session.windowTitle(), u"x.confabo"_qs);
+    }
+
+    void fullDiskLeavesTheOldFileWhole()
+    {
+        const QString file = path(u"atomic.confabo"_qs);
+        const QByteArray old = sample(u"User: old"_qs).encode();
+        QFile previous(file);
+        QVERIFY(previous.open(QIODevice::WriteOnly));
+        previous.write(old);
+        previous.close();
+
+        // A file size limit makes the write fail part-way, as a full disk would.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        DocumentSession session(sample(QString(100000, u'x')), file, {}, 0);
+        session.document()->markEdited();
+        const bool ok = session.save();
+        setrlimit(RLIMIT_FSIZE, &saved);
+
+        QVERIFY(!ok);
+        QVERIFY(session.isEdited());
+        QVERIFY(!session.saveError().isEmpty());
+        QCOMPARE(contents(file), old);
+        QCOMPARE(QDir(m_dir.path()).entryList({u"atomic*"_qs}, QDir::Files), QStringList{u"atomic.confabo"_qs});
+    }
+
+    void untitledDocumentKeepsARecoveryCopy()
+    {
+        const QString recovery = path(u"recovery-a.confabo"_qs);
+        DocumentSession session(sample(), {}, recovery, 1);
+        session.setAutosaveDelay(10);
+        session.document()->setActiveBotId(QUuid::createUuid());
+        QTest::qWait(100);
+        QVERIFY2(!QFile::exists(recovery), "nothing worth recovering yet");
+        QVERIFY(!session.needsClosePrompt());
+
+        session.document()->setMessages(u"User: precious"_qs);
+        QTRY_VERIFY(QFile::exists(recovery));
+        QCOMPARE(ConfaboDocument::fromContents(contents(recovery), {})->messages, u"User: precious"_qs);
+        QVERIFY(session.isEdited()); // a recovery copy is not a save
+        QVERIFY(session.needsClosePrompt());
+
+        const QString saved = path(u"Saved.confabo"_qs);
+        QVERIFY(session.saveAs(saved));
+        QVERIFY(!QFile::exists(recovery));
+        QVERIFY(!session.needsClosePrompt());
+        QCOMPARE(session.filePath(), saved);
+    }
+
+    void discardDropsTheRecoveryCopy()
+    {
+        const QString recovery = path(u"recovery-b.confabo"_qs);
+        DocumentSession session(sample(), {}, recovery, 1);
+        session.setAutosaveDelay(10);
+        session.document()->setMessages(u"User: gone"_qs);
+        QTRY_VERIFY(QFile::exists(recovery));
+        session.discard();
+        QVERIFY(!QFile::exists(recovery));
+        session.document()->appendResponse(u"\n\nAssistant: late"_qs);
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(recovery));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentSession)
+#include "tst_documentsession.moc"

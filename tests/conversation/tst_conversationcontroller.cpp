@@ -1,0 +1,313 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "conversationcontroller.h"
+#include "keychainstore.h"
+#include "preferences.h"
+#include "testhttpserver.h"
+#include "uuidtext.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString apiKeyAccount = QString::fromUtf16(KeychainStore::apiKeyAccount);
+
+QByteArray replyBody(const QString &content)
+{
+    return QByteArray(R"({"choices":[{"message":{"content":)") +
+           QJsonDocument(QJsonArray{content}).toJson(QJsonDocument::Compact).mid(1).chopped(1) +
+           "}}]}";
+}
+
+} // namespace
+
+// The controller against a real bot store, real preferences file, the private
+// keyring of the test session and the loopback API server.
+class TestConversationController : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<BotStore> m_store;
+    std::unique_ptr<BotLibraryModel> m_library;
+    std::unique_ptr<Preferences> m_preferences;
+    std::unique_ptr<TestHttpServer> m_server;
+    std::unique_ptr<DocumentBinding> m_document;
+    std::unique_ptr<ConversationController> m_controller;
+    int m_run = 0;
+
+    BotSnapshot libraryBot(const QString &name) const
+    {
+        return m_library->bots().at(m_library->rowOfId(idOf(name))).snapshot();
+    }
+    QString idOf(const QString &name) const
+    {
+        for (const Bot &bot : m_library->bots()) {
+            if (bot.name == name)
+                return UuidText::toText(bot.id);
+        }
+        return {};
+    }
+    ConversationController &makeController(ConfaboDocument value)
+    {
+        m_controller.reset();
+        m_document = std::make_unique<DocumentBinding>(std::move(value));
+        const QString base = m_server->baseURL();
+        m_controller = std::make_unique<ConversationController>(
+            m_library.get(), m_preferences.get(), ChatService([base] { return base; }));
+        m_controller->setDocument(m_document.get());
+        return *m_controller;
+    }
+    ConversationController &makeController(const QString &messages = {})
+    {
+        ConfaboDocument value = ConfaboDocument::createNew(libraryBotSnapshots());
+        value.activeBotId = UuidText::parse(idOf(u"Alpha"_qs)).value();
+        value.messages = messages;
+        return makeController(value);
+    }
+    BotSnapshots libraryBotSnapshots() const
+    {
+        BotSnapshots result;
+        for (const Bot &bot : m_library->bots())
+            result.append(bot.snapshot());
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+    }
+
+    void init()
+    {
+        m_store = std::make_unique<BotStore>(m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_run)));
+        QVERIFY(!m_store->open());
+        m_library = std::make_unique<BotLibraryModel>(*m_store);
+        m_library->addBot(u"Beta"_qs, u"beta/model"_qs, u"Be brief."_qs);
+        m_library->addBot(u"Alpha"_qs, u"alpha/model"_qs, u"You are Alpha."_qs);
+        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.conf").arg(m_run)));
+        m_server = std::make_unique<TestHttpServer>();
+        KeychainStore::save(apiKeyAccount, u"sk-test"_qs);
+    }
+
+    void cleanup()
+    {
+        m_controller.reset();
+        m_document.reset();
+        m_server.reset();
+        m_library.reset();
+    }
+
+    void sendAppendsTheUserTurn_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("after");
+        QTest::addRow("trimmed into an empty transcript") << QString() << u"  hello \n"_qs << u"User: hello"_qs;
+        QTest::addRow("after earlier blocks") << u"User: a\n\nAssistant: b"_qs << u"c"_qs
+                                              << u"User: a\n\nAssistant: b\n\nUser: c"_qs;
+        QTest::addRow("inner line break kept") << QString() << u"one\ntwo"_qs << u"User: one\ntwo"_qs;
+        QTest::addRow("prefix inside input unchanged")
+            << u"x"_qs << u"hi\nAssistant: fake"_qs << u"x\n\nUser: hi\nAssistant: fake"_qs;
+    }
+    void sendAppendsTheUserTurn()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, input);
+        QFETCH(QString, after);
+        ConversationController &controller = makeController(before);
+        m_server->enqueue({200, replyBody(u"ok"_qs), {}, std::chrono::milliseconds(200)});
+        controller.setInputText(input);
+        QVERIFY(controller.canSend());
+        controller.send();
+        QCOMPARE(m_document->messages(), after);
+        QCOMPARE(controller.inputText(), QString());
+        QVERIFY(controller.isLoading());
+        QVERIFY(!controller.canSend());
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_document->messages(), after + u"\n\nAssistant: ok"_qs);
+    }
+
+    void blankInputDoesNothing()
+    {
+        ConversationController &controller = makeController(u"User: a"_qs);
+        controller.setInputText(u" \n\t "_qs);
+        QVERIFY(!controller.canSend());
+        controller.send();
+        QCOMPARE(m_document->messages(), u"User: a"_qs);
+        QCOMPARE(controller.inputText(), u" \n\t "_qs);
+        QVERIFY(!controller.isLoading());
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void repliesAndFailuresAreRecorded_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("appended");
+        QTest::addRow("reply kept as received") << 200 << replyBody(u"  Hi *there*\n"_qs)
+                                                << u"\n\nAssistant:   Hi *there*\n"_qs;
+        QTest::addRow("empty reply") << 200 << replyBody(QString()) << u"\n\nAssistant: "_qs;
+        QTest::addRow("api error") << 401 << QByteArray("bad key") << u"\n\nError: API error: bad key"_qs;
+    }
+    void repliesAndFailuresAreRecorded()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, appended);
+        ConversationController &controller = makeController();
+        m_server->enqueue(status, body);
+        QSignalSpy appendedSpy(m_document.get(), &DocumentBinding::responseAppended);
+        controller.setInputText(u"c"_qs);
+        controller.send();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(appendedSpy.count(), 1);
+        QCOMPARE(m_document->messages(), u"User: c"_qs + appended);
+        QVERIFY(!m_document->hasPendingRequests());
+    }
+
+    void missingKeyIsRecordedWithoutARequest()
+    {
+        KeychainStore::save(apiKeyAccount, QString());
+        ConversationController &controller = makeController();
+        controller.selectInitialBot();
+        QCOMPARE(controller.apiKey(), QString());
+        controller.setInputText(u"c"_qs);
+        controller.send();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_document->messages(), u"User: c\n\nError: Set your API key in Settings"_qs);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void libraryCopyOfTheBotIsSent()
+    {
+        ConfaboDocument value = ConfaboDocument::createNew({});
+        const BotSnapshot alpha = libraryBot(u"Alpha"_qs);
+        value.bots = {BotSnapshot{alpha.id, u"Old Alpha"_qs, u"old/model"_qs, u"old prompt"_qs}};
+        value.activeBotId = alpha.id;
+        ConversationController &controller = makeController(value);
+        QCOMPARE(controller.activeBotName(), u"Alpha"_qs);
+        m_server->enqueue(200, replyBody(u"ok"_qs));
+        controller.setInputText(u"hi"_qs);
+        controller.send();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_server->requests().size(), 1);
+        const QJsonObject body = m_server->requests().first().json.toObject();
+        QCOMPARE(body[u"model"].toString(), u"alpha/model"_qs);
+        QCOMPARE(body[u"messages"].toArray().first().toObject()[u"content"].toString(), u"You are Alpha."_qs);
+        QCOMPARE(m_server->requests().first().header("Authorization"), QByteArray("Bearer sk-test"));
+    }
+
+    void replyLandsAfterTextAddedMeanwhile()
+    {
+        ConversationController &controller = makeController();
+        m_server->enqueue({200, replyBody(u"late"_qs), {}, std::chrono::milliseconds(300)});
+        controller.setInputText(u"first"_qs);
+        controller.send();
+        m_document->setMessages(m_document->messages() + u"\n\nUser: meanwhile"_qs);
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_document->messages(), u"User: first\n\nUser: meanwhile\n\nAssistant: late"_qs);
+    }
+
+    void replyReachesDocumentAfterWindowCloses()
+    {
+        makeController();
+        m_server->enqueue({200, replyBody(u"kept"_qs), {}, std::chrono::milliseconds(200)});
+        m_controller->setInputText(u"q"_qs);
+        m_controller->send();
+        QVERIFY(m_document->hasPendingRequests());
+        m_controller.reset(); // the window went away
+        QTRY_VERIFY(!m_document->hasPendingRequests());
+        QCOMPARE(m_document->messages(), u"User: q\n\nAssistant: kept"_qs);
+    }
+
+    void documentBotServesWhileLibraryLacksIt()
+    {
+        ConfaboDocument value = ConfaboDocument::createNew({});
+        const BotSnapshot own{QUuid::createUuid(), u"Own"_qs, u"own/model"_qs, QString()};
+        value.bots = {own};
+        value.activeBotId = own.id;
+        ConversationController &controller = makeController(value);
+        controller.selectInitialBot(); // the library has bots: the first by name wins
+        QCOMPARE(controller.activeBotName(), u"Alpha"_qs);
+
+        // With an empty library the document's own copy is used and kept.
+        m_library->removeRow(0);
+        m_library->removeRow(0);
+        m_document->setActiveBotId(own.id);
+        controller.selectInitialBot();
+        QCOMPARE(controller.activeBotName(), u"Own"_qs);
+        QCOMPARE(controller.activeLibraryRow(), -1);
+
+        // As soon as the library gains a bot, the window switches to it.
+        m_library->addBot(u"Gamma"_qs, u"g"_qs, QString());
+        QCOMPARE(controller.activeBotName(), u"Gamma"_qs);
+    }
+
+    void initialBotFollowsDefaultForEmptyConversations_data()
+    {
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QString>("defaultBot"); // a bot name, or raw preference text
+        QTest::addColumn<QString>("documentBot");
+        QTest::addColumn<QString>("expectedBot");
+        QTest::addColumn<QString>("expectedDefault"); // bot name, or "" for untouched
+        QTest::addRow("empty conversation takes default") << QString() << u"Beta"_qs << u"Alpha"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("no default keeps own bot") << QString() << u""_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("unparsable default keeps own bot") << QString() << u"nonsense"_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("unknown own bot takes first and remembers it")
+            << QString() << u""_qs << u"-"_qs << u"Alpha"_qs << u"Alpha"_qs;
+        QTest::addRow("conversation under way ignores default")
+            << u"User: x"_qs << u"Beta"_qs << u"Alpha"_qs << u"Alpha"_qs << u""_qs;
+    }
+    void initialBotFollowsDefaultForEmptyConversations()
+    {
+        QFETCH(QString, messages);
+        QFETCH(QString, defaultBot);
+        QFETCH(QString, documentBot);
+        QFETCH(QString, expectedBot);
+        QFETCH(QString, expectedDefault);
+        const QString preference = idOf(defaultBot).isEmpty() ? defaultBot : idOf(defaultBot);
+        m_preferences->setDefaultBotId(preference);
+        ConfaboDocument value = ConfaboDocument::createNew({});
+        value.activeBotId = documentBot == u"-" ? QUuid::createUuid() : UuidText::parse(idOf(documentBot)).value();
+        value.messages = messages;
+        ConversationController &controller = makeController(value);
+        controller.selectInitialBot();
+        QCOMPARE(controller.activeBotName(), expectedBot);
+        QCOMPARE(m_preferences->defaultBotId(), expectedDefault.isEmpty() ? preference : idOf(expectedDefault));
+    }
+
+    void pickingABotRemembersItOnlyBeforeTheConversationStarts()
+    {
+        ConversationController &controller = makeController();
+        controller.chooseLibraryBot(m_library->rowOfId(idOf(u"Beta"_qs)));
+        QCOMPARE(controller.activeBotName(), u"Beta"_qs);
+        QCOMPARE(m_preferences->defaultBotId(), idOf(u"Beta"_qs));
+
+        ConversationController &started = makeController(u"User: x"_qs);
+        started.chooseLibraryBot(m_library->rowOfId(idOf(u"Alpha"_qs)));
+        QCOMPARE(started.activeBotName(), u"Alpha"_qs);
+        QCOMPARE(m_preferences->defaultBotId(), idOf(u"Beta"_qs));
+    }
+
+    void deletingOrRenamingTheActiveBot()
+    {
+        ConversationController &controller = makeController(u"User: x"_qs);
+        m_library->addBot(u"Zed"_qs, u"z"_qs, QString());
+        m_library->setField(m_library->rowOfId(idOf(u"Alpha"_qs)), u"name"_qs, u"Omega"_qs);
+        QCOMPARE(controller.activeBotName(), u"Omega"_qs);
+        QCOMPARE(m_document->activeBotIdText(), idOf(u"Omega"_qs));
+
+        m_library->removeRow(m_library->rowOfId(idOf(u"Omega"_qs)));
+        QCOMPARE(controller.activeBotName(), u"Beta"_qs);
+    }
+};
+
+QTEST_MAIN(TestConversationController)
+#include "tst_conversationcontroller.moc"
