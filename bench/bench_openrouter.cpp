@@ -33,13 +33,14 @@ QByteArray endpointCatalogue()
     QByteArray json = R"({"data":[)";
     for (int i = 0; i < 2000; ++i) {
         const int model = (i * 7919) % 500; // providers of one model are spread out
-        json += (i ? "," : "") + QByteArrayLiteral(R"({"model_id":"vendor)") + QByteArray::number(model % 37)
-                + "/model-" + QByteArray::number(model) + R"(","model_name":")"
-                + (model % 2 ? "Vendor " : "vendor ") + QByteArray::number(model % 37) + ": Model "
-                + QByteArray::number(model) + R"(","provider_name":"P)" + QByteArray::number(i % 4)
-                + R"(","context_length":)" + QByteArray::number(8192 << (i % 5))
-                + R"(,"pricing":{"prompt":"0.000000)" + QByteArray::number(100 + i % 900)
-                + R"(","completion":"0.00000)" + QByteArray::number(1000 + i % 9000) + R"("}})";
+        json += (i ? "," : "") + QByteArrayLiteral(R"({"model_id":"vendor)") +
+                QByteArray::number(model % 37) + "/model-" + QByteArray::number(model) +
+                R"(","model_name":")" + (model % 2 ? "Vendor " : "vendor ") +
+                QByteArray::number(model % 37) + ": Model " + QByteArray::number(model) +
+                R"(","provider_name":"P)" + QByteArray::number(i % 4) + R"(","context_length":)" +
+                QByteArray::number(8192 << (i % 5)) + R"(,"pricing":{"prompt":"0.000000)" +
+                QByteArray::number(100 + i % 900) + R"(","completion":"0.00000)" +
+                QByteArray::number(1000 + i % 9000) + R"("}})";
     }
     return json + "]}";
 }
@@ -82,9 +83,9 @@ void BM_EncodeRequest(benchmark::State &state)
     const QStringList providers{u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs};
     const qsizetype size = conversationUtf8().size();
     for (auto _ : state) {
-        const QByteArray body = encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
-                                                  assembleMessages(messages, u"Be brief."_qs),
-                                                  providers);
+        const QByteArray body =
+            encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
+                              assembleMessages(messages, u"Be brief."_qs), providers);
         benchmark::DoNotOptimize(body.constData());
     }
     state.SetBytesProcessed(state.iterations() * size);

@@ -16,8 +16,8 @@ bool isLoopbackHost(const QString &host)
 
 ChatError refused(const QString &baseURL, const QString &why)
 {
-    return ChatError::apiError(QStringLiteral("the OpenRouter base URL \"%1\" is refused: %2")
-                                   .arg(baseURL, why));
+    return ChatError::apiError(
+        QStringLiteral("the OpenRouter base URL \"%1\" is refused: %2").arg(baseURL, why));
 }
 
 } // namespace

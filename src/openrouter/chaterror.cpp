@@ -38,8 +38,8 @@ QString ChatError::errorDescription() const
     case Kind::providerError:
         return QStringLiteral("Provider error: ") + m_detail;
     case Kind::allProvidersFailed:
-        return QStringLiteral("All providers failed (") + m_providers.join(QStringLiteral(", "))
-               + QStringLiteral("). Last error: ") + m_detail;
+        return QStringLiteral("All providers failed (") + m_providers.join(QStringLiteral(", ")) +
+               QStringLiteral("). Last error: ") + m_detail;
     case Kind::emptyResponse:
         return QStringLiteral("Empty response from API");
     case Kind::missingAPIKey:

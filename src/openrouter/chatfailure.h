@@ -38,10 +38,9 @@ private:
 };
 
 // The reply of a call, or why it failed.
-template <typename T>
-class ChatResult {
+template <typename T> class ChatResult {
 public:
-    ChatResult(T value) : m_value(std::move(value)) {}            // NOLINT: implicit by design
+    ChatResult(T value) : m_value(std::move(value)) {}               // NOLINT: implicit by design
     ChatResult(ChatFailure failure) : m_value(std::move(failure)) {} // NOLINT
     ChatResult(ChatError error) : m_value(ChatFailure(std::move(error))) {} // NOLINT
 

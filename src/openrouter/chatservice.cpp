@@ -28,8 +28,7 @@ public:
         if (abandoned() || !m_network)
             return finishLater(
                 ChatFailure::transport(QStringLiteral("Network error: the request was cancelled")));
-        const ChatResult<QUrl> url =
-            ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
+        const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
         if (!url.ok())
             return finishLater(url.failure());
         const ChatResult<QByteArray> authorization = bearerAuthorization(m_apiKey);
@@ -93,9 +92,9 @@ void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString 
                               Completion completion, QObject *context) const
 {
     QNetworkAccessManager *network = m_network ? m_network : &defaultNetworkAccessManager();
-    auto *call = new ChatCall(m_baseURL, network, m_timeout, model,
-                              assembleMessages(messages, systemPrompt), apiKey,
-                              std::move(completion), context);
+    auto *call =
+        new ChatCall(m_baseURL, network, m_timeout, model, assembleMessages(messages, systemPrompt),
+                     apiKey, std::move(completion), context);
     if (apiKey.isEmpty())
         return call->finishLater(ChatError::missingAPIKey());
     call->performRequest(0);

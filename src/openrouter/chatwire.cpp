@@ -77,7 +77,8 @@ ChatResult<QString> decodeChatReply(const QByteArray &body)
             const JsonPath choicePath = choicesPath[i];
             expect(choices[size_t(i)], choicePath, JsonType::object);
             const JsonPath messagePath = choicePath / "message";
-            const nlohmann::json &message = required(choices[size_t(i)], messagePath, JsonType::object);
+            const nlohmann::json &message =
+                required(choices[size_t(i)], messagePath, JsonType::object);
             required(message, messagePath / "content", JsonType::string);
         }
         if (choices.empty())

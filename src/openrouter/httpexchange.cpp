@@ -13,9 +13,9 @@ namespace {
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
-           && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-           && a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(a.scheme() == u"https" ? 443 : 80) == b.port(b.scheme() == u"https" ? 443 : 80);
 }
 
 // Errors that mean the answer did not arrive whole. Qt also reports HTTP error
@@ -64,11 +64,12 @@ struct Exchange {
         const QNetworkReply::NetworkError error = reply.error();
         const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (error == QNetworkReply::OperationCanceledError)
-            return ChatFailure::transport(QStringLiteral("Network error: no answer from %1 within %2")
-                                              .arg(url.host(), durationText(timeout)));
-        if (isTransportError(error) || (!status.isValid() && error != QNetworkReply::NoError))
             return ChatFailure::transport(
-                QStringLiteral("Network error talking to %1: %2").arg(url.host(), reply.errorString()));
+                QStringLiteral("Network error: no answer from %1 within %2")
+                    .arg(url.host(), durationText(timeout)));
+        if (isTransportError(error) || (!status.isValid() && error != QNetworkReply::NoError))
+            return ChatFailure::transport(QStringLiteral("Network error talking to %1: %2")
+                                              .arg(url.host(), reply.errorString()));
         if (!status.isValid())
             return HttpResponse{std::nullopt, reply.readAll()};
         return HttpResponse{status.toInt(), reply.readAll()};
@@ -87,9 +88,10 @@ QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequest
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
 
-    QNetworkReply *reply = spec.method == "POST" ? network.post(request, spec.body)
-                                                 : network.get(request);
-    auto exchange = std::make_shared<Exchange>(Exchange{std::move(done), spec.url, spec.timeout, {}});
+    QNetworkReply *reply =
+        spec.method == "POST" ? network.post(request, spec.body) : network.get(request);
+    auto exchange =
+        std::make_shared<Exchange>(Exchange{std::move(done), spec.url, spec.timeout, {}});
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, exchange](const QUrl &to) {
         const QUrl target = exchange->url.resolved(to);
@@ -106,8 +108,9 @@ QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequest
     });
     // The manager deletes its replies when it goes; the caller still hears back.
     QObject::connect(reply, &QObject::destroyed, [exchange] {
-        exchange->finish(ChatFailure::transport(
-            QStringLiteral("Network error: the request to %1 was dropped").arg(exchange->url.host())));
+        exchange->finish(
+            ChatFailure::transport(QStringLiteral("Network error: the request to %1 was dropped")
+                                       .arg(exchange->url.host())));
     });
     return reply;
 }
@@ -116,8 +119,9 @@ ChatResult<QByteArray> bearerAuthorization(const QString &apiKey)
 {
     for (const QChar c : apiKey) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return ChatError::apiError(QStringLiteral("the API key contains a line break or another "
-                                                      "control character; enter it again in Settings"));
+            return ChatError::apiError(
+                QStringLiteral("the API key contains a line break or another "
+                               "control character; enter it again in Settings"));
     }
     return "Bearer " + apiKey.toUtf8();
 }

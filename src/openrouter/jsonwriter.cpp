@@ -1,6 +1,7 @@
 #include "jsonwriter.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,7 +63,8 @@ char *putCodePoint(char *out, char32_t c)
 }
 
 // One code point starting at src[i]; returns the index after it.
-qsizetype putOne(const char16_t *src, qsizetype i, qsizetype size, char *&out)
+[[gnu::always_inline]] inline qsizetype putOne(const char16_t *src, qsizetype i, qsizetype size,
+                                               char *&out)
 {
     const char16_t c = src[i];
     if (c < 0x80) {
@@ -99,9 +101,10 @@ JsonWriter &JsonWriter::string(QStringView text)
 {
     const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
-    // Worst case: six bytes ("\u001f") per unit, plus the quotes.
+    // Worst case: six bytes ("\u001f") per unit, the quotes, and slack for the
+    // 16-byte stores below, which may reach past what they keep.
     const qsizetype start = m_out.size();
-    m_out.resize(start + size * 6 + 2);
+    m_out.resize(start + size * 6 + 2 + 16);
     char *out = m_out.data() + start;
     *out++ = '"';
     qsizetype i = 0;
@@ -109,15 +112,28 @@ JsonWriter &JsonWriter::string(QStringView text)
     while (i + 16 <= size) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
-        // Store all 16 narrowed units; only the plain run before the first other
-        // unit counts, the rest is overwritten. The worst-case room covers it.
         const __m128i narrowed = _mm_packus_epi16(a, b);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), narrowed);
-        const int run = std::countr_one(plainBytes(narrowed));
-        out += run;
-        i += run;
-        if (run < 16)
-            i = putOne(src, i, size, out);
+        const unsigned plain = plainBytes(narrowed);
+        if (plain == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), narrowed);
+            out += 16;
+            i += 16;
+            continue;
+        }
+        // Copy the block's plain runs from a spill buffer and write the other
+        // units one by one; a surrogate pair may end one unit past the block.
+        alignas(16) char block[32];
+        _mm_store_si128(reinterpret_cast<__m128i *>(block), narrowed);
+        const qsizetype blockStart = i;
+        while (i < blockStart + 16) {
+            const qsizetype offset = i - blockStart;
+            const int run = std::countr_one(plain >> offset);
+            std::memcpy(out, block + offset, 16);
+            out += run;
+            i += run;
+            if (i < blockStart + 16)
+                i = putOne(src, i, size, out);
+        }
     }
 #endif
     while (i < size)

@@ -10,7 +10,11 @@ class JsonWriter {
 public:
     explicit JsonWriter(qsizetype expectedSize = 0) { m_out.reserve(expectedSize); }
 
-    JsonWriter &raw(const char *text) { m_out.append(text); return *this; }
+    JsonWriter &raw(const char *text)
+    {
+        m_out.append(text);
+        return *this;
+    }
     JsonWriter &string(QStringView text);
 
     QByteArray take() { return std::move(m_out); }

@@ -8,9 +8,11 @@
 
 namespace {
 
-std::optional<std::string> optionalText(const nlohmann::json &object, const ReplyDecoding::JsonPath &path)
+std::optional<std::string> optionalText(const nlohmann::json &object,
+                                        const ReplyDecoding::JsonPath &path)
 {
-    const nlohmann::json *value = ReplyDecoding::optional(object, path, ReplyDecoding::JsonType::string);
+    const nlohmann::json *value =
+        ReplyDecoding::optional(object, path, ReplyDecoding::JsonType::string);
     return value ? std::optional(value->get<std::string>()) : std::nullopt;
 }
 

@@ -75,16 +75,17 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
     if (!authorization.ok())
         return call->finishLater(authorization.failure());
 
-    const HttpRequestSpec spec{url.value(), "GET", {{"Authorization", authorization.value()}}, {},
-                               m_timeout};
+    const HttpRequestSpec spec{
+        url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
-    call->watch(sendHttpRequest(network, spec, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
-        if (!outcome.ok())
-            return call->finish(outcome.failure());
-        const HttpResponse &response = outcome.value();
-        if (response.status != 200)
-            return call->finish(ChatError::apiError(
-                strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
-        buildInBackground(response.body, call, cache);
-    }));
+    call->watch(
+        sendHttpRequest(network, spec, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
+            if (!outcome.ok())
+                return call->finish(outcome.failure());
+            const HttpResponse &response = outcome.value();
+            if (response.status != 200)
+                return call->finish(ChatError::apiError(
+                    strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
+            buildInBackground(response.body, call, cache);
+        }));
 }

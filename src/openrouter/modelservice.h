@@ -23,9 +23,10 @@ public:
     using Models = QList<OpenRouterModel>;
     using Completion = std::function<void(ChatResult<Models>)>;
 
-    explicit ModelService(ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
-                          QNetworkAccessManager *network = nullptr,
-                          std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
+    explicit ModelService(
+        ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
+        QNetworkAccessManager *network = nullptr,
+        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
 
     // The one instance of the process, made on first use.
     static ModelService &shared();

@@ -35,8 +35,8 @@ QString formatPricePerMillion(double pricePerToken)
     // to_chars rounds like printf's %.2f and %.1f but never writes a decimal comma.
     char digits[400]; // room for the largest double in fixed notation
     const int precision = perMillion < 1 ? 2 : 1;
-    const auto [end, error] =
-        std::to_chars(digits, digits + sizeof digits, perMillion, std::chars_format::fixed, precision);
+    const auto [end, error] = std::to_chars(digits, digits + sizeof digits, perMillion,
+                                            std::chars_format::fixed, precision);
     if (error != std::errc())
         return QStringLiteral("-");
     return u'$' + QString::fromLatin1(digits, end - digits);

@@ -28,7 +28,7 @@ public:
     double completionPrice = 0;
 
     QString formattedContextLength() const; // "131k", "2M"
-    QString formattedPromptPrice() const;   // per million tokens: "free", "<$0.01", "$0.59", "$15.0"
+    QString formattedPromptPrice() const; // per million tokens: "free", "<$0.01", "$0.59", "$15.0"
     QString formattedCompletionPrice() const;
 
     friend bool operator==(const OpenRouterModel &, const OpenRouterModel &) = default;

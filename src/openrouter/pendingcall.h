@@ -13,8 +13,7 @@
 // completion has run exactly once. Without a context object the completion always
 // runs, even when whoever started the call is gone; with one, the destruction of
 // the context cancels the call and the completion is dropped.
-template <typename T>
-class PendingCall : public QObject {
+template <typename T> class PendingCall : public QObject {
 public:
     using Completion = std::function<void(ChatResult<T>)>;
 

@@ -32,8 +32,8 @@ bool hasType(const nlohmann::json &value, JsonType type)
     case JsonType::string:
         return value.is_string();
     case JsonType::integer:
-        return value.is_number_integer()
-               && !(value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX);
+        return value.is_number_integer() &&
+               !(value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX);
     }
     Q_UNREACHABLE();
 }
@@ -73,13 +73,15 @@ const nlohmann::json *member(const nlohmann::json &object, const JsonPath &path)
 void expect(const nlohmann::json &value, const JsonPath &path, JsonType type)
 {
     if (!hasType(value, type))
-        throw Undecodable{QStringLiteral("%1 is %2, expected %3")
-                              .arg(path.toString(), describe(value), QString::fromUtf8(typeName(type)))};
+        throw Undecodable{
+            QStringLiteral("%1 is %2, expected %3")
+                .arg(path.toString(), describe(value), QString::fromUtf8(typeName(type)))};
 }
 
 QString JsonPath::toString() const
 {
-    QString own = index >= 0 ? QStringLiteral("[%1]").arg(index) : QString::fromUtf8(key.data(), key.size());
+    QString own =
+        index >= 0 ? QStringLiteral("[%1]").arg(index) : QString::fromUtf8(key.data(), key.size());
     if (!parent || (parent->key.empty() && parent->index < 0))
         return own;
     return parent->toString() + (index >= 0 ? own : u'.' + own);
@@ -129,7 +131,8 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
             error && error->is_object() ? member(*error, JsonPath{nullptr, "message"}) : nullptr;
         if (message && message->is_string()) {
             const nlohmann::json *code = member(*error, JsonPath{nullptr, "code"});
-            QString text = QStringLiteral("The API answered with an error: ") + ReplyDecoding::text(*message);
+            QString text =
+                QStringLiteral("The API answered with an error: ") + ReplyDecoding::text(*message);
             if (code && (code->is_number() || code->is_string()))
                 text += QStringLiteral(" (code %1)")
                             .arg(code->is_string() ? ReplyDecoding::text(*code)

@@ -49,7 +49,8 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype colon = lines[i].indexOf(':');
         if (colon > 0)
-            request.headers.append({lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
+            request.headers.append(
+                {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
     const qsizetype length = request.header("Content-Length").toLongLong();
     if (buffer.size() < headEnd + 4 + length)
@@ -60,8 +61,8 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
     request.json = error.error != QJsonParseError::NoError ? QJsonValue(QJsonValue::Undefined)
-                   : document.isObject()                  ? QJsonValue(document.object())
-                                                          : QJsonValue(document.array());
+                   : document.isObject()                   ? QJsonValue(document.object())
+                                                           : QJsonValue(document.array());
     return true;
 }
 
@@ -133,14 +134,19 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     RecordedRequest request;
     while (takeRequest(buffer, request)) {
         m_requests.append(request);
-        const ScriptedResponse response = m_script.isEmpty()
-            ? ScriptedResponse{500, "no scripted response", {}, {}, ScriptedResponse::Behaviour::answer}
-            : m_script.dequeue();
+        const ScriptedResponse response =
+            m_script.isEmpty() ? ScriptedResponse{500,
+                                                  "no scripted response",
+                                                  {},
+                                                  {},
+                                                  ScriptedResponse::Behaviour::answer}
+                               : m_script.dequeue();
         emit requestReceived();
         if (response.behaviour == ScriptedResponse::Behaviour::neverAnswer)
             continue;
         if (response.delay.count() > 0)
-            QTimer::singleShot(response.delay, socket, [this, socket, response] { respond(socket, response); });
+            QTimer::singleShot(response.delay, socket,
+                               [this, socket, response] { respond(socket, response); });
         else
             respond(socket, response);
     }
@@ -148,8 +154,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
 
 void TestHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &response)
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-                      + reasonPhrase(response.status) + "\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
+                      reasonPhrase(response.status) + "\r\n";
     head += "Content-Type: application/json\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     for (const auto &[name, value] : response.headers)

@@ -33,7 +33,7 @@ struct ScriptedResponse {
 
 struct RecordedRequest {
     QByteArray method;
-    QByteArray path; // with the query, if any
+    QByteArray path;     // with the query, if any
     HttpHeaders headers; // in the order received
     QByteArray body;
     QJsonValue json; // the body parsed as JSON; undefined when it is not JSON

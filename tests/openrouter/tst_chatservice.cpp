@@ -26,8 +26,8 @@ ScriptedResponse answer(int status, const QByteArray &body)
 
 QByteArray replyWith(const QByteArray &contentJson)
 {
-    return R"({"id":"gen-1","choices":[{"index":0,"message":{"role":"assistant","content":)"
-           + contentJson + R"(}}],"usage":{"total_tokens":3}})";
+    return R"({"id":"gen-1","choices":[{"index":0,"message":{"role":"assistant","content":)" +
+           contentJson + R"(}}],"usage":{"total_tokens":3}})";
 }
 
 QList<ChatMessage> transcript(const Roles &roles)
@@ -56,7 +56,8 @@ class TestChatService : public QObject {
         return ChatService([base] { return base; }, nullptr, timeout);
     }
 
-    std::shared_ptr<Delivery<QString>> send(const ChatService &chat, const QString &key = u"sk-test"_qs,
+    std::shared_ptr<Delivery<QString>> send(const ChatService &chat,
+                                            const QString &key = u"sk-test"_qs,
                                             const QList<ChatMessage> &messages = {},
                                             const QString &prompt = u"Be brief."_qs)
     {
@@ -78,7 +79,8 @@ class TestChatService : public QObject {
         QCOMPARE(provider[u"zdr"], QJsonValue(true));
         QCOMPARE(provider[u"allow_fallbacks"], QJsonValue(false));
         QCOMPARE(provider[u"order"], provider[u"only"]);
-        QCOMPARE(provider[u"order"].toArray(), jsonStrings(ChatService::preferredProviders.mid(attempt)));
+        QCOMPARE(provider[u"order"].toArray(),
+                 jsonStrings(ChatService::preferredProviders.mid(attempt)));
     }
 
 private slots:
@@ -89,9 +91,11 @@ private slots:
     {
         QTest::addColumn<ChatError>("error");
         QTest::addColumn<QString>("text");
-        QTest::addRow("api") << ChatError::apiError(u"Unauthorized"_qs) << u"API error: Unauthorized"_qs;
+        QTest::addRow("api") << ChatError::apiError(u"Unauthorized"_qs)
+                             << u"API error: Unauthorized"_qs;
         QTest::addRow("api, empty") << ChatError::apiError({}) << u"API error: "_qs;
-        QTest::addRow("provider") << ChatError::providerError(u"busy"_qs) << u"Provider error: busy"_qs;
+        QTest::addRow("provider") << ChatError::providerError(u"busy"_qs)
+                                  << u"Provider error: busy"_qs;
         QTest::addRow("all providers")
             << ChatError::allProvidersFailed({u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs},
                                              u"Provider error: down"_qs)
@@ -125,12 +129,16 @@ private slots:
         QTest::addColumn<Roles>("sent");
         const QString S = u"system"_qs, U = u"user"_qs, A = u"assistant"_qs;
 
-        QTest::addRow("prompt first, roles mapped")
-            << u"Be brief."_qs
-            << Roles{{u"User"_qs, u"hi"_qs}, {u"Assistant"_qs, u"hello"_qs},
-                     {u"Error"_qs, u"API error: x"_qs}, {u"User"_qs, u"again"_qs}}
-            << Roles{{S, u"Be brief."_qs}, {U, u"hi"_qs}, {A, u"hello"_qs}, {S, u"API error: x"_qs},
-                     {U, u"again"_qs}};
+        QTest::addRow("prompt first, roles mapped") << u"Be brief."_qs
+                                                    << Roles{{u"User"_qs, u"hi"_qs},
+                                                             {u"Assistant"_qs, u"hello"_qs},
+                                                             {u"Error"_qs, u"API error: x"_qs},
+                                                             {u"User"_qs, u"again"_qs}}
+                                                    << Roles{{S, u"Be brief."_qs},
+                                                             {U, u"hi"_qs},
+                                                             {A, u"hello"_qs},
+                                                             {S, u"API error: x"_qs},
+                                                             {U, u"again"_qs}};
         QTest::addRow("empty prompt adds nothing")
             << QString() << Roles{{u"User"_qs, u"hi"_qs}} << Roles{{U, u"hi"_qs}};
         QTest::addRow("blank prompt sent unchanged")
@@ -138,7 +146,8 @@ private slots:
         QTest::addRow("no messages, prompt only") << u"P"_qs << Roles{} << Roles{{S, u"P"_qs}};
         QTest::addRow("no messages, no prompt") << QString() << Roles{} << Roles{};
         QTest::addRow("roles compared exactly")
-            << QString() << Roles{{u"user"_qs, u"a"_qs}, {u"ERROR"_qs, u"b"_qs}, {u"Bot"_qs, u"c"_qs}}
+            << QString()
+            << Roles{{u"user"_qs, u"a"_qs}, {u"ERROR"_qs, u"b"_qs}, {u"Bot"_qs, u"c"_qs}}
             << Roles{{A, u"a"_qs}, {A, u"b"_qs}, {A, u"c"_qs}};
         QTest::addRow("content unchanged")
             << QString() << Roles{{u"User"_qs, u"\"quoted\" \\ /slash/ \t\u0001 Zoë 𝄞"_qs}}
@@ -184,18 +193,20 @@ private slots:
             const QString plain(length, u'x');
             QTest::addRow("plain %d", length) << plain << plain;
             QTest::addRow("special at end of %d", length) << plain + u'"' << plain + u'"';
-            QTest::addRow("pair across block %d", length) << plain.left(length - 1) + u"𝄞x"_qs
-                                                          << plain.left(length - 1) + u"𝄞x"_qs;
+            QTest::addRow("pair across block %d", length)
+                << plain.left(length - 1) + u"𝄞x"_qs << plain.left(length - 1) + u"𝄞x"_qs;
         }
-        QTest::addRow("lone high surrogate")
-            << QString(20, u'y') + QChar(0xd834) + u"z"_qs << QString(20, u'y') + QChar(0xfffd) + u"z"_qs;
+        QTest::addRow("lone high surrogate") << QString(20, u'y') + QChar(0xd834) + u"z"_qs
+                                             << QString(20, u'y') + QChar(0xfffd) + u"z"_qs;
         QTest::addRow("lone low surrogate")
             << QChar(0xdd1e) + QString(20, u'y') << QChar(0xfffd) + QString(20, u'y');
-        QTest::addRow("high surrogate at end") << u"abc"_qs + QChar(0xd834) << u"abc"_qs + QChar(0xfffd);
+        QTest::addRow("high surrogate at end")
+            << u"abc"_qs + QChar(0xd834) << u"abc"_qs + QChar(0xfffd);
         QString mixedLong;
         const QString bmp = u"a\"b\\c\u007f é €\u2028\n\u0001"_qs; // cut anywhere, no pair splits
         for (int i = 0; i < 200; ++i)
-            mixedLong += bmp.left(i % bmp.size()) + (i % 7 ? u""_qs : u"𝄞"_qs) + QString(i % 19, u'q');
+            mixedLong +=
+                bmp.left(i % bmp.size()) + (i % 7 ? u""_qs : u"𝄞"_qs) + QString(i % 19, u'q');
         QTest::addRow("long mixed") << mixedLong << mixedLong;
     }
     void requestEncoding()
@@ -218,9 +229,9 @@ private slots:
         m_server->enqueue(200, replyWith(R"("ok")"));
         auto delivery = send(service());
         QVERIFY(waitForDelivery(*delivery));
-        const QSet<QByteArray> allowed{"host", "content-length", "content-type", "authorization",
-                                       "connection", "accept-encoding", "accept-language",
-                                       "user-agent"};
+        const QSet<QByteArray> allowed{
+            "host",       "content-length",  "content-type",    "authorization",
+            "connection", "accept-encoding", "accept-language", "user-agent"};
         for (const auto &header : m_server->requests().first().headers)
             QVERIFY2(allowed.contains(header.first.toLower()), header.first.constData());
     }
@@ -229,21 +240,24 @@ private slots:
     {
         QTest::addColumn<Responses>("responses");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<int>("kind"); // -1 for a reply, else ChatFailure::Kind
+        QTest::addColumn<int>("kind");     // -1 for a reply, else ChatFailure::Kind
         QTest::addColumn<QString>("text"); // the reply, the failure's text, or part of it
         const int reply = -1, chatError = int(ChatFailure::Kind::chatError),
-                  decoding = int(ChatFailure::Kind::decoding), transport = int(ChatFailure::Kind::transport);
+                  decoding = int(ChatFailure::Kind::decoding),
+                  transport = int(ChatFailure::Kind::transport);
         const QByteArray notUtf8("\xff\xfe bad \xc3");
 
-        QTest::addRow("reply") << Responses{answer(200, replyWith(R"("Hello there")"))} << 1 << reply
-                               << u"Hello there"_qs;
+        QTest::addRow("reply") << Responses{answer(200, replyWith(R"("Hello there")"))} << 1
+                               << reply << u"Hello there"_qs;
         QTest::addRow("reply kept untrimmed")
             << Responses{answer(200, replyWith(R"("  two\n\nlines \n")"))} << 1 << reply
             << u"  two\n\nlines \n"_qs;
         QTest::addRow("empty content is a reply")
             << Responses{answer(200, replyWith(R"("")"))} << 1 << reply << QString();
         QTest::addRow("first of several choices")
-            << Responses{answer(200, R"({"choices":[{"message":{"content":"one"}},{"message":{"content":"two"}}]})")}
+            << Responses{answer(
+                   200,
+                   R"({"choices":[{"message":{"content":"one"}},{"message":{"content":"two"}}]})")}
             << 1 << reply << u"one"_qs;
         QTest::addRow("503 three times")
             << Responses{answer(503, "busy 1"), answer(503, "busy 2"), answer(503, "busy 3")} << 3
@@ -259,42 +273,49 @@ private slots:
         QTest::addRow("502, 403, then 200")
             << Responses{answer(502, "a"), answer(403, "b"), answer(200, replyWith(R"("third")"))}
             << 3 << reply << u"third"_qs;
-        QTest::addRow("502 then 500")
-            << Responses{answer(502, "gateway"), answer(500, "boom"), answer(200, replyWith("\"x\""))}
-            << 2 << chatError << u"API error: boom"_qs;
+        QTest::addRow("502 then 500") << Responses{answer(502, "gateway"), answer(500, "boom"),
+                                                   answer(200, replyWith("\"x\""))}
+                                      << 2 << chatError << u"API error: boom"_qs;
         QTest::addRow("401") << Responses{answer(401, R"({"error":{"message":"No auth"}})")} << 1
                              << chatError << uR"(API error: {"error":{"message":"No auth"}})"_qs;
         QTest::addRow("429") << Responses{answer(429, "slow down")} << 1 << chatError
                              << u"API error: slow down"_qs;
-        QTest::addRow("500 with empty body") << Responses{answer(500, {})} << 1 << chatError
-                                             << u"API error: "_qs;
-        QTest::addRow("500 not UTF-8") << Responses{answer(500, notUtf8)} << 1 << chatError
-                                       << u"API error: Unknown error"_qs;
+        QTest::addRow("500 with empty body")
+            << Responses{answer(500, {})} << 1 << chatError << u"API error: "_qs;
+        QTest::addRow("500 not UTF-8")
+            << Responses{answer(500, notUtf8)} << 1 << chatError << u"API error: Unknown error"_qs;
         QTest::addRow("empty choices") << Responses{answer(200, R"({"choices":[]})")} << 1
                                        << chatError << u"Empty response from API"_qs;
         QTest::addRow("null content")
             << Responses{answer(200, replyWith("null"))} << 1 << decoding
             << u"choices[0].message.content is null, expected a string"_qs;
-        QTest::addRow("missing choices") << Responses{answer(200, R"({"id":"x"})")} << 1 << decoding
-                                         << u"choices is missing. The answer began: {\"id\":\"x\"}"_qs;
+        QTest::addRow("missing choices")
+            << Responses{answer(200, R"({"id":"x"})")} << 1 << decoding
+            << u"choices is missing. The answer began: {\"id\":\"x\"}"_qs;
         QTest::addRow("a later choice malformed")
             << Responses{answer(200, R"({"choices":[{"message":{"content":"a"}},{"delta":{}}]})")}
             << 1 << decoding << u"choices[1].message is missing"_qs;
-        QTest::addRow("not JSON") << Responses{answer(200, "<html>\n<b>Bad gateway</b>")} << 1
-                                  << decoding
-                                  << u"it is not valid JSON. The answer began: <html> <b>Bad gateway</b>"_qs;
-        QTest::addRow("not UTF-8") << Responses{answer(200, notUtf8)} << 1 << decoding
-                                   << u"it is not valid UTF-8 text"_qs;
+        QTest::addRow("not JSON")
+            << Responses{answer(200, "<html>\n<b>Bad gateway</b>")} << 1 << decoding
+            << u"it is not valid JSON. The answer began: <html> <b>Bad gateway</b>"_qs;
+        QTest::addRow("not UTF-8")
+            << Responses{answer(200, notUtf8)} << 1 << decoding << u"it is not valid UTF-8 text"_qs;
         QTest::addRow("empty body") << Responses{answer(200, {})} << 1 << decoding
                                     << u"Could not read the API's answer: it is empty."_qs;
         QTest::addRow("error object with status 200")
-            << Responses{answer(200, R"({"error":{"code":502,"message":"Provider returned error"}})")}
-            << 1 << decoding << u"The API answered with an error: Provider returned error (code 502)"_qs;
+            << Responses{answer(200,
+                                R"({"error":{"code":502,"message":"Provider returned error"}})")}
+            << 1 << decoding
+            << u"The API answered with an error: Provider returned error (code 502)"_qs;
         QTest::addRow("never answers")
-            << Responses{{200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer}} << 1 << transport
-            << u"Network error: no answer from 127.0.0.1 within 300 ms"_qs;
+            << Responses{{200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer}} << 1
+            << transport << u"Network error: no answer from 127.0.0.1 within 300 ms"_qs;
         QTest::addRow("closed mid-answer")
-            << Responses{{200, replyWith(R"("cut short")"), {}, {}, ScriptedResponse::Behaviour::closeMidAnswer}}
+            << Responses{{200,
+                          replyWith(R"("cut short")"),
+                          {},
+                          {},
+                          ScriptedResponse::Behaviour::closeMidAnswer}}
             << 1 << transport << u"Network error talking to 127.0.0.1"_qs;
     }
     void outcomes()
@@ -345,18 +366,25 @@ private slots:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("resolved"); // empty when refused
         const QString path = u"/api/v1/chat/completions"_qs;
-        QTest::addRow("default") << u"https://openrouter.ai"_qs << u"https://openrouter.ai"_qs + path;
-        QTest::addRow("trailing slash") << u"https://openrouter.ai/"_qs << u"https://openrouter.ai"_qs + path;
-        QTest::addRow("path prefix kept") << u"https://proxy.example/or/"_qs << u"https://proxy.example/or"_qs + path;
-        QTest::addRow("https any host") << u"HTTPS://example.com:8443"_qs << u"https://example.com:8443"_qs + path;
-        QTest::addRow("http 127.0.0.1") << u"http://127.0.0.1:8080"_qs << u"http://127.0.0.1:8080"_qs + path;
+        QTest::addRow("default") << u"https://openrouter.ai"_qs
+                                 << u"https://openrouter.ai"_qs + path;
+        QTest::addRow("trailing slash")
+            << u"https://openrouter.ai/"_qs << u"https://openrouter.ai"_qs + path;
+        QTest::addRow("path prefix kept")
+            << u"https://proxy.example/or/"_qs << u"https://proxy.example/or"_qs + path;
+        QTest::addRow("https any host")
+            << u"HTTPS://example.com:8443"_qs << u"https://example.com:8443"_qs + path;
+        QTest::addRow("http 127.0.0.1")
+            << u"http://127.0.0.1:8080"_qs << u"http://127.0.0.1:8080"_qs + path;
         QTest::addRow("http 127.x.y.z") << u"http://127.1.2.3"_qs << u"http://127.1.2.3"_qs + path;
         QTest::addRow("http ::1") << u"http://[::1]:9000"_qs << u"http://[::1]:9000"_qs + path;
-        QTest::addRow("http localhost") << u"http://LocalHost:1234"_qs << u"http://localhost:1234"_qs + path;
+        QTest::addRow("http localhost")
+            << u"http://LocalHost:1234"_qs << u"http://localhost:1234"_qs + path;
         QTest::addRow("http remote host") << u"http://openrouter.ai"_qs << QString();
         QTest::addRow("http private address") << u"http://10.0.0.1"_qs << QString();
         QTest::addRow("http 128.0.0.1") << u"http://128.0.0.1"_qs << QString();
-        QTest::addRow("localhost as a subdomain") << u"http://localhost.example.com"_qs << QString();
+        QTest::addRow("localhost as a subdomain")
+            << u"http://localhost.example.com"_qs << QString();
         QTest::addRow("loopback as a subdomain") << u"http://127.0.0.1.example.com"_qs << QString();
         QTest::addRow("other scheme") << u"ftp://openrouter.ai"_qs << QString();
         QTest::addRow("file") << u"file:///tmp/api"_qs << QString();
@@ -373,7 +401,8 @@ private slots:
         if (resolved.isEmpty()) {
             QVERIFY(!url.ok());
             QCOMPARE(url.failure().chatError()->kind(), ChatError::Kind::apiError);
-            QVERIFY(url.failure().text().startsWith(u"API error: the OpenRouter base URL \""_qs + base));
+            QVERIFY(url.failure().text().startsWith(u"API error: the OpenRouter base URL \""_qs +
+                                                    base));
         } else {
             QVERIFY2(url.ok(), qPrintable(url.ok() ? QString() : url.failure().text()));
             QCOMPARE(url.value().toString(), resolved);
@@ -391,7 +420,8 @@ private slots:
         QTest::addRow("key with a trailing line break")
             << u"127.0.0.1"_qs << u"sk-test\n"_qs << u"the API key contains a line break"_qs;
         QTest::addRow("key carrying another header")
-            << u"127.0.0.1"_qs << u"sk-test\r\nX-Injected: yes"_qs << u"the API key contains a line break"_qs;
+            << u"127.0.0.1"_qs << u"sk-test\r\nX-Injected: yes"_qs
+            << u"the API key contains a line break"_qs;
     }
     void refusedBeforeSending()
     {
@@ -439,8 +469,8 @@ private slots:
         QFETCH(bool, sameOrigin);
         TestHttpServer other;
         other.enqueue(200, replyWith(R"("elsewhere")"));
-        const QByteArray target = sameOrigin ? QByteArray("/v2/chat")
-                                             : other.baseURL().toUtf8() + "/v2/chat";
+        const QByteArray target =
+            sameOrigin ? QByteArray("/v2/chat") : other.baseURL().toUtf8() + "/v2/chat";
         ScriptedResponse redirect = answer(307, {});
         redirect.headers = {{"Location", target}};
         m_server->enqueue(redirect);
@@ -465,7 +495,8 @@ private slots:
     // must still reach the document.
     void completionOutlivesService()
     {
-        m_server->enqueue({200, replyWith(R"("late")"), {}, 50ms, ScriptedResponse::Behaviour::answer});
+        m_server->enqueue(
+            {200, replyWith(R"("late")"), {}, 50ms, ScriptedResponse::Behaviour::answer});
         std::shared_ptr<Delivery<QString>> delivery;
         {
             const ChatService chat = service();

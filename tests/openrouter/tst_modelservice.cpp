@@ -14,8 +14,8 @@ namespace {
 
 QByteArray endpoint(const char *id, const char *name, const char *context, const char *pricing)
 {
-    QByteArray json = QByteArray(R"({"model_id":")") + id + R"(","model_name":")" + name
-                      + R"(","provider_name":"Groq")";
+    QByteArray json = QByteArray(R"({"model_id":")") + id + R"(","model_name":")" + name +
+                      R"(","provider_name":"Groq")";
     if (context)
         json += QByteArray(R"(,"context_length":)") + context;
     return json + R"(,"pricing":)" + pricing + "}";
@@ -38,7 +38,8 @@ class TestModelService : public QObject {
 
     TestHttpServer *m_server = nullptr;
 
-    std::shared_ptr<Delivery<Models>> fetch(const QString &key = u"sk-test"_qs, QObject *context = nullptr)
+    std::shared_ptr<Delivery<Models>> fetch(const QString &key = u"sk-test"_qs,
+                                            QObject *context = nullptr)
     {
         auto delivery = std::make_shared<Delivery<Models>>();
         ModelService::shared().fetchModels(key, recorder(delivery), context);
@@ -60,8 +61,8 @@ private slots:
         QTest::addColumn<qint64>("tokens");
         QTest::addColumn<QString>("text");
         const QList<std::pair<qint64, const char *>> rows{
-            {0, "0k"},         {999, "0k"},       {131072, "131k"},  {999999, "999k"},
-            {1000000, "1M"},   {1048576, "1M"},   {2000000, "2M"}};
+            {0, "0k"},       {999, "0k"},     {131072, "131k"}, {999999, "999k"},
+            {1000000, "1M"}, {1048576, "1M"}, {2000000, "2M"}};
         for (const auto &[tokens, text] : rows)
             QTest::addRow("%lld", tokens) << tokens << QString::fromLatin1(text);
     }
@@ -132,15 +133,20 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<Models>("models");
         QTest::addRow("largest context, cheapest price")
-            << endpointList({endpoint("m/x", "X", "8192", R"({"prompt":"0.000001","completion":"0.000003"})"),
-                             endpoint("m/x", "X", "131072", R"({"prompt":"0.0000005","completion":"0.000004"})")})
+            << endpointList({endpoint("m/x", "X", "8192",
+                                      R"({"prompt":"0.000001","completion":"0.000003"})"),
+                             endpoint("m/x", "X", "131072",
+                                      R"({"prompt":"0.0000005","completion":"0.000004"})")})
             << Models{{u"m/x"_qs, u"X"_qs, 131072, 0.0000005, 0.000003}};
         QTest::addRow("minimums independent, context from the first")
-            << endpointList({endpoint("m/x", "X", "32768", R"({"prompt":"0.000002","completion":"0.000001"})"),
-                             endpoint("m/x", "X", "null", R"({"prompt":"0.000001","completion":"0.000002"})")})
+            << endpointList({endpoint("m/x", "X", "32768",
+                                      R"({"prompt":"0.000002","completion":"0.000001"})"),
+                             endpoint("m/x", "X", "null",
+                                      R"({"prompt":"0.000001","completion":"0.000002"})")})
             << Models{{u"m/x"_qs, u"X"_qs, 32768, 0.000001, 0.000001}};
         QTest::addRow("missing price is free and wins")
-            << endpointList({endpoint("m/x", "X", "8192", R"({"prompt":"0.000001","completion":"0.000001"})"),
+            << endpointList({endpoint("m/x", "X", "8192",
+                                      R"({"prompt":"0.000001","completion":"0.000001"})"),
                              endpoint("m/x", "X", nullptr, R"({"completion":"0.000002"})")})
             << Models{{u"m/x"_qs, u"X"_qs, 8192, 0, 0.000001}};
         QTest::addRow("unreadable price is free")
@@ -152,7 +158,8 @@ private slots:
         QTest::addRow("sorted by name ignoring case")
             << endpointList({endpoint("g", "gamma", "1", "{}"), endpoint("a", "alpha", "1", "{}"),
                              endpoint("b", "Beta", "1", "{}")})
-            << Models{{u"a"_qs, u"alpha"_qs, 1, 0, 0}, {u"b"_qs, u"Beta"_qs, 1, 0, 0},
+            << Models{{u"a"_qs, u"alpha"_qs, 1, 0, 0},
+                      {u"b"_qs, u"Beta"_qs, 1, 0, 0},
                       {u"g"_qs, u"gamma"_qs, 1, 0, 0}};
         QTest::addRow("empty list") << QByteArray(R"({"data":[]})") << Models{};
     }
@@ -161,7 +168,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(Models, models);
         const ChatResult<Models> catalogue = buildCatalogue(body);
-        QVERIFY2(catalogue.ok(), qPrintable(catalogue.ok() ? QString() : catalogue.failure().text()));
+        QVERIFY2(catalogue.ok(),
+                 qPrintable(catalogue.ok() ? QString() : catalogue.failure().text()));
         QCOMPARE(catalogue.value(), models);
     }
 
@@ -170,17 +178,19 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("reason");
         QTest::addRow("no data") << QByteArray(R"({"models":[]})") << u"data is missing"_qs;
-        QTest::addRow("data not a list") << QByteArray(R"({"data":{}})")
-                                         << u"data is an object, expected an array"_qs;
+        QTest::addRow("data not a list")
+            << QByteArray(R"({"data":{}})") << u"data is an object, expected an array"_qs;
         QTest::addRow("no model id") << endpointList({R"({"model_name":"X","pricing":{}})"})
                                      << u"data[0].model_id is missing"_qs;
-        QTest::addRow("no pricing") << endpointList({endpoint("a", "A", "1", "{}"),
-                                                     R"({"model_id":"b","model_name":"B"})"})
-                                    << u"data[1].pricing is missing"_qs;
-        QTest::addRow("context as text") << endpointList({endpoint("a", "A", "\"8k\"", "{}")})
-                                         << u"data[0].context_length is a string, expected an integer"_qs;
-        QTest::addRow("price as number") << endpointList({endpoint("a", "A", "1", R"({"prompt":0.5})")})
-                                         << u"data[0].pricing.prompt is the number 0.5, expected a string"_qs;
+        QTest::addRow("no pricing")
+            << endpointList({endpoint("a", "A", "1", "{}"), R"({"model_id":"b","model_name":"B"})"})
+            << u"data[1].pricing is missing"_qs;
+        QTest::addRow("context as text")
+            << endpointList({endpoint("a", "A", "\"8k\"", "{}")})
+            << u"data[0].context_length is a string, expected an integer"_qs;
+        QTest::addRow("price as number")
+            << endpointList({endpoint("a", "A", "1", R"({"prompt":0.5})")})
+            << u"data[0].pricing.prompt is the number 0.5, expected a string"_qs;
     }
     void undecodable()
     {
@@ -189,7 +199,8 @@ private slots:
         const ChatResult<Models> catalogue = buildCatalogue(body);
         QVERIFY(!catalogue.ok());
         QCOMPARE(catalogue.failure().kind(), ChatFailure::Kind::decoding);
-        QVERIFY2(catalogue.failure().text().contains(reason), qPrintable(catalogue.failure().text()));
+        QVERIFY2(catalogue.failure().text().contains(reason),
+                 qPrintable(catalogue.failure().text()));
     }
 
     void fetchesOnceThenServesTheCache()
@@ -253,9 +264,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addRow("401") << 401 << QByteArray(R"({"error":"bad key"})")
                              << uR"(API error: {"error":"bad key"})"_qs;
-        QTest::addRow("503 not UTF-8") << 503 << QByteArray("\xc3\x28") << u"API error: Unknown error"_qs;
-        QTest::addRow("undecodable 200") << 200 << QByteArray(R"({"data":null})")
-                                         << u"Could not read the API's answer: data is null, expected an array."_qs;
+        QTest::addRow("503 not UTF-8")
+            << 503 << QByteArray("\xc3\x28") << u"API error: Unknown error"_qs;
+        QTest::addRow("undecodable 200")
+            << 200 << QByteArray(R"({"data":null})")
+            << u"Could not read the API's answer: data is null, expected an array."_qs;
     }
     void failuresLeaveTheCacheAlone()
     {
@@ -281,7 +294,8 @@ private slots:
     {
         auto delivery = fetch(u"sk-test\r\nX-Injected: yes"_qs);
         QVERIFY(waitForDelivery(*delivery));
-        QVERIFY(delivery->result->failure().text().startsWith(u"API error: the API key contains"_qs));
+        QVERIFY(
+            delivery->result->failure().text().startsWith(u"API error: the API key contains"_qs));
         QVERIFY(m_server->requests().isEmpty());
         QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
     }
@@ -289,7 +303,10 @@ private slots:
     void overlappingCallsBothFetch()
     {
         m_server->enqueue({200, twoModels, {}, 100ms, ScriptedResponse::Behaviour::answer});
-        m_server->enqueue({200, endpointList({endpoint("c", "C", "1", "{}")}), {}, 100ms,
+        m_server->enqueue({200,
+                           endpointList({endpoint("c", "C", "1", "{}")}),
+                           {},
+                           100ms,
                            ScriptedResponse::Behaviour::answer});
         auto one = fetch();
         auto two = fetch();
