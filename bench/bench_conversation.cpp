@@ -2,6 +2,8 @@
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
+#include <QColor>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -55,18 +57,18 @@ void BM_ParseTranscript(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTranscript)->Unit(benchmark::kMillisecond);
 
-// Appending a reply: parse, compare with the rows there, insert one row.
+// Appending a reply: parse, compare with the rows there, insert one row. The
+// model goes back to the shorter transcript between runs, untimed, as a window
+// that takes reply after reply stays in a steady state.
 void BM_AppendReply(benchmark::State &state)
 {
+    MessageListModel model;
+    model.setTranscript(conversation());
     for (auto _ : state) {
+        model.setTranscript(withReply());
+        benchmark::DoNotOptimize(model.count());
         state.PauseTiming();
-        auto model = std::make_unique<MessageListModel>();
-        model->setTranscript(conversation());
-        state.ResumeTiming();
-        model->setTranscript(withReply());
-        benchmark::DoNotOptimize(model->count());
-        state.PauseTiming();
-        model.reset();
+        model.setTranscript(conversation());
         state.ResumeTiming();
     }
 }

@@ -68,21 +68,24 @@ void Parser::processEmphasis(int bottom)
 
         DelimiterRun &open = m_delimiters[size_t(opener)];
         int used = 1;
-        QStringView openTag = u"<i>";
-        QStringView closeTag = u"</i>";
+        char16_t tag = u'i';
         if (closer.character == u'~') {
             used = closer.length;
-            openTag = u"<s>";
-            closeTag = u"</s>";
+            tag = u's';
         } else if (closer.length >= 2 && open.length >= 2) {
             used = 2;
-            openTag = u"<b>";
-            closeTag = u"</b>";
+            tag = u'b';
         }
         open.length -= used;
         closer.length -= used;
-        open.openTags.prepend(openTag);
-        closer.closeTags.append(closeTag);
+        const int pairing = int(m_pairings.size());
+        m_pairings.push_back(Pairing{tag, open.lastOpened, -1});
+        open.lastOpened = pairing;
+        if (closer.lastClosed >= 0)
+            m_pairings[size_t(closer.lastClosed)].nextClosed = pairing;
+        else
+            closer.firstClosed = pairing;
+        closer.lastClosed = pairing;
 
         // Delimiters between the pair are plain text from now on.
         open.next = current;

@@ -28,12 +28,6 @@ char32_t codePointAt(QStringView text, qsizetype pos)
 
 bool isPunctuation(char32_t c) { return QChar::isPunct(c) || QChar::isSymbol(c); }
 
-QString allowedHref(const QString &target)
-{
-    const QUrl url(target, QUrl::TolerantMode);
-    return isAllowedLinkUrl(url) ? url.toString(QUrl::FullyEncoded) : QString();
-}
-
 } // namespace
 
 Parser::Parser(QStringView text) : m_text(text) { parse(); }
@@ -92,9 +86,19 @@ void Parser::flushText(qsizetype end)
     m_textStart = end;
 }
 
-void Parser::addPiece(Piece::Kind kind, qsizetype start, qsizetype length, QString href)
+void Parser::addPiece(Piece::Kind kind, qsizetype start, qsizetype length, int extra)
 {
-    m_pieces.push_back(Piece{kind, start, length, -1, std::move(href)});
+    m_pieces.push_back(Piece{kind, extra, start, length});
+}
+
+// The link's index in hrefs(), or -1 when the target may not become a link.
+int Parser::addHref(const QString &target)
+{
+    const QUrl url(target, QUrl::TolerantMode);
+    if (!isAllowedLinkUrl(url))
+        return -1;
+    m_hrefs.append(url.toString(QUrl::FullyEncoded));
+    return int(m_hrefs.size() - 1);
 }
 
 qsizetype Parser::handleBackticks(qsizetype pos)
@@ -158,13 +162,17 @@ qsizetype Parser::handleDelimiterRun(qsizetype pos)
 
     flushText(pos);
     const int index = int(m_delimiters.size());
-    m_delimiters.push_back({character, int(m_pieces.size()), length, length, canOpen, canClose,
-                            m_lastDelimiter, -1, {}, {}});
+    DelimiterRun run;
+    run.character = character;
+    run.canOpen = canOpen;
+    run.canClose = canClose;
+    run.length = run.originalLength = length;
+    run.previous = m_lastDelimiter;
+    m_delimiters.push_back(run);
     if (m_lastDelimiter >= 0)
-        m_delimiters[m_lastDelimiter].next = index;
+        m_delimiters[size_t(m_lastDelimiter)].next = index;
     m_lastDelimiter = index;
-    addPiece(Piece::Delimiter, pos, end - pos);
-    m_pieces.back().delimiter = index;
+    addPiece(Piece::Delimiter, pos, end - pos, index);
     return m_textStart = end;
 }
 
@@ -182,15 +190,15 @@ qsizetype Parser::handleCloseBracket(qsizetype pos)
 
     flushText(pos);
     processEmphasis(bracket.delimiterBottom);
-    const QString href = allowedHref(tail->destination);
+    const int href = addHref(tail->destination);
     Piece &start = m_pieces[size_t(bracket.piece)];
     start.kind = Piece::LinkStart;
     start.length = 0;
-    start.href = href;
+    start.extra = href;
     // A link never holds another: autolinks in its text show as text.
     for (size_t i = size_t(bracket.piece) + 1; i < m_pieces.size(); ++i) {
         if (m_pieces[i].kind == Piece::AutoLink)
-            m_pieces[i].href.clear();
+            m_pieces[i].extra = -1;
     }
     addPiece(Piece::LinkEnd, pos, 0, href);
     // Every earlier opening bracket could only give a link around this one.
@@ -204,7 +212,7 @@ qsizetype Parser::handleAutolink(qsizetype pos)
     if (!link)
         return pos;
     flushText(pos);
-    addPiece(Piece::AutoLink, pos + 1, link->end - pos - 2, allowedHref(link->href));
+    addPiece(Piece::AutoLink, pos + 1, link->end - pos - 2, addHref(link->href));
     return m_textStart = link->end;
 }
 
@@ -216,7 +224,7 @@ qsizetype Parser::handleBareUrl(qsizetype pos)
     if (length == 0)
         return pos;
     flushText(pos);
-    addPiece(Piece::AutoLink, pos, length, allowedHref(m_text.sliced(pos, length).toString()));
+    addPiece(Piece::AutoLink, pos, length, addHref(m_text.sliced(pos, length).toString()));
     return m_textStart = pos + length;
 }
 

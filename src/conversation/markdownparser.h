@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -13,26 +14,35 @@
 // Block syntax is never recognised, so it stays in the text as written.
 namespace markdown {
 
+// Kept small: a long message of delimiters makes one or two of these per few characters.
 struct Piece {
-    enum Kind { Text, Code, Delimiter, LinkStart, LinkEnd, AutoLink };
+    enum Kind : quint8 { Text, Code, Delimiter, LinkStart, LinkEnd, AutoLink };
     Kind kind = Text;
-    qsizetype start = 0;  // source range shown (Text, Code, AutoLink)
+    int extra = -1;       // Delimiter: index into delimiters(); links: into hrefs(), -1 when shown as text
+    qsizetype start = 0;  // source range shown (Text, Code, Delimiter, AutoLink)
     qsizetype length = 0;
-    int delimiter = -1;   // index into Parser::delimiters() for Delimiter pieces
-    QString href;         // LinkStart, LinkEnd, AutoLink: empty when shown as plain text
+};
+
+// One pairing of an opening and a closing delimiter run, made into a tag.
+struct Pairing {
+    char16_t tag;         // 'i', 'b' or 's'
+    int nextOpened = -1;  // the pairing opened before this one by the same run
+    int nextClosed = -1;  // the pairing closed after this one by the same run
 };
 
 struct DelimiterRun {
     QChar character;
-    int piece = -1;
-    int length = 0;        // characters not yet turned into tags
-    int originalLength = 0;
     bool canOpen = false;
     bool canClose = false;
-    int previous = -1;     // neighbours on the delimiter stack
+    int length = 0;       // characters not yet turned into tags
+    int originalLength = 0;
+    int previous = -1;    // neighbours on the delimiter stack
     int next = -1;
-    QString closeTags;     // written before the remaining characters
-    QString openTags;      // written after them
+    // Tags written before the remaining characters (closings, innermost first)
+    // and after them (openings, outermost first).
+    int firstClosed = -1;
+    int lastClosed = -1;
+    int lastOpened = -1;
 };
 
 class Parser {
@@ -41,6 +51,8 @@ public:
 
     const std::vector<Piece> &pieces() const { return m_pieces; }
     const std::vector<DelimiterRun> &delimiters() const { return m_delimiters; }
+    const std::vector<Pairing> &pairings() const { return m_pairings; }
+    const QStringList &hrefs() const { return m_hrefs; }
 
 private:
     struct Bracket {
@@ -50,7 +62,8 @@ private:
 
     void parse();
     void flushText(qsizetype end);
-    void addPiece(Piece::Kind kind, qsizetype start, qsizetype length, QString href = {});
+    void addPiece(Piece::Kind kind, qsizetype start, qsizetype length, int extra = -1);
+    int addHref(const QString &target);
     qsizetype handleBackticks(qsizetype pos);
     qsizetype handleDelimiterRun(qsizetype pos);
     qsizetype handleCloseBracket(qsizetype pos);
@@ -63,6 +76,8 @@ private:
     qsizetype m_textStart = 0; // start of the plain text not yet made a piece
     std::vector<Piece> m_pieces;
     std::vector<DelimiterRun> m_delimiters;
+    std::vector<Pairing> m_pairings;
+    QStringList m_hrefs;
     std::vector<Bracket> m_brackets;
     int m_lastDelimiter = -1;
     std::unordered_set<qsizetype> m_unclosedBacktickRuns; // lengths with no closer left

@@ -12,26 +12,25 @@ namespace {
 void appendEscaped(QString &html, QStringView text)
 {
     qsizetype runStart = 0;
+    auto replace = [&](qsizetype at, QStringView replacement) {
+        html += text.sliced(runStart, at - runStart);
+        html += replacement;
+        runStart = at + 1;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        QStringView replacement;
         switch (text[i].unicode()) {
-        case u'&': replacement = u"&amp;"; break;
-        case u'<': replacement = u"&lt;"; break;
-        case u'>': replacement = u"&gt;"; break;
-        case u'"': replacement = u"&quot;"; break;
-        case u'\0': replacement = u"\uFFFD"; break;
+        case u'&': replace(i, u"&amp;"); break;
+        case u'<': replace(i, u"&lt;"); break;
+        case u'>': replace(i, u"&gt;"); break;
+        case u'"': replace(i, u"&quot;"); break;
+        case u'\0': replace(i, u"\uFFFD"); break;
         case u'\r':
             // The rich text reader would make a second line break of CR LF.
             if (i + 1 < text.size() && text[i + 1] == u'\n')
-                replacement = u"";
+                replace(i, {});
             break;
         default: break;
         }
-        if (replacement.isNull())
-            continue;
-        html += text.sliced(runStart, i - runStart);
-        html += replacement;
-        runStart = i + 1;
     }
     html += text.sliced(runStart);
 }
@@ -41,6 +40,13 @@ void appendLinkStart(QString &html, const QString &href)
     html += u"<a href=\"";
     appendEscaped(html, href);
     html += u"\">";
+}
+
+void appendTag(QString &html, char16_t tag, bool closing)
+{
+    html += closing ? u"</" : u"<";
+    html += QChar(tag);
+    html += u'>';
 }
 
 } // namespace
@@ -64,25 +70,28 @@ QString renderInlineMarkdown(QStringView markdown)
             html += u"</code>";
             break;
         case markdown::Piece::Delimiter: {
-            const markdown::DelimiterRun &run = parser.delimiters()[size_t(piece.delimiter)];
-            html += run.closeTags;
-            html += QString(run.length, run.character);
-            html += run.openTags;
+            const markdown::DelimiterRun &run = parser.delimiters()[size_t(piece.extra)];
+            for (int p = run.firstClosed; p >= 0; p = parser.pairings()[size_t(p)].nextClosed)
+                appendTag(html, parser.pairings()[size_t(p)].tag, true);
+            for (int i = 0; i < run.length; ++i)
+                html += run.character;
+            for (int p = run.lastOpened; p >= 0; p = parser.pairings()[size_t(p)].nextOpened)
+                appendTag(html, parser.pairings()[size_t(p)].tag, false);
             break;
         }
         case markdown::Piece::LinkStart:
-            if (!piece.href.isEmpty())
-                appendLinkStart(html, piece.href);
+            if (piece.extra >= 0)
+                appendLinkStart(html, parser.hrefs()[piece.extra]);
             break;
         case markdown::Piece::LinkEnd:
-            if (!piece.href.isEmpty())
+            if (piece.extra >= 0)
                 html += u"</a>";
             break;
         case markdown::Piece::AutoLink:
-            if (!piece.href.isEmpty())
-                appendLinkStart(html, piece.href);
+            if (piece.extra >= 0)
+                appendLinkStart(html, parser.hrefs()[piece.extra]);
             appendEscaped(html, source);
-            if (!piece.href.isEmpty())
+            if (piece.extra >= 0)
                 html += u"</a>";
             break;
         }

@@ -4,8 +4,9 @@ namespace markdown {
 
 namespace {
 
-// Deeper nesting ends a link destination; it also keeps overlapping scans bounded.
-constexpr int maxParenthesisDepth = 32;
+// Deeper nesting ends a link destination. It also bounds the work of the
+// overlapping scans that a run of "](" sets off.
+constexpr int maxParenthesisDepth = 8;
 
 bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 bool isAsciiAlnum(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
@@ -29,39 +30,55 @@ qsizetype skipSpaces(QStringView text, qsizetype pos)
     return pos;
 }
 
-std::optional<qsizetype> scanDestination(QStringView text, qsizetype pos, QString &destination)
+struct DestinationRange {
+    qsizetype start;
+    qsizetype end;   // of the destination's text
+    qsizetype after; // just past the destination, its angle bracket included
+};
+
+std::optional<DestinationRange> scanDestination(QStringView text, qsizetype pos)
 {
     if (pos < text.size() && text[pos] == u'<') {
-        for (++pos; pos < text.size(); ++pos) {
+        const qsizetype start = pos + 1;
+        for (pos = start; pos < text.size(); ++pos) {
             const QChar c = text[pos];
             if (c == u'>')
-                return pos + 1;
+                return DestinationRange{start, pos, pos + 1};
             if (c == u'\n' || c == u'<')
                 return std::nullopt;
             if (c == u'\\' && pos + 1 < text.size() && isAsciiPunctuation(text[pos + 1]))
                 ++pos;
-            destination += text[pos];
         }
         return std::nullopt;
     }
+    const qsizetype start = pos;
     int depth = 0;
     for (; pos < text.size(); ++pos) {
         const QChar c = text[pos];
         if (c == u'\\' && pos + 1 < text.size() && isAsciiPunctuation(text[pos + 1])) {
-            destination += text[++pos];
+            ++pos;
             continue;
         }
         if (c == u'(' && ++depth > maxParenthesisDepth)
             return std::nullopt;
-        if (c == u')' && depth-- == 0)
+        if ((c == u')' && depth-- == 0) || c == u' ' || isAsciiControl(c))
             break;
-        if (c == u' ' || isAsciiControl(c))
-            break;
-        destination += c;
     }
     if (depth > 0)
         return std::nullopt;
-    return pos;
+    return DestinationRange{start, pos, pos};
+}
+
+QString withoutEscapes(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size() && isAsciiPunctuation(text[i + 1]))
+            ++i;
+        result += text[i];
+    }
+    return result;
 }
 
 // A title stays on one line, so that a stray quote cannot make every later
@@ -101,13 +118,12 @@ bool isAsciiPunctuation(QChar c)
 
 std::optional<LinkTail> scanLinkTail(QStringView text, qsizetype open)
 {
-    LinkTail tail;
     qsizetype pos = skipSpaces(text, open + 1);
-    const std::optional<qsizetype> afterDestination = scanDestination(text, pos, tail.destination);
-    if (!afterDestination)
+    const std::optional<DestinationRange> destination = scanDestination(text, pos);
+    if (!destination)
         return std::nullopt;
-    pos = skipSpaces(text, *afterDestination);
-    if (pos > *afterDestination && pos < text.size() && QStringView(u"\"'(").contains(text[pos])) {
+    pos = skipSpaces(text, destination->after);
+    if (pos > destination->after && pos < text.size() && QStringView(u"\"'(").contains(text[pos])) {
         const std::optional<qsizetype> afterTitle = scanTitle(text, pos);
         if (!afterTitle)
             return std::nullopt;
@@ -115,8 +131,8 @@ std::optional<LinkTail> scanLinkTail(QStringView text, qsizetype open)
     }
     if (pos >= text.size() || text[pos] != u')')
         return std::nullopt;
-    tail.end = pos + 1;
-    return tail;
+    return LinkTail{pos + 1, withoutEscapes(
+                                 text.sliced(destination->start, destination->end - destination->start))};
 }
 
 std::optional<Autolink> scanAutolink(QStringView text, qsizetype open)
