@@ -17,5 +17,6 @@ ComboBox {
     currentIndex: controller.activeLibraryRow
     displayText: currentIndex < 0 ? "" : currentText
     font.pixelSize: 13 * Preferences.uiScale
+    implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, 24 * Preferences.uiScale)
     onActivated: (index) => controller.chooseLibraryBot(index)
 }

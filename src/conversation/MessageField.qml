@@ -28,7 +28,12 @@ ScrollView {
 
     TextArea {
         id: area
+        // Set each side: the style adds its own insets to the plain padding.
         padding: 12 * root.scale
+        leftPadding: padding
+        rightPadding: padding
+        topPadding: padding
+        bottomPadding: padding
         wrapMode: TextEdit.Wrap
         placeholderText: qsTr("Message...")
         placeholderTextColor: root.theme.tertiary

@@ -47,11 +47,17 @@ ListView {
         easing.type: Easing.OutCubic
     }
 
+    // Lays out the last rows and moves to the very end, the footer's anchor included.
+    function jumpToEnd() {
+        root.positionViewAtEnd()
+        root.contentY = Math.max(root.originY, root.originY + root.contentHeight - root.height)
+    }
+
     function scrollToBottom() {
         // Let the list lay out the new rows, then animate to where the end really is.
         Qt.callLater(function() {
             const from = root.contentY
-            root.positionViewAtEnd()
+            root.jumpToEnd()
             const to = root.contentY
             root.contentY = from
             scrollAnimation.stop()
@@ -61,7 +67,13 @@ ListView {
         })
     }
 
+    // Keeps the end in view while the window is laid out or resized, until the user scrolls away.
+    property bool pinnedToEnd: true
+    onMovementEnded: pinnedToEnd = atYEnd
+    onWidthChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd)
+    onHeightChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd)
+
     onTranscriptChanged: scrollToBottom()
     onLoadingChanged: scrollToBottom()
-    Component.onCompleted: positionViewAtEnd()
+    Component.onCompleted: Qt.callLater(jumpToEnd)
 }

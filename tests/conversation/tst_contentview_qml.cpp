@@ -1,0 +1,76 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "documentbinding.h"
+#include "keychainstore.h"
+#include "preferences.h"
+#include "testhttpserver.h"
+
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+
+// What the window tests need from outside QML: documents, the library's contents
+// and an API server that holds its answer.
+class TestSupport : public QObject {
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE DocumentBinding *newDocument(const QString &messages)
+    {
+        ConfaboDocument value = ConfaboDocument::createNew(libraryBotSnapshots());
+        value.messages = messages;
+        auto *document = new DocumentBinding(value, this);
+        QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
+        return document;
+    }
+    Q_INVOKABLE void setLibrary(const QStringList &names)
+    {
+        BotLibraryModel *library = BotLibraryModel::instance();
+        while (library->count() > 0)
+            library->removeRow(0);
+        for (const QString &name : names)
+            library->addBot(name, QStringLiteral("m/") + name, QString());
+        library->saveNow();
+    }
+    // The next request gets no answer, so the window keeps waiting.
+    Q_INVOKABLE void holdNextRequest()
+    {
+        m_server.enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
+        Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
+    }
+    Q_INVOKABLE int requestCount() const { return int(m_server.requests().size()); }
+
+private:
+    TestHttpServer m_server;
+};
+
+class Setup : public QObject {
+    Q_OBJECT
+public slots:
+    void applicationAvailable()
+    {
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
+        BotStore::setSharedPath(m_home.filePath(QStringLiteral("bots.sqlite")));
+        BotStore::shared().open();
+        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), QStringLiteral("sk-test"));
+    }
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        qmlRegisterSingletonType<TestSupport>("Confabo.Testing", 1, 0, "TestSupport",
+                                              [](QQmlEngine *, QJSEngine *) { return new TestSupport; });
+    }
+
+private:
+    QTemporaryDir m_home;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(contentview_qml, Setup)
+
+#include "tst_contentview_qml.moc"
