@@ -1,5 +1,6 @@
 #include "jsonwriter.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -9,42 +10,34 @@
 
 namespace {
 
-constexpr char hexDigits[] = "0123456789abcdef";
+// How each ASCII unit is written: itself, a short escape or \u00XX.
+struct AsciiForm {
+    char bytes[7];
+    char size;
+};
 
-char *putEscaped(char *out, char16_t c)
-{
-    *out++ = '\\';
-    switch (c) {
-    case u'"':
-        *out++ = '"';
-        break;
-    case u'\\':
-        *out++ = '\\';
-        break;
-    case u'\n':
-        *out++ = 'n';
-        break;
-    case u'\r':
-        *out++ = 'r';
-        break;
-    case u'\t':
-        *out++ = 't';
-        break;
-    case u'\b':
-        *out++ = 'b';
-        break;
-    case u'\f':
-        *out++ = 'f';
-        break;
-    default:
-        *out++ = 'u';
-        *out++ = '0';
-        *out++ = '0';
-        *out++ = hexDigits[c >> 4];
-        *out++ = hexDigits[c & 0xf];
+constexpr std::array<AsciiForm, 128> asciiForms = [] {
+    constexpr char hex[] = "0123456789abcdef";
+    std::array<AsciiForm, 128> forms{};
+    for (int c = 0; c < 128; ++c) {
+        AsciiForm &form = forms[size_t(c)];
+        const char shortEscape = c == '"'    ? '"'
+                                 : c == '\\' ? '\\'
+                                 : c == '\n' ? 'n'
+                                 : c == '\r' ? 'r'
+                                 : c == '\t' ? 't'
+                                 : c == '\b' ? 'b'
+                                 : c == '\f' ? 'f'
+                                             : 0;
+        if (shortEscape)
+            form = {{'\\', shortEscape}, 2};
+        else if (c < 0x20)
+            form = {{'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]}, 6};
+        else
+            form = {{char(c)}, 1};
     }
-    return out;
-}
+    return forms;
+}();
 
 char *putCodePoint(char *out, char32_t c)
 {
@@ -68,10 +61,9 @@ char *putCodePoint(char *out, char32_t c)
 {
     const char16_t c = src[i];
     if (c < 0x80) {
-        if (c < 0x20 || c == u'"' || c == u'\\')
-            out = putEscaped(out, c);
-        else
-            *out++ = char(c);
+        // Eight bytes always fit: the caller leaves slack past the worst case.
+        std::memcpy(out, &asciiForms[c], 8);
+        out += asciiForms[c].size;
         return i + 1;
     }
     if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
