@@ -1,0 +1,172 @@
+#include "confabodocument.h"
+#include "keychainstore.h"
+#include "testhttpserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QByteArray reply(const char *content)
+{
+    return QByteArray(R"({"choices":[{"message":{"content":")") + content + "\"}}]}";
+}
+
+} // namespace
+
+// The real confabo binary in a real X server (Xvfb), driven by xdotool, against
+// the loopback API server and the key in the test session's keyring.
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+    QProcess m_xvfb;
+    QString m_display;
+    QTemporaryDir m_home;
+    TestHttpServer m_server;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_qs, m_display);
+        env.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        env.insert(u"HOME"_qs, m_home.path());
+        env.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"config"_qs));
+        env.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+        env.insert(u"XDG_RUNTIME_DIR"_qs, m_home.filePath(u"runtime"_qs));
+        return env;
+    }
+
+    // Runs xdotool and returns what it printed; waits for it to finish.
+    QString xdotool(const QStringList &arguments, int timeoutMs = 15000) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(u"xdotool"_qs, arguments);
+        process.waitForFinished(timeoutMs);
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    // The id of the first window whose title matches, waiting for it to appear.
+    QString windowNamed(const QString &pattern) const
+    {
+        const QString ids = xdotool({u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern});
+        return ids.section(u'\n', 0, 0);
+    }
+
+    void typeInto(const QString &window, const QString &text) const
+    {
+        // Without a window manager, keyboard focus follows the pointer.
+        xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
+        QTest::qWait(300);
+        xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, text});
+        xdotool({u"key"_qs, u"Return"_qs});
+    }
+
+    std::unique_ptr<QProcess> startConfabo(const QStringList &arguments) const
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QStringLiteral(CONFABO_BINARY), arguments);
+        return process;
+    }
+
+    static QString messagesIn(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(file.readAll(), {});
+        return document ? document->messages : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The app's key lives under its desktop id; set it before the store is first asked.
+        QGuiApplication::setDesktopFileName(u"com.confabo.Confabo"_qs);
+        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+        m_xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1024x768x24"_qs,
+                                  u"-nolisten"_qs, u"tcp"_qs});
+        QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is missing: scripts/setup installs it");
+        QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
+        m_display = u":"_qs + QString::fromLatin1(m_xvfb.readLine()).trimmed();
+
+        QDir(m_home.path()).mkpath(u"config/Confabo"_qs);
+        QDir(m_home.path()).mkpath(u"runtime"_qs);
+        QFile::setPermissions(m_home.filePath(u"runtime"_qs), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile config(m_home.filePath(u"config/Confabo/Confabo.conf"_qs));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[General]\nopenRouterBaseURL=" + m_server.baseURL().toUtf8() + "\n");
+        config.close();
+
+        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), u"sk-e2e"_qs);
+    }
+
+    void cleanupTestCase()
+    {
+        m_xvfb.terminate();
+        m_xvfb.waitForFinished(5000);
+    }
+
+    void replyLandsInTheSavedFile()
+    {
+        const QString path = m_home.filePath(u"chat.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_server.enqueue(200, reply("Hello from the model"));
+
+        auto app = startConfabo({path});
+        QVERIFY(app->waitForStarted());
+        const QString window = windowNamed(u"chat.confabo"_qs);
+        QVERIFY2(!window.isEmpty(), "the conversation window did not appear");
+
+        // A second launch hands the same file to the running app and ends at once.
+        auto second = startConfabo({path});
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 0);
+
+        typeInto(window, u"Hi there"_qs);
+        QTRY_COMPARE_WITH_TIMEOUT(messagesIn(path), u"User: Hi there\n\nAssistant: Hello from the model"_qs, 20000);
+        QCOMPARE(m_server.requests().size(), 1);
+        QCOMPARE(m_server.requests().first().header("Authorization"), QByteArray("Bearer sk-e2e"));
+
+        app->terminate();
+        QVERIFY(app->waitForFinished(10000));
+    }
+
+    void untitledConversationSurvivesAKill()
+    {
+        m_server.enqueue(200, reply("Remember me"));
+        auto app = startConfabo({});
+        QVERIFY(app->waitForStarted());
+        const QString window = windowNamed(u"^Untitled$"_qs);
+        QVERIFY(!window.isEmpty());
+        typeInto(window, u"Keep this"_qs);
+
+        const QDir recovery(m_home.filePath(u"data/Confabo/Confabo/recovery"_qs));
+        auto recovered = [&recovery] {
+            const QStringList files = recovery.entryList({u"*.confabo"_qs}, QDir::Files);
+            return files.size() == 1 ? messagesIn(recovery.filePath(files.first())) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs, 20000);
+
+        ::kill(pid_t(app->processId()), SIGKILL);
+        QVERIFY(app->waitForFinished(10000));
+
+        auto again = startConfabo({});
+        QVERIFY(again->waitForStarted());
+        QVERIFY2(!windowNamed(u"^\\*Untitled$"_qs).isEmpty(), "the recovered conversation did not reopen");
+        QCOMPARE(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs);
+        again->terminate();
+        QVERIFY(again->waitForFinished(10000));
+    }
+};
+
+QTEST_MAIN(TestEndToEnd)
+#include "tst_endtoend.moc"
