@@ -5,12 +5,8 @@
 class MarkdownRendererTest : public QObject {
     Q_OBJECT
 private slots:
-    void inlineSyntax_data();
-    void inlineSyntax();
-    void unsafeInput_data();
-    void unsafeInput();
-    void blockSyntaxStaysLiteral_data();
-    void blockSyntaxStaysLiteral();
+    void renders_data();
+    void renders();
     void whitespaceSurvivesRichText_data();
     void whitespaceSurvivesRichText();
     void styleSetsLinkColourAndLineSpacing();

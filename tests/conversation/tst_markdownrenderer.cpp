@@ -36,11 +36,8 @@ protected:
 
 } // namespace
 
-void MarkdownRendererTest::inlineSyntax_data()
+static void addInlineRows()
 {
-    QTest::addColumn<QString>("markdown");
-    QTest::addColumn<QString>("html");
-
     QTest::newRow("strong") << "a **bold** word" << "a <b>bold</b> word";
     QTest::newRow("strong underscores") << "__bold__" << "<b>bold</b>";
     QTest::newRow("emphasis") << "*one* and _two_" << "<i>one</i> and <i>two</i>";
@@ -89,18 +86,8 @@ void MarkdownRendererTest::inlineSyntax_data()
                                           << "!<a href=\"https://x.y/i.png\">alt</a>";
 }
 
-void MarkdownRendererTest::inlineSyntax()
+static void addUnsafeRows()
 {
-    QFETCH(QString, markdown);
-    QFETCH(QString, html);
-    QCOMPARE(body(markdown), html);
-}
-
-void MarkdownRendererTest::unsafeInput_data()
-{
-    QTest::addColumn<QString>("markdown");
-    QTest::addColumn<QString>("html");
-
     QTest::newRow("html tags") << "<b>hi</b> & <img src=x>" << "&lt;b&gt;hi&lt;/b&gt; &amp; &lt;img src=x&gt;";
     QTest::newRow("script") << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
     QTest::newRow("entities stay literal") << "&amp; &#60;" << "&amp;amp; &amp;#60;";
@@ -114,18 +101,8 @@ void MarkdownRendererTest::unsafeInput_data()
     QTest::newRow("nul character") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a\uFFFDb";
 }
 
-void MarkdownRendererTest::unsafeInput()
+static void addBlockRows()
 {
-    QFETCH(QString, markdown);
-    QFETCH(QString, html);
-    QCOMPARE(body(markdown), html);
-}
-
-void MarkdownRendererTest::blockSyntaxStaysLiteral_data()
-{
-    QTest::addColumn<QString>("markdown");
-    QTest::addColumn<QString>("html");
-
     QTest::newRow("heading") << "# Title\n## Sub" << "# Title\n## Sub";
     QTest::newRow("bullets") << "- one\n- two\n* three" << "- one\n- two\n* three";
     QTest::newRow("numbers") << "1. one\n2. two" << "1. one\n2. two";
@@ -138,7 +115,17 @@ void MarkdownRendererTest::blockSyntaxStaysLiteral_data()
     QTest::newRow("emphasis in a list item") << "- **key**: value" << "- <b>key</b>: value";
 }
 
-void MarkdownRendererTest::blockSyntaxStaysLiteral()
+// Inline syntax, input that must stay inert, and block syntax that stays as written.
+void MarkdownRendererTest::renders_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("html");
+    addInlineRows();
+    addUnsafeRows();
+    addBlockRows();
+}
+
+void MarkdownRendererTest::renders()
 {
     QFETCH(QString, markdown);
     QFETCH(QString, html);
