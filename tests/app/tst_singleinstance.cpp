@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -256,6 +257,47 @@ private slots:
         };
         QTRY_VERIFY_WITH_TIMEOUT(connected() <= SingleInstance::maxPendingPeers, 5000);
         QVERIFY(connected() > 0);
+    }
+
+    // Separate processes, as real launches are; the first one dies without
+    // cleaning up, as after a crash.
+    void handsOffBetweenProcessesAndSurvivesACrash()
+    {
+        const QString launchFolder = m_dir->filePath("launch");
+        QVERIFY(QDir().mkpath(launchFolder));
+        auto start = [this, &launchFolder](QProcess &process, const QStringList &files) {
+            process.setWorkingDirectory(launchFolder);
+            process.start(SINGLE_INSTANCE_HOST, QStringList{m_path} + files);
+            return process.waitForStarted(5000);
+        };
+        auto readLine = [](QProcess &process) {
+            while (!process.canReadLine() && process.waitForReadyRead(10000)) {
+            }
+            return process.readLine().trimmed();
+        };
+
+        QProcess first;
+        QVERIFY(start(first, {}));
+        QCOMPARE(readLine(first), QByteArray("listening"));
+
+        QProcess second;
+        QVERIFY(start(second, {"chat.confabo", "/abs/other.confabo"}));
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("handed"));
+        const QByteArray expected =
+            "[\"" + launchFolder.toUtf8() + "/chat.confabo\",\"/abs/other.confabo\"]";
+        QCOMPARE(readLine(first), expected);
+
+        first.kill();
+        QVERIFY(first.waitForFinished(5000));
+        QVERIFY(QFile::exists(m_path));
+
+        QProcess third;
+        QVERIFY(start(third, {"/after/crash.confabo"}));
+        QCOMPARE(readLine(third), QByteArray("listening"));
+        third.kill();
+        third.waitForFinished(5000);
     }
 
     void defaultPathIsPrivate_data()
