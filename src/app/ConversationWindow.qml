@@ -59,6 +59,7 @@ ApplicationWindow {
 
     ClosePrompt {
         id: closePrompt
+        objectName: "closePrompt"
         documentName: window.session.displayName
         onSaveChosen: { saveDialog.closeAfterSave = true; saveDialog.open() }
         onDontSaveChosen: { window.session.discard(); window.close() }
@@ -67,22 +68,29 @@ ApplicationWindow {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         property bool closeAfterSave: false
         title: qsTr("Save Conversation")
         fileMode: FileDialog.SaveFile
         defaultSuffix: "confabo"
         nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
-        onAccepted: {
-            if (window.session.saveAs(selectedFile) && closeAfterSave)
-                window.close()
-            else if (closeAfterSave)
-                App.cancelQuit()
-            closeAfterSave = false
-        }
+        onAccepted: window.saveToChosenFile(selectedFile)
         onRejected: {
             if (closeAfterSave)
                 App.cancelQuit()
             closeAfterSave = false
+        }
+    }
+
+    // Where the save dialog's choice goes; closes the window when the save answered its prompt.
+    function saveToChosenFile(url) {
+        const closing = saveDialog.closeAfterSave
+        saveDialog.closeAfterSave = false
+        if (window.session.saveAs(url)) {
+            if (closing)
+                window.close()
+        } else if (closing) {
+            App.cancelQuit()
         }
     }
 

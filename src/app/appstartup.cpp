@@ -4,6 +4,7 @@
 #include "singleinstance.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QTimer>
 
@@ -24,7 +25,11 @@ int ConfaboApp::run(int argc, char *argv[])
     const QStringList files = app.arguments().mid(1);
     if (instance.handOff(files))
         return EXIT_SUCCESS;
-    instance.listen();
+    // Two launches at the same moment: the one that loses the socket hands over after all.
+    if (!instance.listen() && instance.handOff(files))
+        return EXIT_SUCCESS;
+    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
+                                                    QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
 
     if (const std::optional<QString> error = BotStore::shared().open()) {
         std::fprintf(stderr, "Failed to create ModelContainer: %s\n", qPrintable(*error));

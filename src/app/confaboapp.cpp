@@ -47,6 +47,13 @@ ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
 
 ConfaboApp::~ConfaboApp()
 {
+    // Windows go first: they bind to the sessions.
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_windows))
+        delete window.data();
+    for (const QPointer<QQuickWindow> &window : std::as_const(m_closingWindows))
+        delete window.data();
+    delete m_botsWindow.data();
+    delete m_settingsWindow.data();
     for (DocumentSession *session : std::as_const(m_order))
         session->finishWrites();
     if (sharedApp == this)
@@ -264,8 +271,12 @@ void ConfaboApp::continueQuit()
 
 void ConfaboApp::windowClosed(DocumentSession *session)
 {
-    if (QPointer<QQuickWindow> window = m_windows.take(session))
+    if (QPointer<QQuickWindow> window = m_windows.take(session)) {
+        // The session goes only after the window that binds to it.
+        m_closingWindows.insert(session, window);
+        connect(window, &QObject::destroyed, this, [this, session] { m_closingWindows.remove(session); });
         window->deleteLater();
+    }
     if (session->document()->hasPendingRequests()) {
         // The reply still lands in the document and is saved; then the session goes.
         connect(session->document(), &DocumentBinding::pendingRequestsChanged, this,
@@ -290,7 +301,10 @@ void ConfaboApp::releaseSession(DocumentSession *session)
     if (session->filePath().isEmpty() && !session->needsClosePrompt())
         session->discard();
     m_order.removeAll(session);
-    session->deleteLater();
+    if (QPointer<QQuickWindow> window = m_closingWindows.value(session))
+        connect(window, &QObject::destroyed, session, &QObject::deleteLater);
+    else
+        session->deleteLater();
     quitWhenIdle();
 }
 

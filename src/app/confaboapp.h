@@ -75,6 +75,7 @@ private:
     QQmlApplicationEngine *m_engine;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_windows;
     QList<DocumentSession *> m_order;
+    QHash<DocumentSession *, QPointer<QQuickWindow>> m_closingWindows;
     QStringList m_recentFiles;
     QPointer<QQuickWindow> m_botsWindow;
     QPointer<QQuickWindow> m_settingsWindow;

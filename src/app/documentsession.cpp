@@ -113,15 +113,15 @@ bool DocumentSession::writeNow(const QString &path)
     }
     m_binding->markSaved(revision);
     setSaveError({});
-    emit saved();
     return true;
 }
 
 bool DocumentSession::save()
 {
-    if (m_filePath.isEmpty())
+    if (m_filePath.isEmpty() || !writeNow(m_filePath))
         return false;
-    return writeNow(m_filePath);
+    emit saved();
+    return true;
 }
 
 bool DocumentSession::saveAs(const QString &pathOrUrl)
@@ -137,6 +137,7 @@ bool DocumentSession::saveAs(const QString &pathOrUrl)
     if (wasUntitled && !m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
     emit titleChanged();
+    emit saved();
     return true;
 }
 

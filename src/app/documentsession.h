@@ -47,7 +47,7 @@ public:
     // Writes to path (a local path or file URL), which becomes the document's file.
     Q_INVOKABLE bool saveAs(const QString &pathOrUrl);
     // Drops the recovery copy: the user chose not to keep an untitled document.
-    void discard();
+    Q_INVOKABLE void discard();
     // Waits for a background write still running.
     void finishWrites();
 

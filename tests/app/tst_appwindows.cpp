@@ -1,0 +1,194 @@
+#include "botstore.h"
+#include "confaboapp.h"
+#include "documentsession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+
+// The application's windows and commands, offscreen, with a private data folder.
+class TestAppWindows : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ConfaboApp> m_app;
+
+    QObject *prompt(DocumentSession *session) const
+    {
+        return m_app->windowOf(session)->findChild<QObject *>(u"closePrompt"_qs);
+    }
+    bool promptVisible(DocumentSession *session) const { return prompt(session)->property("visible").toBool(); }
+    static QStringList recoveryFiles()
+    {
+        return QDir(ConfaboApp::recoveryFolder()).entryList({u"*.confabo"_qs}, QDir::Files);
+    }
+    DocumentSession *newUntitledWithContent()
+    {
+        m_app->newDocument();
+        DocumentSession *session = m_app->sessions().last();
+        session->setAutosaveDelay(10);
+        session->document()->setMessages(u"User: worth keeping"_qs);
+        return session;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
+        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+        QVERIFY(!BotStore::shared().open());
+        BotStore::shared().seedIfEmpty();
+    }
+
+    void init()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_qs);
+        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+    }
+
+    void cleanup()
+    {
+        for (DocumentSession *session : m_app->sessions())
+            session->discard();
+        m_app.reset();
+        m_engine.reset();
+        QDir(ConfaboApp::recoveryFolder()).removeRecursively();
+    }
+
+    void untitledWindowsAreNumbered()
+    {
+        m_app->newDocument();
+        m_app->newDocument();
+        QCOMPARE(m_app->sessions().size(), 2);
+        QCOMPARE(m_app->windowOf(m_app->sessions()[0])->title(), u"Untitled"_qs);
+        QCOMPARE(m_app->windowOf(m_app->sessions()[1])->title(), u"Untitled 2"_qs);
+        QCOMPARE(m_app->windowOf(m_app->sessions()[0])->minimumSize(), QSize(500, 400));
+    }
+
+    void closePromptCancelKeepsTheWindow()
+    {
+        DocumentSession *session = newUntitledWithContent();
+        QTRY_COMPARE(recoveryFiles().size(), 1);
+        m_app->windowOf(session)->close();
+        QTRY_VERIFY(promptVisible(session));
+        QVERIFY(m_app->windowOf(session)->isVisible());
+        QMetaObject::invokeMethod(prompt(session), "reject");
+        QTRY_VERIFY(!promptVisible(session));
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+        QCOMPARE(recoveryFiles().size(), 1);
+    }
+
+    void closePromptDontSaveDropsTheDocument()
+    {
+        DocumentSession *session = newUntitledWithContent();
+        QTRY_COMPARE(recoveryFiles().size(), 1);
+        m_app->windowOf(session)->close();
+        QTRY_VERIFY(promptVisible(session));
+        QMetaObject::invokeMethod(prompt(session), "dontSaveChosen");
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+        QCOMPARE(recoveryFiles(), QStringList());
+    }
+
+    void closePromptSaveWritesTheFileThenCloses()
+    {
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        window->close();
+        QTRY_VERIFY(promptVisible(session));
+        QMetaObject::invokeMethod(prompt(session), "saveChosen");
+        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QString path = m_home.filePath(u"kept.confabo"_qs);
+        // What the dialog hands over once a file is chosen.
+        QMetaObject::invokeMethod(window, "saveToChosenFile", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: worth keeping"_qs);
+        QCOMPARE(recoveryFiles(), QStringList());
+        QCOMPARE(m_app->recentFiles().value(0), path);
+    }
+
+    void quitSavesFilesAndAsksAboutUntitled()
+    {
+        const QString path = m_home.filePath(u"quit.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *named = m_app->sessions().last();
+        named->setAutosaveDelay(60 * 60 * 1000);
+        named->document()->setMessages(u"User: saved on quit"_qs);
+        DocumentSession *untitled = newUntitledWithContent();
+
+        m_app->quit();
+        QTRY_VERIFY(promptVisible(untitled));
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{untitled});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: saved on quit"_qs);
+
+        // Cancel stops the quit: closing the window later asks again and nothing else closes.
+        QMetaObject::invokeMethod(prompt(untitled), "reject");
+        QTRY_VERIFY(!promptVisible(untitled));
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{untitled});
+    }
+
+    void openingRaisesOpenFilesAndReportsBadOnes()
+    {
+        const QString path = m_home.filePath(u"twice.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew(libraryBotSnapshots()).writeFile(path));
+        m_app->openFiles({path, QUrl::fromLocalFile(path).toString()});
+        QCOMPARE(m_app->sessions().size(), 1);
+        QCOMPARE(m_app->windowOf(m_app->sessions().first())->title(), u"twice.confabo"_qs);
+
+        const QString bad = m_home.filePath(u"bad.confabo"_qs);
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\xff\xfe not text");
+        file.close();
+        QSignalSpy failed(m_app.get(), &ConfaboApp::openFailed);
+        m_app->openFiles({bad, m_home.path()});
+        QCOMPARE(failed.count(), 2);
+        QVERIFY(failed.at(0).at(0).toString().contains(u"bad.confabo"));
+        QCOMPARE(m_app->sessions().size(), 1);
+    }
+
+    void botsAndSettingsWindowsAreSingle()
+    {
+        m_app->showBotsWindow();
+        m_app->showBotsWindow();
+        m_app->showSettingsWindow();
+        QStringList titles;
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->isVisible())
+                titles.append(window->title());
+        }
+        QCOMPARE(titles.count(u"Bots"_qs), 1);
+        QCOMPARE(titles.count(u"Settings"_qs), 1);
+    }
+
+    void botsMenuListsTheSavedLibrary()
+    {
+        const QVariantList items = m_app->libraryBotsForMenu();
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().toMap().value(u"name"_qs).toString(), u"Minglet"_qs);
+    }
+};
+
+QTEST_MAIN(TestAppWindows)
+#include "tst_appwindows.moc"
