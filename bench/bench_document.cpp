@@ -28,17 +28,9 @@ ConfaboDocument documentOf(int64_t megabytes)
     return document;
 }
 
-// The floor: copying the transcript's UTF-8 bytes once.
 void BM_CopyFloor(benchmark::State &state)
 {
-    const QByteArray bytes = transcriptOf(state.range(0)).toUtf8();
-    std::vector<char> target(size_t(bytes.size()));
-    for (auto _ : state) {
-        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    measureCopyFloor(state, transcriptOf(state.range(0)).toUtf8());
 }
 
 void BM_ParseMessages(benchmark::State &state)

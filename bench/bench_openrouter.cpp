@@ -53,17 +53,9 @@ QByteArray conversationUtf8()
     return bytes;
 }
 
-// The floor: copying the conversation's UTF-8 bytes into a buffer already in use.
 void BM_CopyFloor(benchmark::State &state)
 {
-    const QByteArray bytes = conversationUtf8();
-    std::vector<char> target(size_t(bytes.size()));
-    for (auto _ : state) {
-        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    measureCopyFloor(state, conversationUtf8());
 }
 
 // The same copy into a new buffer, as the encoder must make one.

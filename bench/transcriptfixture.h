@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
 
 // A realistic transcript of about `bytes` UTF-8 bytes: alternating user and
 // assistant turns with multi-line replies, code, lists and some non-ASCII text.
@@ -28,4 +34,16 @@ inline QString makeTranscript(qsizetype bytes)
         utf8 += user.size() + reply.size() + 25;
     }
     return text;
+}
+
+// The floor every figure is read against: copying the same bytes into a buffer already in use.
+inline void measureCopyFloor(benchmark::State &state, const QByteArray &bytes)
+{
+    std::vector<char> target(size_t(bytes.size()));
+    for (auto _ : state) {
+        std::memcpy(target.data(), bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
 }
