@@ -108,14 +108,10 @@ ApplicationWindow {
         buttons: MessageDialog.Ok
     }
 
-    Connections {
-        target: App
-        function onOpenFailed(message) {
-            if (window.active) {
-                openFailedDialog.text = message
-                openFailedDialog.open()
-            }
-        }
+    // Called by the application when a file could not be opened while this window was in front.
+    function showOpenError(message) {
+        openFailedDialog.text = message
+        openFailedDialog.open()
     }
 
     onClosing: (close) => {

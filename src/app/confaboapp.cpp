@@ -157,13 +157,27 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
         }
         DocumentReadResult result = ConfaboDocument::readFile(path, libraryBotSnapshots);
         if (!result.document) {
-            std::fprintf(stderr, "%s\n", qPrintable(result.error->message));
-            emit openFailed(result.error->message);
+            reportOpenFailure(result.error->message);
             continue;
         }
         addSession(new DocumentSession(std::move(*result.document), path, {}, 0));
         noteRecentFile(path);
     }
+}
+
+void ConfaboApp::reportOpenFailure(const QString &message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    emit openFailed(message);
+    // The front window shows it once it is up (at start there may be none yet).
+    QTimer::singleShot(0, this, [this, message] {
+        for (auto it = m_order.crbegin(); it != m_order.crend(); ++it) {
+            if (QQuickWindow *window = m_windows.value(*it)) {
+                QMetaObject::invokeMethod(window, "showOpenError", Q_ARG(QVariant, message));
+                return;
+            }
+        }
+    });
 }
 
 int ConfaboApp::restoreRecoveredDocuments()

@@ -68,6 +68,7 @@ private:
     int nextUntitledNumber() const;
     void noteRecentFile(const QString &path);
     void continueQuit();
+    void reportOpenFailure(const QString &message);
     void releaseSession(DocumentSession *session);
     void quitWhenIdle();
     QQuickWindow *singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile);

@@ -45,6 +45,8 @@ ListView {
         property: "contentY"
         duration: 300
         easing.type: Easing.OutCubic
+        // Rows laid out during the animation can move the end; finish exactly there.
+        onFinished: if (!root.atYEnd) root.jumpToEnd()
     }
 
     // Lays out the last rows and moves to the very end, the footer's anchor included.

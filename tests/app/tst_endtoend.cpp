@@ -115,6 +115,19 @@ private slots:
         m_xvfb.waitForFinished(5000);
     }
 
+    void unopenableLibraryStopsTheApp()
+    {
+        QProcess app;
+        QProcessEnvironment env = environment();
+        env.insert(u"XDG_DATA_HOME"_qs, u"/dev/null/confabo"_qs); // no folder can be made here
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(CONFABO_BINARY), {});
+        QVERIFY(app.waitForFinished(20000));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), EXIT_FAILURE);
+        QVERIFY(app.readAllStandardError().contains("Failed to create ModelContainer: "));
+    }
+
     void replyLandsInTheSavedFile()
     {
         const QString path = m_home.filePath(u"chat.confabo"_qs);

@@ -44,6 +44,10 @@ public:
         m_server.enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
         Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
     }
+    Q_INVOKABLE void appendResponse(DocumentBinding *document, const QString &block)
+    {
+        document->appendResponse(block);
+    }
     Q_INVOKABLE int requestCount() const { return int(m_server.requests().size()); }
 
 private:

@@ -103,6 +103,19 @@ Item {
             compare(view.document.messages, "")
         }
 
+        function test_appendedReplyScrollsToTheEnd() {
+            let text = "User: first"
+            for (let i = 0; i < 60; ++i)
+                text += "\n\nAssistant: reply " + i + "\nwith a second line"
+            const view = makeView(text)
+            const list = view.messageList
+            tryVerify(() => list.atYEnd)
+            list.contentY = list.originY
+            verify(!list.atYEnd)
+            TestSupport.appendResponse(view.document, "\n\nAssistant: the newest")
+            tryVerify(() => list.atYEnd, 3000)
+        }
+
         function test_sizesFollowTheZoom_data() {
             return [ { tag: "100%", size: 15, factor: 1 }, { tag: "160%", size: 24, factor: 1.6 } ]
         }
