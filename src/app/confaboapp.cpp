@@ -127,6 +127,7 @@ void ConfaboApp::showWindow(DocumentSession *session)
     window->show();
     window->raise();
     window->requestActivate();
+    showOpenErrors();
 }
 
 void ConfaboApp::newDocument()
@@ -169,15 +170,21 @@ void ConfaboApp::reportOpenFailure(const QString &message)
 {
     std::fprintf(stderr, "%s\n", qPrintable(message));
     emit openFailed(message);
-    // The front window shows it once it is up (at start there may be none yet).
-    QTimer::singleShot(0, this, [this, message] {
-        for (auto it = m_order.crbegin(); it != m_order.crend(); ++it) {
-            if (QQuickWindow *window = m_windows.value(*it)) {
-                QMetaObject::invokeMethod(window, "showOpenError", Q_ARG(QVariant, message));
-                return;
-            }
+    m_openErrors.append(message);
+    QTimer::singleShot(0, this, &ConfaboApp::showOpenErrors);
+}
+
+void ConfaboApp::showOpenErrors()
+{
+    // The front window shows them; at start there may be none yet, and then the
+    // first window to appear does.
+    for (auto it = m_order.crbegin(); it != m_order.crend() && !m_openErrors.isEmpty(); ++it) {
+        if (QQuickWindow *window = m_windows.value(*it)) {
+            QMetaObject::invokeMethod(window, "showOpenError",
+                                      Q_ARG(QVariant, m_openErrors.join(QLatin1Char('\n'))));
+            m_openErrors.clear();
         }
-    });
+    }
 }
 
 int ConfaboApp::restoreRecoveredDocuments()

@@ -69,6 +69,7 @@ private:
     void noteRecentFile(const QString &path);
     void continueQuit();
     void reportOpenFailure(const QString &message);
+    void showOpenErrors();
     void releaseSession(DocumentSession *session);
     void quitWhenIdle();
     QQuickWindow *singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile);
@@ -78,6 +79,7 @@ private:
     QList<DocumentSession *> m_order;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_closingWindows;
     QStringList m_recentFiles;
+    QStringList m_openErrors; // not yet shown: no window was up
     QPointer<QQuickWindow> m_botsWindow;
     QPointer<QQuickWindow> m_settingsWindow;
     bool m_quitting = false;
