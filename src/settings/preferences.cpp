@@ -66,44 +66,40 @@ double Preferences::fontSize() const
     return ok ? value : defaultFontSize;
 }
 
+void Preferences::update(const char *key, const QVariant &value, const QVariant &current,
+                         void (Preferences::*changed)())
+{
+    // Writing a value equal to the stored one changes nothing; a default is written
+    // only when a user action sets it.
+    if (m_settings->contains(QLatin1StringView(key)) && value == current)
+        return;
+    store(key, value);
+    emit(this->*changed)();
+}
+
 void Preferences::setFontChoice(const QString &value)
 {
-    if (m_settings->contains(QLatin1StringView(fontChoiceKey)) && value == fontChoice())
-        return;
-    store(fontChoiceKey, value);
-    emit fontChoiceChanged();
+    update(fontChoiceKey, value, fontChoice(), &Preferences::fontChoiceChanged);
 }
 
 void Preferences::setThemeChoice(const QString &value)
 {
-    if (m_settings->contains(QLatin1StringView(themeChoiceKey)) && value == themeChoice())
-        return;
-    store(themeChoiceKey, value);
-    emit themeChoiceChanged();
+    update(themeChoiceKey, value, themeChoice(), &Preferences::themeChoiceChanged);
 }
 
 void Preferences::setFontSize(double value)
 {
-    if (m_settings->contains(QLatin1StringView(fontSizeKey)) && value == fontSize())
-        return;
-    store(fontSizeKey, value);
-    emit fontSizeChanged();
+    update(fontSizeKey, value, fontSize(), &Preferences::fontSizeChanged);
 }
 
 void Preferences::setDefaultBotId(const QString &value)
 {
-    if (m_settings->contains(QLatin1StringView(defaultBotIdKey)) && value == defaultBotId())
-        return;
-    store(defaultBotIdKey, value);
-    emit defaultBotIdChanged();
+    update(defaultBotIdKey, value, defaultBotId(), &Preferences::defaultBotIdChanged);
 }
 
 void Preferences::setOpenRouterBaseURL(const QString &value)
 {
-    if (m_settings->contains(QLatin1StringView(baseUrlKey)) && value == openRouterBaseURL())
-        return;
-    store(baseUrlKey, value);
-    emit openRouterBaseURLChanged();
+    update(baseUrlKey, value, openRouterBaseURL(), &Preferences::openRouterBaseURLChanged);
 }
 
 double Preferences::uiScale() const

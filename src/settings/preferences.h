@@ -82,6 +82,8 @@ signals:
 private:
     QString text(const char *key, const QString &fallback) const;
     void store(const char *key, const QVariant &value);
+    void update(const char *key, const QVariant &value, const QVariant &current,
+                void (Preferences::*changed)());
 
     std::unique_ptr<QSettings> m_settings;
 };
