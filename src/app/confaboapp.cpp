@@ -47,13 +47,16 @@ ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
 
 ConfaboApp::~ConfaboApp()
 {
-    // Windows go first: they bind to the sessions.
-    for (const QPointer<QQuickWindow> &window : std::as_const(m_windows))
+    // Windows go first: they bind to the sessions. Their signals must not reach
+    // this half-destroyed object while they go.
+    QList<QPointer<QQuickWindow>> windows = m_windows.values() + m_closingWindows.values();
+    windows << m_botsWindow << m_settingsWindow;
+    for (const QPointer<QQuickWindow> &window : std::as_const(windows)) {
+        if (window)
+            window->disconnect(this);
+    }
+    for (const QPointer<QQuickWindow> &window : std::as_const(windows))
         delete window.data();
-    for (const QPointer<QQuickWindow> &window : std::as_const(m_closingWindows))
-        delete window.data();
-    delete m_botsWindow.data();
-    delete m_settingsWindow.data();
     for (DocumentSession *session : std::as_const(m_order))
         session->finishWrites();
     if (sharedApp == this)

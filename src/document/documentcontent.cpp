@@ -1,4 +1,5 @@
 #include "confabodocument.h"
+#include "jsonwriter.h"
 #include "uuidtext.h"
 
 #include <nlohmann/json.hpp>
@@ -6,14 +7,6 @@
 #include <string_view>
 
 namespace {
-
-using ordered_json = nlohmann::ordered_json;
-
-std::string utf8(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), size_t(bytes.size()));
-}
 
 QString fromUtf8(const std::string &text)
 {
@@ -52,34 +45,22 @@ std::optional<BotSnapshot> decodeBot(const nlohmann::json &object)
 
 QByteArray DocumentContent::encode() const
 {
-    ordered_json botsArray = ordered_json::array();
-    for (const BotSnapshot &bot : bots) {
-        ordered_json object = ordered_json::object();
-        object["id"] = utf8(UuidText::toText(bot.id));
-        object["name"] = utf8(bot.name);
-        object["model"] = utf8(bot.model);
-        object["systemPrompt"] = utf8(bot.systemPrompt);
-        botsArray.push_back(std::move(object));
+    // Keys in file order, compact, "/" written as "\/", everything outside ASCII as UTF-8.
+    qsizetype expected = messages.size() + 128;
+    for (const BotSnapshot &bot : bots)
+        expected += bot.name.size() + bot.model.size() + bot.systemPrompt.size() + 96;
+    JsonWriter json(expected + expected / 8, true);
+    json.raw("{\"bots\":[");
+    for (qsizetype i = 0; i < bots.size(); ++i) {
+        const BotSnapshot &bot = bots.at(i);
+        json.raw(i == 0 ? "{\"id\":" : ",{\"id\":").string(UuidText::toText(bot.id));
+        json.raw(",\"name\":").string(bot.name);
+        json.raw(",\"model\":").string(bot.model);
+        json.raw(",\"systemPrompt\":").string(bot.systemPrompt).raw("}");
     }
-    ordered_json root = ordered_json::object();
-    root["bots"] = std::move(botsArray);
-    root["activeBotId"] = utf8(UuidText::toText(activeBotId));
-    root["messages"] = utf8(messages);
-
-    // QString::toUtf8 always yields valid UTF-8, so the strict handler cannot throw here.
-    const std::string compact = root.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-
-    // In compact output a "/" can only stand inside a string, where it is written "\/".
-    QByteArray out;
-    out.reserve(qsizetype(compact.size() + compact.size() / 64 + 16));
-    std::string_view rest(compact);
-    for (size_t slash = rest.find('/'); slash != std::string_view::npos; slash = rest.find('/')) {
-        out.append(rest.data(), qsizetype(slash));
-        out.append("\\/", 2);
-        rest.remove_prefix(slash + 1);
-    }
-    out.append(rest.data(), qsizetype(rest.size()));
-    return out;
+    json.raw("],\"activeBotId\":").string(UuidText::toText(activeBotId));
+    json.raw(",\"messages\":").string(messages).raw("}");
+    return json.take();
 }
 
 std::optional<DocumentContent> DocumentContent::decode(const QByteArray &bytes)

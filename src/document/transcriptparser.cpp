@@ -1,5 +1,7 @@
 #include "chatmessage.h"
 
+#include <QRandomGenerator>
+
 #include <array>
 
 namespace {
@@ -22,11 +24,36 @@ const std::array<RolePrefix, 3> &rolePrefixes()
 
 const RolePrefix *matchPrefix(QStringView line)
 {
-    for (const RolePrefix &p : rolePrefixes()) {
-        if (line.startsWith(p.prefix))
-            return &p;
+    // The prefixes start with different letters, so the first one picks the only candidate.
+    if (line.isEmpty())
+        return nullptr;
+    const RolePrefix *candidate = nullptr;
+    switch (line.front().unicode()) {
+    case u'U':
+        candidate = &rolePrefixes()[0];
+        break;
+    case u'A':
+        candidate = &rolePrefixes()[1];
+        break;
+    case u'E':
+        candidate = &rolePrefixes()[2];
+        break;
+    default:
+        return nullptr;
     }
-    return nullptr;
+    return line.startsWith(candidate->prefix) ? candidate : nullptr;
+}
+
+// A random (version 4) UUID from the fast, securely seeded generator: message ids
+// only tell messages apart, and a system call per message would dominate the parse.
+QUuid randomMessageId()
+{
+    QRandomGenerator *random = QRandomGenerator::global();
+    const quint64 high = random->generate64();
+    const quint64 low = random->generate64();
+    return QUuid(uint(high >> 32), ushort(high >> 16), ushort((high & 0x0FFF) | 0x4000),
+                 uchar(((low >> 56) & 0x3F) | 0x80), uchar(low >> 48), uchar(low >> 40),
+                 uchar(low >> 32), uchar(low >> 24), uchar(low >> 16), uchar(low >> 8), uchar(low));
 }
 
 } // namespace
@@ -52,7 +79,7 @@ QList<ChatMessage> parseMessages(QStringView text)
             return;
         const QStringView content = trimmedWhitespace(text.sliced(blockStart, blockEnd - blockStart));
         if (!content.isEmpty())
-            result.append({QUuid::createUuid(), current->role, content.toString()});
+            result.append({randomMessageId(), current->role, content.toString()});
     };
 
     const qsizetype size = text.size();

@@ -51,6 +51,8 @@ private slots:
             << QStringLiteral("User: x");
         QTest::addRow("line endings and controls")
             << library() << QStringLiteral("User: a\r\nb\r\n\n\x01\x1f\x7f \u2028 \u0085\t");
+        QTest::addRow("long text with slashes and quotes")
+            << library() << QStringLiteral("Assistant: see https://example.com/a/b/c?d=\"e/f\" and /usr/lib/x86_64-linux-gnu/ ").repeated(40);
         QTest::addRow("non-ascii and escapes")
             << library() << QStringLiteral("Assistant: 日本語 \"q\" \\n \\/ / 𝄞 \u00e9");
     }
@@ -59,7 +61,9 @@ private slots:
         QFETCH(BotSnapshots, bots);
         QFETCH(QString, messages);
         const ConfaboDocument document{bots, otherId, messages};
-        const std::optional<ConfaboDocument> read = ConfaboDocument::fromContents(document.encode(), {});
+        const QByteArray encoded = document.encode();
+        QVERIFY2(!QByteArray(encoded).replace("\\/", "").contains('/'), "every slash is written as \\/");
+        const std::optional<ConfaboDocument> read = ConfaboDocument::fromContents(encoded, {});
         QVERIFY(read);
         QCOMPARE(*read, document);
     }

@@ -16,13 +16,15 @@ struct AsciiForm {
     char size;
 };
 
-constexpr std::array<AsciiForm, 128> asciiForms = [] {
+constexpr std::array<AsciiForm, 128> makeAsciiForms(bool escapeSlash)
+{
     constexpr char hex[] = "0123456789abcdef";
     std::array<AsciiForm, 128> forms{};
     for (int c = 0; c < 128; ++c) {
         AsciiForm &form = forms[size_t(c)];
         const char shortEscape = c == '"'    ? '"'
                                  : c == '\\' ? '\\'
+                                 : c == '/' && escapeSlash ? '/'
                                  : c == '\n' ? 'n'
                                  : c == '\r' ? 'r'
                                  : c == '\t' ? 't'
@@ -37,7 +39,10 @@ constexpr std::array<AsciiForm, 128> asciiForms = [] {
             form = {{char(c)}, 1};
     }
     return forms;
-}();
+}
+
+constexpr std::array<AsciiForm, 128> asciiForms = makeAsciiForms(false);
+constexpr std::array<AsciiForm, 128> asciiFormsEscapingSlash = makeAsciiForms(true);
 
 char *putCodePoint(char *out, char32_t c)
 {
@@ -57,13 +62,13 @@ char *putCodePoint(char *out, char32_t c)
 
 // One code point starting at src[i]; returns the index after it.
 [[gnu::always_inline]] inline qsizetype putOne(const char16_t *src, qsizetype i, qsizetype size,
-                                               char *&out)
+                                               char *&out, const std::array<AsciiForm, 128> &forms)
 {
     const char16_t c = src[i];
     if (c < 0x80) {
         // Eight bytes always fit: the caller leaves slack past the worst case.
-        std::memcpy(out, &asciiForms[c], 8);
-        out += asciiForms[c].size;
+        std::memcpy(out, &forms[c], 8);
+        out += forms[c].size;
         return i + 1;
     }
     if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(src[i + 1])) {
@@ -78,11 +83,13 @@ char *putCodePoint(char *out, char32_t c)
 // One bit per byte of the narrowed block, set for printable ASCII other than '"'
 // and '\\'. Narrowing saturates every unit above 0xff to 0xff, which, like any
 // byte from 0x80 up, is negative as a signed byte and so never plain.
-unsigned plainBytes(__m128i narrowed)
+unsigned plainBytes(__m128i narrowed, bool escapeSlash)
 {
     const __m128i printable = _mm_cmpgt_epi8(narrowed, _mm_set1_epi8(0x1f));
-    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(narrowed, _mm_set1_epi8('"')),
-                                         _mm_cmpeq_epi8(narrowed, _mm_set1_epi8('\\')));
+    __m128i special = _mm_or_si128(_mm_cmpeq_epi8(narrowed, _mm_set1_epi8('"')),
+                                   _mm_cmpeq_epi8(narrowed, _mm_set1_epi8('\\')));
+    if (escapeSlash)
+        special = _mm_or_si128(special, _mm_cmpeq_epi8(narrowed, _mm_set1_epi8('/')));
     return unsigned(_mm_movemask_epi8(_mm_andnot_si128(special, printable)));
 }
 #endif
@@ -98,6 +105,7 @@ JsonWriter &JsonWriter::string(QStringView text)
     const qsizetype start = m_out.size();
     m_out.resize(start + size * 6 + 2 + 16);
     char *out = m_out.data() + start;
+    const std::array<AsciiForm, 128> &forms = m_escapeSlash ? asciiFormsEscapingSlash : asciiForms;
     *out++ = '"';
     qsizetype i = 0;
 #if defined(__SSE2__)
@@ -105,7 +113,7 @@ JsonWriter &JsonWriter::string(QStringView text)
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i + 8));
         const __m128i narrowed = _mm_packus_epi16(a, b);
-        const unsigned plain = plainBytes(narrowed);
+        const unsigned plain = plainBytes(narrowed, m_escapeSlash);
         if (plain == 0xffff) {
             _mm_storeu_si128(reinterpret_cast<__m128i *>(out), narrowed);
             out += 16;
@@ -124,12 +132,12 @@ JsonWriter &JsonWriter::string(QStringView text)
             out += run;
             i += run;
             if (i < blockStart + 16)
-                i = putOne(src, i, size, out);
+                i = putOne(src, i, size, out, forms);
         }
     }
 #endif
     while (i < size)
-        i = putOne(src, i, size, out);
+        i = putOne(src, i, size, out, forms);
     *out++ = '"';
     m_out.resize(out - m_out.constData());
     return *this;
