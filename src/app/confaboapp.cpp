@@ -2,6 +2,7 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentsession.h"
+#include "uuidtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,13 +22,6 @@ namespace {
 
 ConfaboApp *sharedApp = nullptr;
 constexpr int maximumRecentFiles = 10;
-
-QString localPath(const QString &pathOrUrl)
-{
-    const QUrl url(pathOrUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
-    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
-}
 
 QSettings stateFile()
 {
@@ -148,7 +142,7 @@ void ConfaboApp::newDocument()
 void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
 {
     for (const QString &pathOrUrl : pathsOrUrls) {
-        const QString path = localPath(pathOrUrl);
+        const QString path = DocumentSession::localPath(pathOrUrl);
         if (path.isEmpty())
             continue;
         const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -232,7 +226,7 @@ QVariantList ConfaboApp::libraryBotsForMenu() const
 {
     QVariantList items;
     for (const Bot &bot : libraryBotsSorted()) {
-        items.append(QVariantMap{{QStringLiteral("botId"), bot.id.toString(QUuid::WithoutBraces).toUpper()},
+        items.append(QVariantMap{{QStringLiteral("botId"), UuidText::toText(bot.id)},
                                  {QStringLiteral("name"), bot.name}});
     }
     return items;

@@ -124,16 +124,22 @@ bool DocumentSession::save()
     return true;
 }
 
-bool DocumentSession::saveAs(const QString &pathOrUrl)
+QString DocumentSession::localPath(const QString &pathOrUrl)
 {
     const QUrl url(pathOrUrl);
     const QString path = url.isLocalFile() ? url.toLocalFile() : pathOrUrl;
+    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+}
+
+bool DocumentSession::saveAs(const QString &pathOrUrl)
+{
+    const QString path = localPath(pathOrUrl);
     if (path.isEmpty())
         return false;
     if (!writeNow(path))
         return false;
     const bool wasUntitled = m_filePath.isEmpty();
-    m_filePath = QFileInfo(path).absoluteFilePath();
+    m_filePath = path;
     if (wasUntitled && !m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
     emit titleChanged();

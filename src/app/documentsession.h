@@ -44,6 +44,8 @@ public:
 
     // Writes the document to its file now and waits; false (with saveError) on failure.
     Q_INVOKABLE bool save();
+    // The absolute local path of a path or file URL, as dialogs and the command line give them.
+    static QString localPath(const QString &pathOrUrl);
     // Writes to path (a local path or file URL), which becomes the document's file.
     Q_INVOKABLE bool saveAs(const QString &pathOrUrl);
     // Drops the recovery copy: the user chose not to keep an untitled document.
