@@ -19,6 +19,7 @@ Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Confabo.Conversation
+import Confabo.Ui
 
 // Why the last save failed, until a save succeeds.
 Rectangle {

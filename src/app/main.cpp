@@ -8,6 +8,7 @@ Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 int main(int argc, char *argv[])
 {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import Confabo.Settings
 import Confabo.Bots
 import Confabo.Conversation
+import Confabo.Ui
 
 // The bot row (picker, missing-key hint, settings button) above the input row
 // (message field and send button).

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import Confabo.Settings
 import Confabo.Document
 import Confabo.Conversation
+import Confabo.Ui
 
 // The conversation window's content: the transcript above a divider and the
 // bottom bar with the bot row and the message field.

@@ -1,6 +1,7 @@
 import QtQuick
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // Shown while the transcript has no message and no reply is awaited.
 Item {

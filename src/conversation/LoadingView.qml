@@ -1,6 +1,7 @@
 import QtQuick
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // The row at the end of the list while a reply is awaited: a pulsing sparkle and
 // "Thinking" with one to three dots that change every 0.4 seconds. A new row

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // The message field: grows from one to eight lines, then scrolls. Return sends
 // when sending is possible; Shift-Return adds a line break at the end.

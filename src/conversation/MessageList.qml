@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // The transcript's messages, built lazily, with the "Thinking" row at the end
 // while a reply is awaited. Scrolls to the end, animated, when the transcript

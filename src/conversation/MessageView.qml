@@ -1,6 +1,7 @@
 import QtQuick
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // One message of the list: the role's symbol and label above the body, on the
 // role's band. The list sets the width; the row is as tall as its content.

@@ -18,6 +18,7 @@ Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 // The application's windows and commands, offscreen, with a private data folder.
 class TestAppWindows : public QObject {

@@ -14,12 +14,14 @@
 
 Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 
 const char scene[] = R"(
 import QtQuick
 import Confabo.Conversation
+import Confabo.Ui
 
 Rectangle {
     property alias dark: appTheme.dark

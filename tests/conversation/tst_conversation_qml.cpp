@@ -5,6 +5,7 @@
 
 Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 // Preferences live in a temporary config folder; the static modules load from qrc.
 class Setup : public QObject {

@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 Item {
     id: top

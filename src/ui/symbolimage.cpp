@@ -36,7 +36,7 @@ const Symbol *findSymbol(QStringView name)
 
 QString resourcePath(const Symbol &symbol)
 {
-    return QStringLiteral(":/Confabo/Conversation/icons/%1.svg").arg(symbol.file);
+    return QStringLiteral(":/Confabo/Ui/icons/%1.svg").arg(symbol.file);
 }
 
 // Fills the first shape of the drawing, the outline that the rest sits in.
