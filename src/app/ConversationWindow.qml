@@ -7,13 +7,11 @@ import Confabo.Conversation
 
 // One window per open document: the conversation, the menus, and the questions
 // about saving.
-ApplicationWindow {
+ThemedWindow {
     id: window
 
     required property DocumentSession session
     readonly property alias content: content
-    readonly property bool dark: Preferences.colorScheme === Preferences.Dark
-        || (Preferences.colorScheme === Preferences.FollowSystem && SystemAppearance.dark)
 
     width: 720
     height: 640
@@ -21,21 +19,8 @@ ApplicationWindow {
     minimumHeight: 400
     visible: true
     title: session.windowTitle
-    color: content.theme.background
-
-    palette.window: content.theme.background
-    palette.windowText: content.theme.primary
-    palette.base: content.theme.background
-    palette.alternateBase: content.theme.fieldBackground
-    palette.text: content.theme.primary
-    palette.button: dark ? "#3a3a3c" : "#e5e5ea"
-    palette.buttonText: content.theme.primary
-    palette.highlight: content.theme.accent
-    palette.highlightedText: "white"
-    palette.placeholderText: content.theme.tertiary
-    palette.mid: content.theme.separator
-    palette.light: dark ? "#48484a" : "#ffffff"
-    palette.dark: dark ? "#1c1c1e" : "#c7c7cc"
+    dark: Preferences.colorScheme === Preferences.Dark
+        || (Preferences.colorScheme === Preferences.FollowSystem && SystemAppearance.dark)
 
     menuBar: AppMenuBar {
         session: window.session
@@ -46,7 +31,7 @@ ApplicationWindow {
 
     header: SaveErrorBanner {
         message: window.session.saveError
-        theme: content.theme
+        theme: window.theme
     }
 
     ContentView {
