@@ -1,0 +1,242 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "botsviewcontroller.h"
+#include "uuidtext.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+// The bots window's actions and selection rules, on a real library over a
+// temporary store.
+class TestBotsView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    std::unique_ptr<BotStore> m_store;
+    std::unique_ptr<BotLibraryModel> m_library;
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
+    std::unique_ptr<BotsViewController> m_view;
+
+    // A library holding bots of these names (model "m/<name>"), and a view on it.
+    void openLibrary(const QStringList &names)
+    {
+        m_view.reset();
+        m_tester.reset();
+        m_library.reset();
+        m_store = std::make_unique<BotStore>(
+            m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter)));
+        QVERIFY(!m_store->open());
+        QList<Bot> bots;
+        for (const QString &name : names)
+            bots.append(Bot::make(name, u"m/"_qs + name, u"prompt of "_qs + name));
+        QVERIFY(m_store->save(bots, {}));
+        m_library = std::make_unique<BotLibraryModel>(*m_store);
+        m_tester = std::make_unique<QAbstractItemModelTester>(
+            m_library.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_view = std::make_unique<BotsViewController>();
+        m_view->setLibrary(m_library.get());
+    }
+
+    QStringList names() const
+    {
+        QStringList result;
+        for (const Bot &bot : m_library->bots())
+            result.append(bot.name);
+        return result;
+    }
+
+    QString idOf(const QString &name) const
+    {
+        for (const Bot &bot : m_library->bots()) {
+            if (bot.name == name)
+                return UuidText::toText(bot.id);
+        }
+        return {};
+    }
+
+    QString selectedName() const
+    {
+        const int row = m_view->selectedRow();
+        return row < 0 ? QString() : m_library->bots().at(row).name;
+    }
+
+private slots:
+    void shownWithNothingSelectedSelectsTheFirstInNameOrder()
+    {
+        openLibrary({u"beta"_qs, u"Zed"_qs, u"Alpha"_qs});
+        QVERIFY(!m_view->hasSelection());
+        m_view->viewShown();
+        QCOMPARE(selectedName(), u"Alpha"_qs);
+        QCOMPARE(m_view->selectedRow(), 0);
+
+        // A selection already made is kept.
+        m_view->setSelectedBotId(idOf(u"beta"_qs));
+        m_view->viewShown();
+        QCOMPARE(selectedName(), u"beta"_qs);
+    }
+
+    void emptyLibraryShowsNothingSelected()
+    {
+        openLibrary({});
+        m_view->viewShown();
+        QVERIFY(!m_view->hasSelection());
+        QVERIFY(m_view->selectedBotId().isEmpty());
+        QVERIFY(!m_view->canDelete());
+    }
+
+    void addingTwiceGivesTwoNewBotsAndSelectsTheLast()
+    {
+        openLibrary({u"Alpha"_qs, u"Zed"_qs});
+        m_view->viewShown();
+        m_view->addBot();
+        const QString first = m_view->selectedBotId();
+        m_view->addBot();
+        const QString second = m_view->selectedBotId();
+
+        QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"New Bot"_qs, u"New Bot"_qs, u"Zed"_qs}));
+        QVERIFY(first != second);
+        QCOMPARE(selectedName(), u"New Bot"_qs);
+        const Bot added = *m_library->botWithId(*UuidText::parse(second));
+        QCOMPARE(added.model, u"meta-llama/llama-3.3-70b-instruct"_qs);
+        QCOMPARE(added.systemPrompt, u"You are a helpful assistant."_qs);
+
+        // Both reach the store without an explicit save from the view.
+        QTRY_COMPARE(m_store->count().value_or(-1), 4);
+    }
+
+    void duplicatingCopiesFieldsUnderANewId()
+    {
+        openLibrary({u"Tutor"_qs});
+        m_view->viewShown();
+        const QString original = m_view->selectedBotId();
+
+        m_view->duplicateBot(original);
+        const QString copy = m_view->selectedBotId();
+        QVERIFY(copy != original);
+        const Bot copied = *m_library->botWithId(*UuidText::parse(copy));
+        QCOMPARE(copied.name, u"Tutor Copy"_qs);
+        QCOMPARE(copied.model, u"m/Tutor"_qs);
+        QCOMPARE(copied.systemPrompt, u"prompt of Tutor"_qs);
+
+        m_view->duplicateBot(copy);
+        QCOMPARE(selectedName(), u"Tutor Copy Copy"_qs);
+        QCOMPARE(names(), (QStringList{u"Tutor"_qs, u"Tutor Copy"_qs, u"Tutor Copy Copy"_qs}));
+    }
+
+    void deleteFromTheEditor_data()
+    {
+        QTest::addColumn<QStringList>("library");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("selectedAfter");
+
+        QTest::addRow("last bot stays") << QStringList{u"Solo"_qs} << u"Solo"_qs
+                                        << QStringList{u"Solo"_qs} << u"Solo"_qs;
+        QTest::addRow("first of two") << QStringList{u"Alpha"_qs, u"Beta"_qs} << u"Alpha"_qs
+                                      << QStringList{u"Beta"_qs} << u"Beta"_qs;
+        QTest::addRow("last of three") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"C"_qs
+                                       << QStringList{u"A"_qs, u"B"_qs} << u"A"_qs;
+    }
+
+    void deleteFromTheEditor()
+    {
+        QFETCH(QStringList, library);
+        QFETCH(QString, selected);
+        openLibrary(library);
+        m_view->setSelectedBotId(idOf(selected));
+        QCOMPARE(m_view->canDelete(), library.size() > 1);
+
+        m_view->deleteBot(m_view->selectedBotId());
+        QTEST(names(), "remaining");
+        QTEST(selectedName(), "selectedAfter");
+    }
+
+    void deleteThroughTheList_data()
+    {
+        QTest::addColumn<QStringList>("library");
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QStringList>("remaining");
+        QTest::addColumn<QString>("selectedAfter");
+
+        QTest::addRow("selected of three")
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"B"_qs << QList<int>{1}
+            << QStringList{u"A"_qs, u"C"_qs} << u"A"_qs;
+        QTest::addRow("another than the selected")
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"C"_qs << QList<int>{0}
+            << QStringList{u"B"_qs, u"C"_qs} << u"C"_qs;
+        QTest::addRow("only bot") << QStringList{u"A"_qs} << u"A"_qs << QList<int>{0}
+                                  << QStringList{u"A"_qs} << u"A"_qs;
+        // Positions are rows before any of them goes, in any order given.
+        QTest::addRow("two rows at once")
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << u"D"_qs << QList<int>{2, 0}
+            << QStringList{u"B"_qs, u"D"_qs} << u"D"_qs;
+        QTest::addRow("position past the end skipped")
+            << QStringList{u"A"_qs, u"B"_qs} << u"B"_qs << QList<int>{1, 7, -1}
+            << QStringList{u"A"_qs} << u"A"_qs;
+    }
+
+    void deleteThroughTheList()
+    {
+        QFETCH(QStringList, library);
+        QFETCH(QString, selected);
+        QFETCH(QList<int>, positions);
+        openLibrary(library);
+        m_view->setSelectedBotId(idOf(selected));
+
+        m_view->deleteBots(positions);
+        QTEST(names(), "remaining");
+        QTEST(selectedName(), "selectedAfter");
+        QTRY_COMPARE(m_store->count().value_or(-1), qint64(names().size()));
+    }
+
+    void canDeleteFollowsTheCount()
+    {
+        openLibrary({u"Alpha"_qs, u"Beta"_qs});
+        m_view->viewShown();
+        QSignalSpy spy(m_view.get(), &BotsViewController::canDeleteChanged);
+        QVERIFY(m_view->canDelete());
+        m_view->deleteBot(m_view->selectedBotId());
+        QVERIFY(!m_view->canDelete());
+        QCOMPARE(spy.count(), 1);
+        m_view->addBot();
+        QVERIFY(m_view->canDelete());
+        QCOMPARE(spy.count(), 2);
+    }
+
+    void renamingKeepsTheSelectionOnTheBot()
+    {
+        openLibrary({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs});
+        m_view->setSelectedBotId(idOf(u"Alpha"_qs));
+        const QString id = m_view->selectedBotId();
+        QSignalSpy rowSpy(m_view.get(), &BotsViewController::selectedRowChanged);
+
+        QVERIFY(m_library->setField(m_view->selectedRow(), u"name"_qs, u"Zed"_qs));
+        QCOMPARE(m_view->selectedBotId(), id);
+        QCOMPARE(m_view->selectedRow(), 2);
+        QCOMPARE(selectedName(), u"Zed"_qs);
+        QVERIFY(rowSpy.count() > 0);
+    }
+
+    void aSelectionThatVanishesMovesToTheFirstBot()
+    {
+        openLibrary({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs});
+        m_view->setSelectedBotId(idOf(u"Gamma"_qs));
+        // Removed behind the view's back, e.g. by another window of the library.
+        m_library->removeRow(2);
+        QCOMPARE(selectedName(), u"Alpha"_qs);
+
+        // Nothing selected stays nothing selected.
+        m_view->setSelectedBotId(QString());
+        m_library->removeRow(0);
+        QVERIFY(!m_view->hasSelection());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBotsView)
+#include "tst_botsview.moc"
