@@ -1,11 +1,34 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.App
+import Confabo.Bots
+import Confabo.Settings
 
-// The single bots window; its content comes with the bot editor.
-ApplicationWindow {
+// The single bots window. It follows the desktop's colour scheme, not the
+// conversations' theme, and its view is made anew each time it is shown.
+ThemedWindow {
+    id: window
+
+    readonly property alias view: viewLoader.item
+
     title: qsTr("Bots")
-    width: 720
-    height: 480
-    minimumWidth: 500
-    minimumHeight: 300
+    width: 760
+    height: 520
+    minimumWidth: 600
+    minimumHeight: 400
+    dark: SystemAppearance.dark
+
+    Loader {
+        id: viewLoader
+        anchors.fill: parent
+        active: window.visible
+        sourceComponent: BotsView {
+            theme: window.theme
+        }
+    }
+
+    Shortcut { sequence: StandardKey.Close; onActivated: window.close() }
+    Shortcut { sequence: StandardKey.New; onActivated: App.newDocument() }
+    Shortcut { sequence: StandardKey.Quit; onActivated: App.quit() }
+    Shortcut { sequence: "Ctrl+,"; onActivated: App.showSettingsWindow() }
 }

@@ -1,6 +1,8 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "confaboapp.h"
+#include "modelservice.h"
+#include "preferences.h"
 #include "singleinstance.h"
 
 #include <QGuiApplication>
@@ -37,6 +39,8 @@ int ConfaboApp::run(int argc, char *argv[])
     }
     BotStore::shared().seedIfEmpty();
     BotLibraryModel::instance();
+    // The catalogue follows the same API address as the chat requests.
+    ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.

@@ -1,0 +1,123 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Confabo.Bots
+import Confabo.Ui
+
+// The bots window's content: the library's bots in a sidebar, the editor of the
+// selected one beside it. A new view starts with nothing selected and picks the
+// first bot when it comes on screen.
+Item {
+    id: root
+
+    required property Theme theme
+    property alias library: botsController.library
+    readonly property alias controller: botsController
+    readonly property alias list: list
+    readonly property alias editorLoader: editorLoader
+
+    implicitWidth: 720
+    implicitHeight: 480
+
+    BotsViewController {
+        id: botsController
+        library: BotLibraryModel
+    }
+    Component.onCompleted: botsController.viewShown()
+
+    ToolBar {
+        id: toolBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        background: Rectangle {
+            color: root.theme.tinted(root.theme.primary, 0.04)
+            Rectangle {
+                anchors.bottom: parent.bottom
+                width: parent.width
+                height: 1
+                color: root.theme.separator
+            }
+        }
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 8
+
+            ToolButton {
+                objectName: "addBotButton"
+                text: qsTr("Add Bot")
+                contentItem: Row {
+                    spacing: 5
+                    SymbolImage {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 16
+                        height: 16
+                        name: "plus"
+                        color: root.theme.primary
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Add Bot")
+                        color: root.theme.primary
+                    }
+                }
+                ToolTip.text: qsTr("Add Bot")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                onClicked: botsController.addBot()
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    SplitView {
+        anchors.top: toolBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        orientation: Qt.Horizontal
+        handle: Rectangle {
+            implicitWidth: 1
+            color: root.theme.separator
+        }
+
+        Rectangle {
+            SplitView.minimumWidth: 180
+            SplitView.preferredWidth: 220
+            color: root.theme.tinted(root.theme.primary, 0.03)
+
+            BotList {
+                id: list
+                anchors.fill: parent
+                controller: botsController
+                theme: root.theme
+            }
+        }
+
+        Item {
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 380
+
+            // Made anew each time a bot becomes selected after none was; kept
+            // (with its catalogue and toast) while the selection moves between bots.
+            Loader {
+                id: editorLoader
+                anchors.fill: parent
+                active: botsController.hasSelection
+                sourceComponent: BotDetailView {
+                    botId: botsController.selectedBotId
+                    canDelete: botsController.canDelete
+                    theme: root.theme
+                    onDuplicateRequested: botsController.duplicateBot(botId)
+                    onDeleteRequested: botsController.deleteBot(botId)
+                }
+            }
+            NoBotSelected {
+                anchors.fill: parent
+                visible: !botsController.hasSelection
+                theme: root.theme
+            }
+        }
+    }
+}

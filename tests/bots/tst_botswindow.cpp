@@ -1,0 +1,178 @@
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "botsviewcontroller.h"
+#include "uuidtext.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
+
+namespace {
+
+const char windowQml[] =
+    "import QtQuick\n"
+    "import QtQuick.Controls\n"
+    "import Confabo.Bots\n"
+    "import Confabo.Ui\n"
+    "ApplicationWindow {\n"
+    "    required property BotLibraryModel lib\n"
+    "    property alias view: view\n"
+    "    width: 760; height: 520; visible: true\n"
+    "    BotsView { id: view; anchors.fill: parent; library: lib; theme: Theme { dark: false } }\n"
+    "}\n";
+
+} // namespace
+
+// The bots window's view driven by mouse and keyboard, offscreen, on a library
+// over a temporary store.
+class TestBotsWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_counter = 0;
+    std::unique_ptr<BotStore> m_store;
+    std::unique_ptr<BotLibraryModel> m_library;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+
+    QQuickItem *view() const { return m_window->property("view").value<QQuickItem *>(); }
+    BotsViewController *controller() const
+    {
+        return view()->property("controller").value<BotsViewController *>();
+    }
+    QQuickItem *list() const { return view()->property("list").value<QQuickItem *>(); }
+    QObject *editorLoader() const { return view()->property("editorLoader").value<QObject *>(); }
+    QQuickItem *placeholder() const
+    {
+        auto *title = view()->findChild<QQuickItem *>(u"placeholderTitle"_qs);
+        return title ? title->parentItem()->parentItem() : nullptr;
+    }
+    QString selectedName() const
+    {
+        const int row = controller()->selectedRow();
+        return row < 0 ? QString() : m_library->bots().at(row).name;
+    }
+    QStringList names() const
+    {
+        QStringList result;
+        for (const Bot &bot : m_library->bots())
+            result.append(bot.name);
+        return result;
+    }
+
+    void showWindow(const QStringList &botNames)
+    {
+        m_store = std::make_unique<BotStore>(
+            m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter)));
+        QVERIFY(!m_store->open());
+        QList<Bot> bots;
+        for (const QString &name : botNames)
+            bots.append(Bot::make(name, u"m"_qs, QString()));
+        QVERIFY(m_store->save(bots, {}));
+        m_library = std::make_unique<BotLibraryModel>(*m_store);
+
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(m_engine.get());
+        component.setData(windowQml, QUrl(u"qrc:/tst_botswindow/Window.qml"_qs));
+        m_window.reset(qobject_cast<QQuickWindow *>(
+            component.createWithInitialProperties({{u"lib"_qs, QVariant::fromValue(m_library.get())}})));
+        QVERIFY2(m_window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    // The centre of the list's row at this position, in window coordinates.
+    QPoint rowCentre(int row) const
+    {
+        // Delegates hang in the item tree, not under the list as QObject children.
+        const auto contentItem = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *item : contentItem->childItems()) {
+            if (item->objectName() == u"botRow" && item->property("index").toInt() == row)
+                return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        }
+        qWarning("no row %d", row);
+        return {};
+    }
+
+private slots:
+    void init() { BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs)); }
+
+    void cleanup()
+    {
+        m_window.reset();
+        m_engine.reset();
+        m_library.reset();
+    }
+
+    void showsTheFirstBotInNameOrder()
+    {
+        showWindow({u"Zed"_qs, u"Alpha"_qs});
+        QCOMPARE(selectedName(), u"Alpha"_qs);
+        QVERIFY(editorLoader()->property("item").value<QObject *>());
+        QVERIFY(!placeholder()->isVisible());
+    }
+
+    void emptyLibraryShowsThePlaceholder()
+    {
+        showWindow({});
+        QVERIFY(placeholder()->isVisible());
+        QVERIFY(!editorLoader()->property("item").value<QObject *>());
+    }
+
+    void clickingARowSelectsItAndKeepsTheEditor()
+    {
+        showWindow({u"Alpha"_qs, u"Beta"_qs});
+        QObject *editor = editorLoader()->property("item").value<QObject *>();
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rowCentre(1));
+        QCOMPARE(selectedName(), u"Beta"_qs);
+        // The editor stays on screen; it is not made anew for another bot.
+        QCOMPARE(editorLoader()->property("item").value<QObject *>(), editor);
+        QCOMPARE(editor->property("botId").toString(), controller()->selectedBotId());
+    }
+
+    void deleteKeyRemovesTheSelectedRow()
+    {
+        showWindow({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs});
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, rowCentre(1));
+        QVERIFY(list()->hasActiveFocus());
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"Gamma"_qs}));
+        QCOMPARE(selectedName(), u"Alpha"_qs);
+
+        QTest::keyClick(m_window.get(), Qt::Key_Down);
+        QCOMPARE(selectedName(), u"Gamma"_qs);
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(names(), QStringList{u"Alpha"_qs});
+        // The last bot cannot go.
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(names(), QStringList{u"Alpha"_qs});
+        QCOMPARE(selectedName(), u"Alpha"_qs);
+    }
+
+    void addBotButtonAddsAndSelects()
+    {
+        showWindow({u"Alpha"_qs});
+        auto *button = view()->findChild<QQuickItem *>(u"addBotButton"_qs);
+        QVERIFY(button);
+        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"New Bot"_qs}));
+        QCOMPARE(selectedName(), u"New Bot"_qs);
+    }
+};
+
+QTEST_MAIN(TestBotsWindow)
+#include "tst_botswindow.moc"
