@@ -1,0 +1,155 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Confabo.Bots
+import Confabo.Ui
+
+// The editor of one library bot: every edit goes straight into the library.
+// Duplicate and delete are the bots window's to carry out.
+Item {
+    id: root
+
+    property string botId
+    property bool canDelete: true
+    required property Theme theme
+    readonly property alias controller: controller
+
+    signal duplicateRequested()
+    signal deleteRequested()
+
+    clip: true
+
+    BotDetailController {
+        id: controller
+        botId: root.botId
+    }
+
+    // Once per showing; a new selection keeps what was loaded.
+    Component.onCompleted: controller.loadModels()
+
+    ScrollView {
+        id: scroll
+        anchors.fill: parent
+        contentWidth: availableWidth
+
+        ColumnLayout {
+            width: scroll.availableWidth - 40
+            x: 20
+            spacing: 18
+
+            Item { implicitHeight: 2 }
+
+            FormSection {
+                theme: root.theme
+                title: qsTr("General")
+                Layout.fillWidth: true
+
+                RowLayout {
+                    spacing: 8
+                    Label { text: qsTr("Name"); font.pixelSize: 13 }
+                    TextField {
+                        id: nameField
+                        objectName: "nameField"
+                        Layout.fillWidth: true
+                        Accessible.name: qsTr("Name")
+                        font.pixelSize: 13
+                        text: controller.name
+                        onTextEdited: controller.name = text
+                    }
+                }
+                FormSeparator { theme: root.theme }
+                ModelRow {
+                    objectName: "modelRow"
+                    Layout.fillWidth: true
+                    theme: root.theme
+                    controller: controller
+                }
+            }
+
+            FormSection {
+                objectName: "modelInfoSection"
+                visible: controller.hasCurrentModelInfo
+                theme: root.theme
+                title: qsTr("Model Info")
+                Layout.fillWidth: true
+
+                LabeledValue {
+                    objectName: "contextValue"
+                    theme: root.theme
+                    label: qsTr("Context")
+                    value: controller.currentModelInfo.formattedContextLength
+                }
+                FormSeparator { theme: root.theme }
+                LabeledValue {
+                    objectName: "inputPriceValue"
+                    theme: root.theme
+                    label: qsTr("Input price")
+                    value: controller.currentModelInfo.formattedPromptPrice + " / 1M tokens"
+                }
+                FormSeparator { theme: root.theme }
+                LabeledValue {
+                    objectName: "outputPriceValue"
+                    theme: root.theme
+                    label: qsTr("Output price")
+                    value: controller.currentModelInfo.formattedCompletionPrice + " / 1M tokens"
+                }
+            }
+
+            FormSection {
+                theme: root.theme
+                title: qsTr("System Prompt")
+                Layout.fillWidth: true
+
+                TextArea {
+                    id: promptArea
+                    objectName: "systemPromptArea"
+                    Layout.fillWidth: true
+                    Layout.minimumHeight: 120
+                    Accessible.name: qsTr("System Prompt")
+                    wrapMode: TextEdit.Wrap
+                    font.family: "monospace"
+                    font.pixelSize: 13
+                    text: controller.systemPrompt
+                    // Only the user's edits are written back, not the binding's own updates.
+                    onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
+                }
+            }
+
+            FormSection {
+                theme: root.theme
+                Layout.fillWidth: true
+
+                RowLayout {
+                    spacing: 8
+                    Button {
+                        objectName: "duplicateButton"
+                        text: qsTr("Duplicate")
+                        onClicked: root.duplicateRequested()
+                    }
+                    Button {
+                        objectName: "exportButton"
+                        text: qsTr("Export to Clipboard")
+                        onClicked: controller.exportToClipboard()
+                    }
+                    Item { Layout.fillWidth: true }
+                    Button {
+                        id: deleteButton
+                        objectName: "deleteButton"
+                        text: qsTr("Delete")
+                        enabled: root.canDelete
+                        palette.buttonText: root.theme.red
+                        onClicked: root.deleteRequested()
+                    }
+                }
+            }
+
+            Item { implicitHeight: 40 }
+        }
+    }
+
+    Toast {
+        objectName: "toast"
+        theme: root.theme
+        message: controller.toastMessage
+    }
+}

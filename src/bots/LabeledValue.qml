@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Layouts
+import Confabo.Ui
+
+// A label on the left and its value on the right, digits lined up in columns.
+RowLayout {
+    id: root
+
+    required property Theme theme
+    property string label
+    property string value
+
+    spacing: 8
+
+    Text {
+        text: root.label
+        font.pixelSize: 13
+        color: root.theme.primary
+    }
+    Item { Layout.fillWidth: true }
+    Text {
+        objectName: "value"
+        text: root.value
+        textFormat: Text.PlainText
+        font.family: "monospace"
+        font.pixelSize: 12
+        color: root.theme.secondary
+    }
+}

@@ -1,0 +1,165 @@
+#include "botdetailcontroller.h"
+#include "botexport.h"
+#include "botlibrarymodel.h"
+#include "keychainstore.h"
+#include "modelservice.h"
+#include "uuidtext.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
+
+BotDetailController::BotDetailController(QObject *parent)
+    : BotDetailController(BotLibraryModel::instance(), parent)
+{
+}
+
+BotDetailController::BotDetailController(BotLibraryModel *library, QObject *parent)
+    : QObject(parent), m_library(library)
+{
+    // Any change of the list may concern the bot or its row; refresh() notifies
+    // only when the bot's fields really differ, so views keep their cursors.
+    const auto refresh = [this] { this->refresh(); };
+    connect(library, &QAbstractItemModel::dataChanged, this, refresh);
+    connect(library, &QAbstractItemModel::rowsInserted, this, refresh);
+    connect(library, &QAbstractItemModel::rowsRemoved, this, refresh);
+    connect(library, &QAbstractItemModel::rowsMoved, this, refresh);
+    connect(library, &QAbstractItemModel::modelReset, this, refresh);
+}
+
+void BotDetailController::setBotId(const QString &botId)
+{
+    if (botId == m_botId)
+        return;
+    m_botId = botId;
+    emit botIdChanged();
+    refresh();
+}
+
+void BotDetailController::refresh()
+{
+    std::optional<Bot> bot;
+    if (const std::optional<QUuid> id = UuidText::parse(m_botId); id && m_library)
+        bot = m_library->botWithId(*id);
+    const auto fields = [](const std::optional<Bot> &b) {
+        return b ? std::optional(b->snapshot()) : std::nullopt;
+    };
+    if (fields(bot) == fields(m_bot))
+        return;
+    const bool modelChanged = model() != (bot ? bot->model : QString());
+    m_bot = std::move(bot);
+    emit botChanged();
+    if (modelChanged)
+        emit currentModelChanged();
+}
+
+void BotDetailController::writeField(const QString &roleName, const QString &value)
+{
+    if (!m_bot || !m_library)
+        return;
+    m_library->setField(m_library->rowOfId(m_botId), roleName, value);
+}
+
+QVariantList BotDetailController::availableModelsList() const
+{
+    QVariantList list;
+    list.reserve(m_models.size());
+    for (const OpenRouterModel &entry : m_models)
+        list.append(QVariantMap{{QStringLiteral("id"), entry.id}, {QStringLiteral("name"), entry.name}});
+    return list;
+}
+
+int BotDetailController::currentModelIndex() const
+{
+    if (!m_bot)
+        return -1;
+    for (qsizetype i = 0; i < m_models.size(); ++i) {
+        if (m_models.at(i).id == m_bot->model)
+            return int(i);
+    }
+    return -1;
+}
+
+std::optional<OpenRouterModel> BotDetailController::currentModelInfo() const
+{
+    const int index = currentModelIndex();
+    return index < 0 ? std::nullopt : std::optional(m_models.at(index));
+}
+
+void BotDetailController::loadModels()
+{
+    if (m_isLoadingModels)
+        return;
+    const std::optional<QString> key =
+        KeychainStore::load(QString::fromUtf16(KeychainStore::apiKeyAccount));
+    if (!key || key->isEmpty()) {
+        setModelError(QStringLiteral("Set API key in Settings"));
+        return;
+    }
+    setLoading(true);
+    // The repair of a model the catalogue lacks is for the bot shown when the load began.
+    const QUuid loadedFor = m_bot ? m_bot->id : QUuid();
+    ModelService::shared().fetchModels(
+        *key,
+        [this, loadedFor](ChatResult<QList<OpenRouterModel>> result) {
+            if (result.ok())
+                applyCatalogue(result.value(), loadedFor);
+            else
+                setModelError(result.failure().text());
+            setLoading(false);
+        },
+        this);
+}
+
+void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models, const QUuid &loadedFor)
+{
+    m_models = models;
+    emit availableModelsChanged();
+    emit currentModelChanged();
+    if (models.isEmpty() || !m_library)
+        return;
+    const std::optional<Bot> bot = m_library->botWithId(loadedFor);
+    if (!bot)
+        return;
+    const bool listed = std::any_of(models.begin(), models.end(),
+                                    [&](const OpenRouterModel &entry) { return entry.id == bot->model; });
+    if (!listed)
+        m_library->setField(m_library->rowOfId(UuidText::toText(bot->id)), QStringLiteral("model"),
+                            models.first().id);
+}
+
+void BotDetailController::exportToClipboard()
+{
+    if (!m_bot)
+        return;
+    QGuiApplication::clipboard()->setText(prettyBotJson(m_bot->snapshot()), QClipboard::Clipboard);
+    setToastMessage(QStringLiteral("Copied to clipboard"));
+    // Every export has its own timer; the first to fire hides the toast.
+    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this, [this] { setToastMessage(QString()); });
+}
+
+void BotDetailController::setLoading(bool loading)
+{
+    if (loading == m_isLoadingModels)
+        return;
+    m_isLoadingModels = loading;
+    emit isLoadingModelsChanged();
+}
+
+void BotDetailController::setModelError(const QString &error)
+{
+    if (error == m_modelError)
+        return;
+    m_modelError = error;
+    emit modelErrorChanged();
+}
+
+void BotDetailController::setToastMessage(const QString &message)
+{
+    if (message == m_toastMessage)
+        return;
+    m_toastMessage = message;
+    emit toastMessageChanged();
+}

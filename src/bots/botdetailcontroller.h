@@ -1,0 +1,93 @@
+#pragma once
+
+#include "bot.h"
+#include "openroutermodel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class BotLibraryModel;
+
+// The state and operations of the bot editor: the selected library bot's fields,
+// read from and written straight into the library's row of that bot, the model
+// catalogue for the picker, and the export to the clipboard with its toast.
+class BotDetailController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString botId READ botId WRITE setBotId NOTIFY botIdChanged)
+    Q_PROPERTY(bool hasBot READ hasBot NOTIFY botChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY botChanged)
+    Q_PROPERTY(QString model READ model WRITE setModel NOTIFY botChanged)
+    Q_PROPERTY(QString systemPrompt READ systemPrompt WRITE setSystemPrompt NOTIFY botChanged)
+    Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastMessageChanged)
+    // One {id, name} map per catalogue entry, in catalogue order.
+    Q_PROPERTY(QVariantList availableModels READ availableModelsList NOTIFY availableModelsChanged)
+    Q_PROPERTY(bool isLoadingModels READ isLoadingModels NOTIFY isLoadingModelsChanged)
+    Q_PROPERTY(QString modelError READ modelError NOTIFY modelErrorChanged)
+    // The catalogue entry of the bot's model and its index, or none and -1.
+    Q_PROPERTY(bool hasCurrentModelInfo READ hasCurrentModelInfo NOTIFY currentModelChanged)
+    Q_PROPERTY(OpenRouterModel currentModelInfo READ currentModelInfoOrEmpty NOTIFY currentModelChanged)
+    Q_PROPERTY(int currentModelIndex READ currentModelIndex NOTIFY currentModelChanged)
+
+public:
+    explicit BotDetailController(QObject *parent = nullptr);
+    // Tests hand in their own library.
+    explicit BotDetailController(BotLibraryModel *library, QObject *parent = nullptr);
+
+    QString botId() const { return m_botId; }
+    void setBotId(const QString &botId);
+    bool hasBot() const { return m_bot.has_value(); }
+    QString name() const { return m_bot ? m_bot->name : QString(); }
+    void setName(const QString &name) { writeField(QStringLiteral("name"), name); }
+    QString model() const { return m_bot ? m_bot->model : QString(); }
+    void setModel(const QString &model) { writeField(QStringLiteral("model"), model); }
+    QString systemPrompt() const { return m_bot ? m_bot->systemPrompt : QString(); }
+    void setSystemPrompt(const QString &prompt) { writeField(QStringLiteral("systemPrompt"), prompt); }
+
+    QString toastMessage() const { return m_toastMessage; }
+    const QList<OpenRouterModel> &availableModels() const { return m_models; }
+    QVariantList availableModelsList() const;
+    bool isLoadingModels() const { return m_isLoadingModels; }
+    QString modelError() const { return m_modelError; }
+
+    std::optional<OpenRouterModel> currentModelInfo() const;
+    bool hasCurrentModelInfo() const { return currentModelIndex() >= 0; }
+    OpenRouterModel currentModelInfoOrEmpty() const { return currentModelInfo().value_or(OpenRouterModel{}); }
+    int currentModelIndex() const;
+
+    // Reads the API key and asks the catalogue for the picker; once per showing.
+    Q_INVOKABLE void loadModels();
+    // Puts the bot as pretty-printed JSON on the clipboard and shows a toast.
+    Q_INVOKABLE void exportToClipboard();
+
+    static constexpr int toastDurationMs = 2000;
+
+signals:
+    void botIdChanged();
+    void botChanged();
+    void toastMessageChanged();
+    void availableModelsChanged();
+    void isLoadingModelsChanged();
+    void modelErrorChanged();
+    void currentModelChanged();
+
+private:
+    void writeField(const QString &roleName, const QString &value);
+    void refresh();
+    void applyCatalogue(const QList<OpenRouterModel> &models, const QUuid &loadedFor);
+    void setLoading(bool loading);
+    void setModelError(const QString &error);
+    void setToastMessage(const QString &message);
+
+    QPointer<BotLibraryModel> m_library;
+    QString m_botId;
+    std::optional<Bot> m_bot; // the library's current copy, kept to notify only on change
+    QList<OpenRouterModel> m_models;
+    bool m_isLoadingModels = false;
+    QString m_modelError;
+    QString m_toastMessage;
+};

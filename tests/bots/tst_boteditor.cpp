@@ -1,0 +1,486 @@
+#include "botdetailcontroller.h"
+#include "botlibrarymodel.h"
+#include "botstore.h"
+#include "confabodocument.h"
+#include "keychainstore.h"
+#include "modelservice.h"
+#include "testhttpserver.h"
+#include "uuidtext.h"
+
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
+
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString apiKeyAccount = QString::fromUtf16(KeychainStore::apiKeyAccount);
+const QString noKeyText = QStringLiteral("Set API key in Settings");
+
+QByteArray endpoint(const char *id, const char *name, const char *context, const char *pricing)
+{
+    return QByteArray(R"({"model_id":")") + id + R"(","model_name":")" + name +
+           R"(","context_length":)" + context + R"(,"pricing":)" + pricing + "}";
+}
+
+// Two models, "Alpha Model" sorting first; Beta's endpoints fold to 131k and $0.50.
+const QByteArray catalogue = R"({"data":[)" +
+                             endpoint("b/beta", "Beta Model", "8192",
+                                      R"({"prompt":"0.000001","completion":"0"})") +
+                             "," +
+                             endpoint("b/beta", "Beta Model", "131072",
+                                      R"({"prompt":"0.0000005","completion":"0.000002"})") +
+                             "," + endpoint("a/alpha", "Alpha Model", "4096", "{}") + "]}";
+const QByteArray emptyCatalogue = R"({"data":[]})";
+
+} // namespace
+
+// The bot editor's controller and view against a real library store, the test
+// session's keyring and the loopback API server.
+class TestBotEditor : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    int m_run = 0;
+    std::unique_ptr<BotStore> m_store;
+    std::unique_ptr<BotLibraryModel> m_library;
+    std::unique_ptr<TestHttpServer> m_server;
+
+    QString idOf(const BotLibraryModel &library, const QString &name) const
+    {
+        for (const Bot &bot : library.bots()) {
+            if (bot.name == name)
+                return UuidText::toText(bot.id);
+        }
+        return {};
+    }
+    QString modelOf(const BotLibraryModel &library, const QString &name) const
+    {
+        return library.botWithId(UuidText::parse(idOf(library, name)).value())->model;
+    }
+    static void fillLibrary(BotLibraryModel &library)
+    {
+        while (library.count() > 0)
+            library.removeRow(0);
+        library.addBot(u"Alpha"_qs, u"x/unknown"_qs, u"Be brief."_qs);
+        library.addBot(u"Beta"_qs, u"gone/model"_qs, QString());
+    }
+    std::unique_ptr<BotDetailController> makeController(const QString &botName)
+    {
+        auto controller = std::make_unique<BotDetailController>(m_library.get());
+        controller->setBotId(idOf(*m_library, botName));
+        return controller;
+    }
+    // Waits for a load to come back; the loading flag goes up, then down.
+    static bool waitForLoad(const BotDetailController &controller, QSignalSpy &loading)
+    {
+        return QTest::qWaitFor([&] { return loading.count() == 2; }, 5000) &&
+               !controller.isLoadingModels();
+    }
+
+    // The editor view in a window of its own, on the shared library.
+    struct View {
+        std::unique_ptr<QQuickWindow> window = std::make_unique<QQuickWindow>();
+        QQuickItem *root = nullptr;
+        template <typename T = QQuickItem> T *item(const char *name) const
+        {
+            return root->findChild<T *>(QString::fromLatin1(name));
+        }
+        BotDetailController *controller() const
+        {
+            return root->property("controller").value<BotDetailController *>();
+        }
+    };
+    QQmlEngine m_engine;
+    View makeView(const QString &botId)
+    {
+        QQmlComponent component(&m_engine);
+        component.setData("import QtQuick\nimport Confabo.Bots\nimport Confabo.Ui\n"
+                          "BotDetailView { width: 480; height: 640; theme: Theme { dark: false } }",
+                          QUrl(u"qrc:/tst_boteditor/View.qml"_qs));
+        View view;
+        view.root = qobject_cast<QQuickItem *>(
+            component.createWithInitialProperties({{u"botId"_qs, botId}}));
+        if (!view.root) {
+            qWarning().noquote() << component.errorString();
+            return view;
+        }
+        view.root->setParent(view.window.get());
+        view.root->setParentItem(view.window->contentItem());
+        view.window->resize(480, 640);
+        return view;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+        BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs));
+        QVERIFY(!BotStore::shared().open());
+        m_engine.addImportPath(u"qrc:/"_qs);
+    }
+    void init()
+    {
+        m_server = std::make_unique<TestHttpServer>();
+        const QString base = m_server->baseURL();
+        ModelService::resetShared([base] { return base; }, nullptr, 2s);
+        KeychainStore::save(apiKeyAccount, u"sk-test"_qs);
+        m_store = std::make_unique<BotStore>(m_dir.filePath(u"bots-%1.sqlite"_qs.arg(++m_run)));
+        QVERIFY(!m_store->open());
+        m_library = std::make_unique<BotLibraryModel>(*m_store);
+        fillLibrary(*m_library);
+    }
+    void cleanup()
+    {
+        m_library.reset();
+        m_store.reset();
+        m_server.reset();
+        KeychainStore::save(apiKeyAccount, QString());
+    }
+
+    void noKeyFetchesNothing()
+    {
+        KeychainStore::save(apiKeyAccount, QString());
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        QCOMPARE(controller->modelError(), noKeyText);
+        QCOMPARE(loading.count(), 0);
+        QTest::qWait(100);
+        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(controller->availableModels().isEmpty());
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
+    }
+
+    void loadOutcome_data()
+    {
+        QTest::addColumn<QString>("botModel");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("models");
+        QTest::addColumn<QString>("modelAfter");
+        QTest::addColumn<int>("index");
+        QTest::addRow("failure") << u"gone/model"_qs << 401 << QByteArray("bad key")
+                                 << u"API error: bad key"_qs << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("undecodable") << u"gone/model"_qs << 200 << QByteArray("{}")
+                                     << u"?"_qs << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("empty catalogue") << u"gone/model"_qs << 200 << emptyCatalogue << QString()
+                                         << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("model missing") << u"gone/model"_qs << 200 << catalogue << QString() << 2
+                                       << u"a/alpha"_qs << 0;
+        QTest::addRow("empty model") << QString() << 200 << catalogue << QString() << 2
+                                     << u"a/alpha"_qs << 0;
+        QTest::addRow("model listed") << u"b/beta"_qs << 200 << catalogue << QString() << 2
+                                      << u"b/beta"_qs << 1;
+    }
+    void loadOutcome()
+    {
+        QFETCH(QString, botModel);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QFETCH(int, models);
+        QFETCH(QString, modelAfter);
+        QFETCH(int, index);
+
+        m_library->setField(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), u"model"_qs, botModel);
+        m_server->enqueue(status, body);
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        QVERIFY(controller->isLoadingModels());
+        QVERIFY(waitForLoad(*controller, loading));
+
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().at(0).path, QByteArray("/api/v1/endpoints/zdr"));
+        QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer sk-test"));
+        if (error == u"?"_qs) // a decoding failure carries the decoder's own text
+            QVERIFY(!controller->modelError().isEmpty());
+        else
+            QCOMPARE(controller->modelError(), error);
+        QCOMPARE(controller->availableModels().size(), models);
+        QCOMPARE(controller->availableModelsList().size(), models);
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), modelAfter);
+        QCOMPARE(controller->model(), modelAfter);
+        QCOMPARE(controller->currentModelIndex(), index);
+        QCOMPARE(controller->hasCurrentModelInfo(), index >= 0);
+        if (index >= 0)
+            QCOMPARE(controller->currentModelInfo()->id, modelAfter);
+        // The repair is an edit like any other: the store gets it.
+        QVERIFY(m_library->saveNow());
+        for (const Bot &bot : m_store->fetchAll().value()) {
+            if (bot.name == u"Beta"_qs)
+                QCOMPARE(bot.model, modelAfter);
+        }
+    }
+
+    void catalogueListsEntriesInOrder()
+    {
+        m_server->enqueue(200, catalogue);
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        QVERIFY(waitForLoad(*controller, loading));
+        const QVariantList list = controller->availableModelsList();
+        QCOMPARE(list.at(0).toMap(), (QVariantMap{{u"id"_qs, u"a/alpha"_qs}, {u"name"_qs, u"Alpha Model"_qs}}));
+        QCOMPARE(list.at(1).toMap(), (QVariantMap{{u"id"_qs, u"b/beta"_qs}, {u"name"_qs, u"Beta Model"_qs}}));
+        controller->setModel(u"b/beta"_qs);
+        const OpenRouterModel info = controller->currentModelInfoOrEmpty();
+        QCOMPARE(info.formattedContextLength(), u"131k"_qs);
+        QCOMPARE(info.formattedPromptPrice(), u"$0.50"_qs);
+        QCOMPARE(info.formattedCompletionPrice(), u"free"_qs);
+    }
+
+    // The repair belongs to the bot shown when the load began; a later selection
+    // keeps the catalogue and is not repaired.
+    void selectionMovesDuringAndAfterLoad()
+    {
+        m_server->enqueue({200, catalogue, {}, 200ms});
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        controller->setBotId(idOf(*m_library, u"Alpha"_qs));
+        QVERIFY(waitForLoad(*controller, loading));
+
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"a/alpha"_qs);
+        QCOMPARE(modelOf(*m_library, u"Alpha"_qs), u"x/unknown"_qs);
+        QCOMPARE(controller->availableModels().size(), 2);
+        QCOMPARE(controller->currentModelIndex(), -1);
+        QVERIFY(!controller->hasCurrentModelInfo());
+
+        QSignalSpy current(controller.get(), &BotDetailController::currentModelChanged);
+        controller->setBotId(idOf(*m_library, u"Beta"_qs));
+        QCOMPARE(current.count(), 1);
+        QCOMPARE(controller->currentModelIndex(), 0);
+        QCOMPARE(controller->availableModels().size(), 2);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(loading.count(), 2);
+    }
+
+    void destroyedBeforeAnswer()
+    {
+        m_server->enqueue({200, catalogue, {}, 300ms});
+        auto controller = makeController(u"Beta"_qs);
+        controller->loadModels();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        controller.reset();
+        QTest::qWait(600);
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
+    }
+
+    // Fields are read and written by the bot's id, wherever its row moves.
+    void followsTheBotThroughEdits()
+    {
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy changed(controller.get(), &BotDetailController::botChanged);
+        QSignalSpy modelChanged(controller.get(), &BotDetailController::currentModelChanged);
+
+        controller->setName(u"Aardvark"_qs);
+        QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"Aardvark"_qs);
+        QCOMPARE(controller->name(), u"Aardvark"_qs);
+        QCOMPARE(changed.count(), 1);
+
+        controller->setSystemPrompt(u"Answer in verse."_qs);
+        QCOMPARE(m_library->index(0).data(BotLibraryModel::SystemPromptRole).toString(),
+                 u"Answer in verse."_qs);
+        QCOMPARE(changed.count(), 2);
+        QCOMPARE(modelChanged.count(), 0);
+
+        // Another bot's edit and a move of rows leave this bot's fields alone.
+        m_library->setField(1, u"name"_qs, u"0 first"_qs);
+        QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"0 first"_qs);
+        QCOMPARE(changed.count(), 2);
+
+        m_library->setField(m_library->rowOfId(controller->botId()), u"model"_qs, u"m/new"_qs);
+        QCOMPARE(controller->model(), u"m/new"_qs);
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(modelChanged.count(), 1);
+
+        m_library->removeRow(m_library->rowOfId(controller->botId()));
+        QVERIFY(!controller->hasBot());
+        QCOMPARE(controller->name(), QString());
+        controller->setName(u"ghost"_qs); // no bot: nothing to write
+        QCOMPARE(m_library->count(), 1);
+        QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"0 first"_qs);
+    }
+
+    void exportWritesPrettyJson()
+    {
+        const int row = m_library->rowOfId(idOf(*m_library, u"Beta"_qs));
+        m_library->setField(row, u"name"_qs, u"Tutor \"T\""_qs);
+        m_library->setField(row, u"model"_qs, u"meta-llama/llama-3.3-70b-instruct"_qs);
+        m_library->setField(row, u"systemPrompt"_qs, u"Line one\nLine two \u00e9 \U0001F600"_qs);
+        const auto controller = makeController(u"Tutor \"T\""_qs);
+        QGuiApplication::clipboard()->setText(u"old"_qs);
+
+        controller->exportToClipboard();
+        const QString text = QGuiApplication::clipboard()->text();
+        const QString expected = u"{\n"
+                                 u"  \"id\" : \"%1\",\n"
+                                 u"  \"name\" : \"Tutor \\\"T\\\"\",\n"
+                                 u"  \"model\" : \"meta-llama\\/llama-3.3-70b-instruct\",\n"
+                                 u"  \"systemPrompt\" : \"Line one\\nLine two \u00e9 \U0001F600\"\n"
+                                 u"}"_qs.arg(controller->botId());
+        QCOMPARE(text, expected);
+        QCOMPARE(controller->botId(), controller->botId().toUpper());
+        QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
+
+        // Read back through the conversation file decoder.
+        const std::optional<DocumentContent> content = DocumentContent::decode(
+            u"{\"bots\":[%1],\"activeBotId\":\"%2\",\"messages\":\"\"}"_qs.arg(text, controller->botId())
+                .toUtf8());
+        QVERIFY(content);
+        QCOMPARE(content->bots.size(), 1);
+        QCOMPARE(content->bots.at(0),
+                 m_library->botWithId(UuidText::parse(controller->botId()).value())->snapshot());
+    }
+
+    void toastLastsTwoSecondsFromFirstExport()
+    {
+        const auto controller = makeController(u"Alpha"_qs);
+        QElapsedTimer clock;
+        clock.start();
+        controller->exportToClipboard();
+        QTest::qWait(1000);
+        controller->exportToClipboard();
+        QTest::qWait(100);
+        QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(controller->toastMessage().isEmpty(), 3000);
+        // Well before the second export's own two seconds would end.
+        QVERIFY2(clock.elapsed() >= 1950 && clock.elapsed() < 2800, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void viewModelRow_data()
+    {
+        QTest::addColumn<bool>("hasKey");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("note");
+        QTest::addRow("no key") << false << 0 << QByteArray() << u"modelUnavailableRow"_qs << noKeyText;
+        QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelUnavailableRow"_qs
+                                 << u"API error: down"_qs;
+        QTest::addRow("empty catalogue") << true << 200 << emptyCatalogue
+                                         << u"modelUnavailableRow"_qs << noKeyText;
+        QTest::addRow("catalogue") << true << 200 << catalogue << u"modelPicker"_qs << QString();
+    }
+    void viewModelRow()
+    {
+        QFETCH(bool, hasKey);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, row);
+        QFETCH(QString, note);
+
+        BotLibraryModel &library = *BotLibraryModel::instance();
+        fillLibrary(library);
+        library.setField(library.rowOfId(idOf(library, u"Beta"_qs)), u"model"_qs, u"b/beta"_qs);
+        if (!hasKey)
+            KeychainStore::save(apiKeyAccount, QString());
+        else
+            m_server->enqueue({status, body, {}, 150ms});
+
+        const View view = makeView(idOf(library, u"Beta"_qs));
+        QVERIFY(view.root);
+        const QStringList rows{u"modelLoadingRow"_qs, u"modelPicker"_qs, u"modelUnavailableRow"_qs};
+        const auto shownRows = [&] {
+            QStringList shown;
+            for (const QString &name : rows) {
+                if (view.item(name.toLatin1())->isVisible())
+                    shown.append(name);
+            }
+            return shown;
+        };
+        if (hasKey)
+            QCOMPARE(shownRows(), QStringList{u"modelLoadingRow"_qs});
+        QTRY_COMPARE(shownRows(), QStringList{row});
+        auto *info = view.item("modelInfoSection");
+        QCOMPARE(info->isVisible(), row == u"modelPicker"_qs);
+        if (note.isEmpty()) {
+            QCOMPARE(view.item("modelPicker")->property("currentIndex").toInt(), 1);
+            QCOMPARE(view.item("modelPicker")->property("displayText").toString(), u"Beta Model"_qs);
+            const auto value = [&](const char *name) {
+                return view.item(name)->findChild<QQuickItem *>(u"value"_qs)->property("text").toString();
+            };
+            QCOMPARE(value("contextValue"), u"131k"_qs);
+            QCOMPARE(value("inputPriceValue"), u"$0.50 / 1M tokens"_qs);
+            QCOMPARE(value("outputPriceValue"), u"free / 1M tokens"_qs);
+        } else {
+            QCOMPARE(view.item("modelNote")->property("text").toString(), note);
+        }
+    }
+
+    // Loaded once when shown; a new selection, typing and picking all write
+    // straight into the library.
+    void viewEditsTheSelectedBot()
+    {
+        BotLibraryModel &library = *BotLibraryModel::instance();
+        fillLibrary(library);
+        m_server->enqueue(200, catalogue);
+        View view = makeView(idOf(library, u"Beta"_qs));
+        QVERIFY(view.root);
+        QTRY_VERIFY(view.item("modelPicker")->isVisible());
+        QCOMPARE(modelOf(library, u"Beta"_qs), u"a/alpha"_qs);
+
+        view.root->setProperty("botId", idOf(library, u"Alpha"_qs));
+        auto *picker = view.item("modelPicker");
+        QCOMPARE(picker->property("currentIndex").toInt(), -1);
+        QCOMPARE(picker->property("displayText").toString(), QString());
+        QVERIFY(!view.item("modelInfoSection")->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(modelOf(library, u"Alpha"_qs), u"x/unknown"_qs);
+
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 1));
+        QCOMPARE(modelOf(library, u"Alpha"_qs), u"b/beta"_qs);
+        QCOMPARE(picker->property("currentIndex").toInt(), 1);
+        QVERIFY(view.item("modelInfoSection")->isVisible());
+        // An outside change of the model still moves the picker.
+        library.setField(library.rowOfId(idOf(library, u"Alpha"_qs)), u"model"_qs, u"a/alpha"_qs);
+        QCOMPARE(picker->property("currentIndex").toInt(), 0);
+
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        auto *name = view.item("nameField");
+        name->forceActiveFocus();
+        name->setProperty("cursorPosition", 0);
+        QTest::keyClick(view.window.get(), 'Z');
+        QCOMPARE(idOf(library, u"ZAlpha"_qs), view.root->property("botId").toString());
+        QCOMPARE(name->property("cursorPosition").toInt(), 1);
+        // Typing that moves the bot's row keeps the text and the cursor.
+        QTest::keyClick(view.window.get(), Qt::Key_Backspace);
+        QTest::keyClick(view.window.get(), '0');
+        QCOMPARE(library.index(0).data(BotLibraryModel::NameRole).toString(), u"0Alpha"_qs);
+        QCOMPARE(name->property("text").toString(), u"0Alpha"_qs);
+        QCOMPARE(name->property("cursorPosition").toInt(), 1);
+
+        view.item("systemPromptArea")->setProperty("text", u"Be terse."_qs);
+        QCOMPARE(view.controller()->systemPrompt(), u"Be terse."_qs);
+        QCOMPARE(library.botWithId(UuidText::parse(view.controller()->botId()).value())->systemPrompt,
+                 u"Be terse."_qs);
+
+        QVERIFY(!view.item("toast")->property("shown").toBool());
+        QMetaObject::invokeMethod(view.item("exportButton"), "clicked");
+        QVERIFY(view.item("toast")->property("shown").toBool());
+        QTRY_COMPARE(view.item("toast")->property("opacity").toDouble(), 1.0);
+    }
+};
+
+QTEST_MAIN(TestBotEditor)
+
+#include "tst_boteditor.moc"
