@@ -12,6 +12,7 @@ Item {
     property string botId
     property bool canDelete: true
     required property Theme theme
+    property alias library: controller.library
     readonly property alias controller: controller
 
     signal duplicateRequested()

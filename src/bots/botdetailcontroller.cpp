@@ -1,6 +1,5 @@
 #include "botdetailcontroller.h"
 #include "botexport.h"
-#include "botlibrarymodel.h"
 #include "keychainstore.h"
 #include "modelservice.h"
 #include "uuidtext.h"
@@ -11,22 +10,40 @@
 
 #include <algorithm>
 
-BotDetailController::BotDetailController(QObject *parent)
-    : BotDetailController(BotLibraryModel::instance(), parent)
-{
-}
+BotDetailController::BotDetailController(QObject *parent) : QObject(parent) {}
 
 BotDetailController::BotDetailController(BotLibraryModel *library, QObject *parent)
-    : QObject(parent), m_library(library)
+    : QObject(parent)
 {
-    // Any change of the list may concern the bot or its row; refresh() notifies
-    // only when the bot's fields really differ, so views keep their cursors.
-    const auto refresh = [this] { this->refresh(); };
-    connect(library, &QAbstractItemModel::dataChanged, this, refresh);
-    connect(library, &QAbstractItemModel::rowsInserted, this, refresh);
-    connect(library, &QAbstractItemModel::rowsRemoved, this, refresh);
-    connect(library, &QAbstractItemModel::rowsMoved, this, refresh);
-    connect(library, &QAbstractItemModel::modelReset, this, refresh);
+    setLibrary(library);
+}
+
+void BotDetailController::componentComplete()
+{
+    // Only now, so that a view given its own library never opens the shared store.
+    if (!m_library)
+        setLibrary(BotLibraryModel::instance());
+}
+
+void BotDetailController::setLibrary(BotLibraryModel *library)
+{
+    if (library == m_library)
+        return;
+    if (m_library)
+        disconnect(m_library, nullptr, this, nullptr);
+    m_library = library;
+    if (library) {
+        // Any change of the list may concern the bot or its row; refresh() notifies
+        // only when the bot's fields really differ, so views keep their cursors.
+        const auto refresh = [this] { this->refresh(); };
+        connect(library, &QAbstractItemModel::dataChanged, this, refresh);
+        connect(library, &QAbstractItemModel::rowsInserted, this, refresh);
+        connect(library, &QAbstractItemModel::rowsRemoved, this, refresh);
+        connect(library, &QAbstractItemModel::rowsMoved, this, refresh);
+        connect(library, &QAbstractItemModel::modelReset, this, refresh);
+    }
+    emit libraryChanged();
+    refresh();
 }
 
 void BotDetailController::setBotId(const QString &botId)

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "bot.h"
+#include "botlibrarymodel.h"
 #include "openroutermodel.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
-class BotLibraryModel;
-
 // The state and operations of the bot editor: the selected library bot's fields,
 // read from and written straight into the library's row of that bot, the model
 // catalogue for the picker, and the export to the clipboard with its toast.
-class BotDetailController : public QObject {
+class BotDetailController : public QObject, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    // The library whose bot is edited; made in QML, the shared one unless another is set.
+    Q_PROPERTY(BotLibraryModel *library READ library WRITE setLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString botId READ botId WRITE setBotId NOTIFY botIdChanged)
     Q_PROPERTY(bool hasBot READ hasBot NOTIFY botChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY botChanged)
@@ -35,9 +37,13 @@ class BotDetailController : public QObject {
 
 public:
     explicit BotDetailController(QObject *parent = nullptr);
-    // Tests hand in their own library.
     explicit BotDetailController(BotLibraryModel *library, QObject *parent = nullptr);
 
+    void classBegin() override {}
+    void componentComplete() override;
+
+    BotLibraryModel *library() const { return m_library; }
+    void setLibrary(BotLibraryModel *library);
     QString botId() const { return m_botId; }
     void setBotId(const QString &botId);
     bool hasBot() const { return m_bot.has_value(); }
@@ -67,6 +73,7 @@ public:
     static constexpr int toastDurationMs = 2000;
 
 signals:
+    void libraryChanged();
     void botIdChanged();
     void botChanged();
     void toastMessageChanged();

@@ -106,15 +106,18 @@ class TestBotEditor : public QObject {
         }
     };
     QQmlEngine m_engine;
-    View makeView(const QString &botId)
+    // Without a library the view edits the shared one.
+    View makeView(const QString &botId, BotLibraryModel *library = nullptr)
     {
         QQmlComponent component(&m_engine);
         component.setData("import QtQuick\nimport Confabo.Bots\nimport Confabo.Ui\n"
                           "BotDetailView { width: 480; height: 640; theme: Theme { dark: false } }",
                           QUrl(u"qrc:/tst_boteditor/View.qml"_qs));
         View view;
-        view.root = qobject_cast<QQuickItem *>(
-            component.createWithInitialProperties({{u"botId"_qs, botId}}));
+        QVariantMap properties{{u"botId"_qs, botId}};
+        if (library)
+            properties.insert(u"library"_qs, QVariant::fromValue(library));
+        view.root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(properties));
         if (!view.root) {
             qWarning().noquote() << component.errorString();
             return view;
@@ -426,13 +429,12 @@ private slots:
     }
 
     // Loaded once when shown; a new selection, typing and picking all write
-    // straight into the library.
+    // straight into the library the view was given.
     void viewEditsTheSelectedBot()
     {
-        BotLibraryModel &library = *BotLibraryModel::instance();
-        fillLibrary(library);
+        BotLibraryModel &library = *m_library;
         m_server->enqueue(200, catalogue);
-        View view = makeView(idOf(library, u"Beta"_qs));
+        View view = makeView(idOf(library, u"Beta"_qs), &library);
         QVERIFY(view.root);
         QTRY_VERIFY(view.item("modelPicker")->isVisible());
         QCOMPARE(modelOf(library, u"Beta"_qs), u"a/alpha"_qs);
