@@ -1,0 +1,210 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Confabo.Settings
+import Confabo.Ui
+
+// The settings form: the API key, kept in the secret store, and the appearance
+// preferences, written as they are picked. Its text sizes are fixed: it neither
+// zooms nor takes the conversation windows' colour scheme.
+Item {
+    id: root
+
+    required property Theme theme
+    readonly property alias controller: controller
+
+    // "Done" was pressed and the key saved; the window closes.
+    signal done()
+
+    readonly property int captionSize: 11
+
+    implicitWidth: 400
+    implicitHeight: 360
+
+    SettingsController { id: controller }
+
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        onActivated: doneButton.clicked()
+    }
+
+    // Inline components do not see this file's ids: sizes and colours come in
+    // through properties.
+    component Headline: Label {
+        font.pixelSize: 14
+        font.weight: Font.DemiBold
+    }
+    component Subheadline: Label {
+        font.pixelSize: 12
+    }
+    component Divider: Rectangle {
+        Layout.fillWidth: true
+        implicitHeight: 1
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
+            contentHeight: form.implicitHeight + 48
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+
+            ColumnLayout {
+                id: form
+                x: 24
+                y: 24
+                width: scroll.availableWidth - 48
+                spacing: 20
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+
+                    Headline { text: qsTr("OpenRouter API Key"); color: root.theme.primary }
+
+                    TextField {
+                        id: keyField
+                        objectName: "apiKeyField"
+                        Layout.fillWidth: true
+                        echoMode: TextInput.Password
+                        placeholderText: "sk-or-v1-..."
+                        text: controller.apiKey
+                        onTextChanged: controller.apiKey = text
+                    }
+
+                    Label {
+                        objectName: "secretStoreMessage"
+                        Layout.fillWidth: true
+                        visible: !controller.secretStoreAvailable
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: root.captionSize
+                        color: root.theme.orange
+                        text: qsTr("No secret store is running, so the key cannot be stored on this "
+                                   + "system. Start gnome-keyring or KWallet (a Secret Service "
+                                   + "provider), then open Settings again.")
+                    }
+
+                    AbstractButton {
+                        id: keyLink
+                        objectName: "keyPageLink"
+                        readonly property url target: "https://openrouter.ai/keys"
+                        focusPolicy: Qt.TabFocus
+                        Accessible.role: Accessible.Link
+                        Accessible.name: linkText.text
+                        contentItem: Row {
+                            spacing: 4
+                            Label {
+                                id: linkText
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Get your API key from OpenRouter")
+                                font.pixelSize: root.captionSize
+                                font.underline: keyLink.hovered || keyLink.visualFocus
+                                color: root.theme.link
+                            }
+                            SymbolImage {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: root.captionSize
+                                height: root.captionSize
+                                name: "arrow.up.right.square"
+                                color: root.theme.link
+                            }
+                        }
+                        HoverHandler { cursorShape: Qt.PointingHandCursor }
+                        onClicked: Qt.openUrlExternally(target)
+                    }
+                }
+
+                Divider { color: root.theme.separator }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    Headline { text: qsTr("Appearance"); color: root.theme.primary }
+
+                    ColumnLayout {
+                        spacing: 6
+                        Subheadline { text: qsTr("Font"); color: root.theme.secondary }
+                        SegmentedPicker {
+                            objectName: "fontPicker"
+                            Accessible.name: qsTr("Font")
+                            choices: [
+                                { text: qsTr("System"), value: "system" },
+                                { text: qsTr("Serif"), value: "serif" },
+                                { text: qsTr("Monospace"), value: "monospace" }
+                            ]
+                            value: Preferences.fontChoice
+                            onPicked: value => Preferences.fontChoice = value
+                        }
+                    }
+
+                    ColumnLayout {
+                        spacing: 6
+                        Subheadline { text: qsTr("Theme"); color: root.theme.secondary }
+                        SegmentedPicker {
+                            objectName: "themePicker"
+                            Accessible.name: qsTr("Theme")
+                            choices: [
+                                { text: qsTr("Dark"), value: "dark" },
+                                { text: qsTr("Light"), value: "light" },
+                                { text: qsTr("Auto"), value: "auto" }
+                            ]
+                            value: Preferences.themeChoice
+                            onPicked: value => Preferences.themeChoice = value
+                        }
+                    }
+
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Subheadline {
+                            objectName: "zoomLabel"
+                            color: root.theme.secondary
+                            text: Preferences.zoomText
+                        }
+                        Slider {
+                            objectName: "zoomSlider"
+                            Layout.fillWidth: true
+                            Accessible.name: qsTr("Zoom")
+                            // The zoom commands' range.
+                            from: 10
+                            to: 24
+                            stepSize: 1
+                            snapMode: Slider.SnapAlways
+                            value: Preferences.fontSize
+                            onMoved: Preferences.fontSize = value
+                        }
+                    }
+                }
+            }
+        }
+
+        Divider { color: root.theme.separator }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            Layout.bottomMargin: 16
+
+            Item { Layout.fillWidth: true }
+            Button {
+                id: doneButton
+                objectName: "doneButton"
+                text: qsTr("Done")
+                highlighted: true
+                onClicked: {
+                    controller.save();
+                    root.done();
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,299 @@
+#include "confaboapp.h"
+#include "keychainstore.h"
+#include "preferences.h"
+#include "settingscontroller.h"
+#include "systemappearance.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
+
+namespace {
+const QString account = QString::fromUtf16(KeychainStore::apiKeyAccount);
+constexpr char noStoreVariable[] = "CONFABO_TEST_NO_SECRET_STORE";
+} // namespace
+
+// The settings window as the app opens it, offscreen, over the private keyring of
+// the test session and a temporary preferences file.
+class TestSettingsWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ConfaboApp> m_app;
+
+    static QQuickWindow *settingsWindow()
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->title() == u"Settings")
+                return qobject_cast<QQuickWindow *>(window);
+        }
+        return nullptr;
+    }
+    static QQuickItem *view() { return settingsWindow()->property("view").value<QQuickItem *>(); }
+    static QQuickItem *item(const char *name)
+    {
+        return view() ? view()->findChild<QQuickItem *>(QLatin1StringView(name)) : nullptr;
+    }
+    static SettingsController *controller()
+    {
+        return view() ? view()->findChild<SettingsController *>() : nullptr;
+    }
+    static QString text(const char *name) { return item(name)->property("text").toString(); }
+
+    // Shows the window and waits until the key has been read into the field.
+    static bool showAndLoad(ConfaboApp &app)
+    {
+        app.showSettingsWindow();
+        QQuickWindow *window = settingsWindow();
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return false;
+        return QTest::qWaitFor([] { return controller() && controller()->isLoaded(); });
+    }
+    static void click(QQuickItem *target, QPointF at = {-1, -1})
+    {
+        if (at.x() < 0)
+            at = QPointF(target->width() / 2, target->height() / 2);
+        QTest::mouseClick(target->window(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+    }
+    static void typeIntoKeyField(const QString &typed)
+    {
+        QQuickItem *field = item("apiKeyField");
+        field->forceActiveFocus();
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, field->window(), Qt::Key_unknown, QString(c), {});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
+        if (qEnvironmentVariableIsEmpty(noStoreVariable))
+            QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+    }
+
+    void init()
+    {
+        if (qEnvironmentVariableIsEmpty(noStoreVariable))
+            KeychainStore::save(account, QString());
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_qs);
+        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_engine.reset();
+    }
+
+    // Runs first, while no preference has been written.
+    void opensWithDefaultsAndNoKey()
+    {
+        QVERIFY(showAndLoad(*m_app));
+        QQuickWindow *window = settingsWindow();
+        QCOMPARE(window->minimumSize(), QSize(400, 360));
+        QCOMPARE(window->maximumSize(), QSize(400, 360));
+        QCOMPARE(window->property("dark").toBool(), SystemAppearance::instance()->dark());
+        QCOMPARE(item("fontPicker")->property("currentText").toString(), u"System"_qs);
+        QCOMPARE(item("themePicker")->property("currentText").toString(), u"Dark"_qs);
+        QCOMPARE(text("zoomLabel"), u"Zoom: 100%"_qs);
+        QCOMPARE(item("zoomSlider")->property("value").toDouble(), 15.0);
+        QCOMPARE(text("apiKeyField"), QString());
+        QCOMPARE(item("apiKeyField")->property("placeholderText").toString(), u"sk-or-v1-..."_qs);
+        QVERIFY(!item("secretStoreMessage")->isVisible());
+
+        window->close();
+        QVERIFY(!window->isVisible());
+        QTRY_VERIFY(!view());
+        QVERIFY(!KeychainStore::load(account).has_value());
+    }
+
+    void typedKeyIsStoredAsTyped_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Done") << u"done"_qs;
+        QTest::addRow("Return") << u"return"_qs;
+        QTest::addRow("close button") << u"close"_qs;
+        QTest::addRow("Escape") << u"escape"_qs;
+        QTest::addRow("app quit") << u"quit"_qs;
+    }
+    void typedKeyIsStoredAsTyped()
+    {
+        QFETCH(QString, how);
+        QVERIFY(showAndLoad(*m_app));
+        QQuickWindow *window = settingsWindow();
+        const QString typed = u" sk-or-v1-typed \u00e9"_qs;
+        typeIntoKeyField(typed);
+        QCOMPARE(controller()->apiKey(), typed);
+
+        if (how == u"done")
+            click(item("doneButton"));
+        else if (how == u"return")
+            QTest::keyClick(window, Qt::Key_Return);
+        else if (how == u"close")
+            window->close();
+        else if (how == u"escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            m_app->quit();
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(KeychainStore::load(account), std::optional<QString>(typed));
+    }
+
+    void eachShowingReadsTheStoreAfresh()
+    {
+        KeychainStore::save(account, u"stored"_qs);
+        QVERIFY(showAndLoad(*m_app));
+        QCOMPARE(text("apiKeyField"), u"stored"_qs);
+        QCOMPARE(item("apiKeyField")->property("echoMode").toInt(), 2); // TextInput.Password
+
+        // Emptying the field and closing removes the item.
+        item("apiKeyField")->setProperty("text", QString());
+        settingsWindow()->close();
+        QVERIFY(!KeychainStore::load(account).has_value());
+
+        KeychainStore::save(account, u"changed elsewhere"_qs);
+        QVERIFY(showAndLoad(*m_app));
+        QCOMPARE(text("apiKeyField"), u"changed elsewhere"_qs);
+    }
+
+    // A window that goes away while the read is still waiting for the store must
+    // not write the empty field over the stored key.
+    void closingBeforeTheReadKeepsTheStoredKey()
+    {
+        KeychainStore::save(account, u"keep me"_qs);
+        bool loadedAtClose = true;
+        m_app->showSettingsWindow();
+        QQuickWindow *window = settingsWindow();
+        // Queued behind the read, so it runs inside the read's wait for the store.
+        QTimer::singleShot(0, window, [window, &loadedAtClose] {
+            loadedAtClose = controller()->isLoaded();
+            window->close();
+        });
+        QTRY_VERIFY(!window->isVisible());
+        QVERIFY(!loadedAtClose);
+        QTRY_VERIFY(!view());
+        QTest::qWait(50); // the abandoned read finishes
+        QCOMPARE(KeychainStore::load(account), std::optional<QString>(u"keep me"_qs));
+
+        SettingsController unread;
+        unread.save();
+        QCOMPARE(KeychainStore::load(account), std::optional<QString>(u"keep me"_qs));
+    }
+
+    void zoomSliderEnds_data()
+    {
+        QTest::addColumn<bool>("rightEnd");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<QString>("label");
+        QTest::addRow("left") << false << 10.0 << u"Zoom: 66%"_qs;
+        QTest::addRow("right") << true << 24.0 << u"Zoom: 160%"_qs;
+    }
+    void zoomSliderEnds()
+    {
+        QFETCH(bool, rightEnd);
+        QFETCH(double, fontSize);
+        QFETCH(QString, label);
+        QVERIFY(showAndLoad(*m_app));
+        // Held down at one end: the keys step it, and stop it at that end.
+        QQuickItem *slider = item("zoomSlider");
+        slider->forceActiveFocus();
+        for (int step = 0; step < 20; ++step)
+            QTest::keyClick(slider->window(), rightEnd ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(Preferences::instance()->fontSize(), fontSize);
+        QCOMPARE(text("zoomLabel"), label);
+
+        // The zoom command past the end leaves the value where it is.
+        if (rightEnd)
+            Preferences::instance()->zoomIn();
+        else
+            Preferences::instance()->zoomOut();
+        QCOMPARE(Preferences::instance()->fontSize(), fontSize);
+        QCOMPARE(text("zoomLabel"), label);
+        QCOMPARE(slider->property("value").toDouble(), fontSize);
+        Preferences::instance()->setFontSize(Preferences::defaultFontSize);
+    }
+
+    void segmentsWriteTheirPreference_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        for (const auto &[value, shown] : {std::pair{"serif", "Serif"}, {"monospace", "Monospace"}, {"system", "System"}})
+            QTest::addRow("font %s", value) << u"fontPicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
+        for (const auto &[value, shown] : {std::pair{"light", "Light"}, {"auto", "Auto"}, {"dark", "Dark"}})
+            QTest::addRow("theme %s", value) << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
+    }
+    void segmentsWriteTheirPreference()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, value);
+        QFETCH(QString, shown);
+        QVERIFY(showAndLoad(*m_app));
+        const bool windowDark = settingsWindow()->property("dark").toBool();
+        QQuickItem *row = view()->findChild<QQuickItem *>(picker);
+        const QList<QQuickItem *> segments = row->childItems();
+        const auto found = std::find_if(segments.begin(), segments.end(),
+                                        [&](QQuickItem *segment) { return segment->objectName() == value; });
+        QVERIFY(found != segments.end());
+        QQuickItem *segment = *found;
+        QCOMPARE(segment->property("text").toString(), shown);
+        click(segment);
+        const QString key = picker == u"fontPicker" ? u"fontChoice"_qs : u"themeChoice"_qs;
+        QCOMPARE(Preferences::instance()->property(key.toLatin1()).toString(), value);
+        QCOMPARE(row->property("currentText").toString(), shown);
+        QVERIFY(segment->property("checked").toBool());
+        // The window keeps the desktop's scheme whatever the theme preference says.
+        QCOMPARE(settingsWindow()->property("dark").toBool(), windowDark);
+    }
+
+    void noSecretStoreShowsWhyTheKeyIsNotKept()
+    {
+        if (qEnvironmentVariableIsEmpty(noStoreVariable)) {
+            // Again in a child process whose session bus does not exist.
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
+                               u"unix:path="_qs + m_home.filePath(u"no-bus"_qs));
+            environment.insert(QString::fromLatin1(noStoreVariable), u"1"_qs);
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::ForwardedChannels);
+            child.start(QCoreApplication::applicationFilePath(), {u"noSecretStoreShowsWhyTheKeyIsNotKept"_qs});
+            QVERIFY(child.waitForFinished(60000));
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
+            return;
+        }
+        QVERIFY(!KeychainStore::isAvailable());
+        QVERIFY(showAndLoad(*m_app));
+        QVERIFY(!controller()->secretStoreAvailable());
+        QQuickItem *message = item("secretStoreMessage");
+        QVERIFY(message->isVisible());
+        QVERIFY(text("secretStoreMessage").contains(u"gnome-keyring"));
+        QVERIFY(text("secretStoreMessage").contains(u"KWallet"));
+        // Typing does not ask the store again; the field still edits.
+        typeIntoKeyField(u"sk-or-v1-x"_qs);
+        QCOMPARE(controller()->apiKey(), u"sk-or-v1-x"_qs);
+        QVERIFY(message->isVisible());
+        settingsWindow()->close();
+        QVERIFY(!settingsWindow()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSettingsWindow)
+#include "tst_settingswindow.moc"
