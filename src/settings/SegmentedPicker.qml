@@ -17,17 +17,38 @@ Row {
 
     signal picked(string value)
 
+    spacing: 2
+
     Accessible.role: Accessible.PageTabList
 
     Repeater {
         model: picker.choices
         delegate: Button {
+            id: segment
             required property var modelData
             objectName: modelData.value
             text: modelData.text
             checked: picker.value === modelData.value
             focusPolicy: Qt.TabFocus
             onClicked: picker.picked(modelData.value)
+
+            // The style's own checked look is too faint to tell the choice at a glance.
+            background: Rectangle {
+                implicitWidth: 84
+                implicitHeight: 26
+                radius: 4
+                color: segment.checked ? segment.palette.highlight
+                     : segment.down ? segment.palette.mid : segment.palette.button
+                border.color: segment.visualFocus ? segment.palette.highlight : segment.palette.mid
+            }
+            contentItem: Text {
+                text: segment.text
+                font: segment.font
+                color: segment.checked ? segment.palette.highlightedText : segment.palette.buttonText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+            }
         }
     }
 }

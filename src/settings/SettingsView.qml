@@ -48,11 +48,15 @@ Item {
 
         ScrollView {
             id: scroll
+            objectName: "settingsScroll"
             Layout.fillWidth: true
             Layout.fillHeight: true
             contentWidth: availableWidth
             contentHeight: form.implicitHeight + 48
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            // The style draws the handle in these; the window's defaults barely show on either scheme.
+            ScrollBar.vertical.palette.mid: root.theme.tertiary
+            ScrollBar.vertical.palette.dark: root.theme.secondary
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             ColumnLayout {
