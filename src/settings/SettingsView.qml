@@ -28,8 +28,7 @@ Item {
         onActivated: doneButton.clicked()
     }
 
-    // Inline components do not see this file's ids: sizes and colours come in
-    // through properties.
+    // Inline components do not see this file's ids, so each use sets its colour.
     component Headline: Label {
         font.pixelSize: 14
         font.weight: Font.DemiBold
@@ -94,33 +93,10 @@ Item {
                                    + "provider), then open Settings again.")
                     }
 
-                    AbstractButton {
-                        id: keyLink
+                    KeyPageLink {
                         objectName: "keyPageLink"
-                        readonly property url target: "https://openrouter.ai/keys"
-                        focusPolicy: Qt.TabFocus
-                        Accessible.role: Accessible.Link
-                        Accessible.name: linkText.text
-                        contentItem: Row {
-                            spacing: 4
-                            Label {
-                                id: linkText
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: qsTr("Get your API key from OpenRouter")
-                                font.pixelSize: root.captionSize
-                                font.underline: keyLink.hovered || keyLink.visualFocus
-                                color: root.theme.link
-                            }
-                            SymbolImage {
-                                anchors.verticalCenter: parent.verticalCenter
-                                width: root.captionSize
-                                height: root.captionSize
-                                name: "arrow.up.right.square"
-                                color: root.theme.link
-                            }
-                        }
-                        HoverHandler { cursorShape: Qt.PointingHandCursor }
-                        onClicked: Qt.openUrlExternally(target)
+                        theme: root.theme
+                        font.pixelSize: root.captionSize
                     }
                 }
 

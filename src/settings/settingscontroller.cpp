@@ -5,7 +5,10 @@
 #include <QPointer>
 
 namespace {
-QString apiKeyAccount() { return QString::fromUtf16(KeychainStore::apiKeyAccount); }
+QString apiKeyAccount()
+{
+    return QString::fromUtf16(KeychainStore::apiKeyAccount);
+}
 } // namespace
 
 SettingsController::SettingsController(QObject *parent) : QObject(parent) {}

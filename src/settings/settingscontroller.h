@@ -16,7 +16,8 @@ class SettingsController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString apiKey READ apiKey WRITE setApiKey NOTIFY apiKeyChanged)
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     // False once a read found no secret store to ask; a save then stores nothing.
-    Q_PROPERTY(bool secretStoreAvailable READ secretStoreAvailable NOTIFY secretStoreAvailableChanged)
+    Q_PROPERTY(
+        bool secretStoreAvailable READ secretStoreAvailable NOTIFY secretStoreAvailableChanged)
 
 public:
     explicit SettingsController(QObject *parent = nullptr);

@@ -40,18 +40,32 @@ int main(int argc, char **argv)
     if (!window || !QTest::qWaitForWindowExposed(window))
         return 1;
     auto view = [window] { return window->property("view").value<QQuickItem *>(); };
-    if (!QTest::qWaitFor([&] { return view() && view()->property("controller").value<QObject *>()->property("loaded").toBool(); }))
+    if (!QTest::qWaitFor([&] {
+            return view() &&
+                   view()->property("controller").value<QObject *>()->property("loaded").toBool();
+        }))
         return 1;
-    const bool noStore = !view()->property("controller").value<QObject *>()->property("secretStoreAvailable").toBool();
-    auto *flickable = view()->findChild<QQuickItem *>(QStringLiteral("settingsScroll"))->property("contentItem").value<QQuickItem *>();
+    const bool noStore = !view()
+                              ->property("controller")
+                              .value<QObject *>()
+                              ->property("secretStoreAvailable")
+                              .toBool();
+    auto *flickable = view()
+                          ->findChild<QQuickItem *>(QStringLiteral("settingsScroll"))
+                          ->property("contentItem")
+                          .value<QQuickItem *>();
 
     for (const bool dark : {true, false}) {
         window->setProperty("dark", dark);
         for (const bool bottom : {false, true}) {
-            flickable->setProperty("contentY", bottom ? flickable->property("contentHeight").toDouble() - flickable->height() : 0.0);
+            flickable->setProperty("contentY",
+                                   bottom ? flickable->property("contentHeight").toDouble() -
+                                                flickable->height()
+                                          : 0.0);
             QTest::qWait(50);
             const QString name = QStringLiteral("settings-%1%2%3.png")
-                                     .arg(dark ? u"dark" : u"light", bottom ? u"-bottom" : u"", noStore ? u"-nostore" : u"");
+                                     .arg(dark ? u"dark" : u"light", bottom ? u"-bottom" : u"",
+                                          noStore ? u"-nostore" : u"");
             window->grabWindow().save(out.filePath(name));
         }
     }

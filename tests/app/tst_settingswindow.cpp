@@ -4,6 +4,7 @@
 #include "settingscontroller.h"
 #include "systemappearance.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlApplicationEngine>
@@ -25,6 +26,15 @@ namespace {
 const QString account = QString::fromUtf16(KeychainStore::apiKeyAccount);
 constexpr char noStoreVariable[] = "CONFABO_TEST_NO_SECRET_STORE";
 } // namespace
+
+// Takes the URLs the app hands to the desktop instead of opening a browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 // The settings window as the app opens it, offscreen, over the private keyring of
 // the test session and a temporary preferences file.
@@ -83,7 +93,8 @@ private slots:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
         if (qEnvironmentVariableIsEmpty(noStoreVariable))
-            QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+            QVERIFY2(KeychainStore::isAvailable(),
+                     "no secret store: run the tests through scripts/test");
     }
 
     void init()
@@ -116,6 +127,12 @@ private slots:
         QCOMPARE(text("apiKeyField"), QString());
         QCOMPARE(item("apiKeyField")->property("placeholderText").toString(), u"sk-or-v1-..."_qs);
         QVERIFY(!item("secretStoreMessage")->isVisible());
+
+        UrlCatcher browser;
+        QDesktopServices::setUrlHandler(u"https"_qs, &browser, "open");
+        click(item("keyPageLink"));
+        QDesktopServices::unsetUrlHandler(u"https"_qs);
+        QCOMPARE(browser.urls, QList<QUrl>{QUrl(u"https://openrouter.ai/keys"_qs)});
 
         window->close();
         QVERIFY(!window->isVisible());
@@ -234,10 +251,14 @@ private slots:
         QTest::addColumn<QString>("picker");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("shown");
-        for (const auto &[value, shown] : {std::pair{"serif", "Serif"}, {"monospace", "Monospace"}, {"system", "System"}})
-            QTest::addRow("font %s", value) << u"fontPicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
-        for (const auto &[value, shown] : {std::pair{"light", "Light"}, {"auto", "Auto"}, {"dark", "Dark"}})
-            QTest::addRow("theme %s", value) << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
+        for (const auto &[value, shown] :
+             {std::pair{"serif", "Serif"}, {"monospace", "Monospace"}, {"system", "System"}})
+            QTest::addRow("font %s", value)
+                << u"fontPicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
+        for (const auto &[value, shown] :
+             {std::pair{"light", "Light"}, {"auto", "Auto"}, {"dark", "Dark"}})
+            QTest::addRow("theme %s", value)
+                << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
     }
     void segmentsWriteTheirPreference()
     {
@@ -248,8 +269,9 @@ private slots:
         const bool windowDark = settingsWindow()->property("dark").toBool();
         QQuickItem *row = view()->findChild<QQuickItem *>(picker);
         const QList<QQuickItem *> segments = row->childItems();
-        const auto found = std::find_if(segments.begin(), segments.end(),
-                                        [&](QQuickItem *segment) { return segment->objectName() == value; });
+        const auto found = std::find_if(segments.begin(), segments.end(), [&](QQuickItem *segment) {
+            return segment->objectName() == value;
+        });
         QVERIFY(found != segments.end());
         QQuickItem *segment = *found;
         QCOMPARE(segment->property("text").toString(), shown);
@@ -273,7 +295,8 @@ private slots:
             environment.insert(QString::fromLatin1(noStoreVariable), u"1"_qs);
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {u"noSecretStoreShowsWhyTheKeyIsNotKept"_qs});
+            child.start(QCoreApplication::applicationFilePath(),
+                        {u"noSecretStoreShowsWhyTheKeyIsNotKept"_qs});
             QVERIFY(child.waitForFinished(60000));
             QCOMPARE(child.exitStatus(), QProcess::NormalExit);
             QCOMPARE(child.exitCode(), 0);
