@@ -106,6 +106,7 @@ Item {
                 anchors.fill: parent
                 active: botsController.hasSelection
                 sourceComponent: BotDetailView {
+                    library: botsController.library
                     botId: botsController.selectedBotId
                     canDelete: botsController.canDelete
                     theme: root.theme

@@ -141,6 +141,8 @@ private slots:
         // The editor stays on screen; it is not made anew for another bot.
         QCOMPARE(editorLoader()->property("item").value<QObject *>(), editor);
         QCOMPARE(editor->property("botId").toString(), controller()->selectedBotId());
+        // It edits the window's library, not another one.
+        QCOMPARE(editor->property("library").value<BotLibraryModel *>(), m_library.get());
     }
 
     void deleteKeyRemovesTheSelectedRow()

@@ -1,0 +1,73 @@
+// Not a test: draws the bots window with no, one and several bots, in both
+// schemes, into PNG files to look at. Usage: botswindow_screenshots OUTDIR
+#include "botlibrarymodel.h"
+#include "botstore.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QTemporaryDir dir;
+    BotStore::setSharedPath(dir.filePath(QStringLiteral("shared.sqlite")));
+    const QList<QStringList> libraries{
+        {},
+        {QStringLiteral("Minglet")},
+        {QStringLiteral("Tutor"), QStringLiteral("Minglet"), QStringLiteral("Code Reviewer"),
+         QStringLiteral("Tutor Copy"), QStringLiteral("A bot with a rather long name that will not fit")},
+    };
+    const QStringList labels{QStringLiteral("none"), QStringLiteral("one"), QStringLiteral("several")};
+    for (int i = 0; i < libraries.size(); ++i) {
+        for (bool dark : {false, true}) {
+            BotStore store(dir.filePath(QStringLiteral("bots-%1-%2.sqlite").arg(i).arg(dark)));
+            store.open();
+            QList<Bot> bots;
+            for (const QString &name : libraries[i])
+                bots.append(Bot::make(name, QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
+                                      QStringLiteral("You are a helpful assistant.")));
+            store.save(bots, {});
+            BotLibraryModel library(store);
+            QQmlApplicationEngine engine;
+            engine.addImportPath(QStringLiteral("qrc:/"));
+            QQmlComponent component(&engine);
+            component.setData(QByteArrayLiteral(
+                "import QtQuick\nimport QtQuick.Controls\nimport Confabo.Bots\nimport Confabo.Ui\n"
+                "ApplicationWindow {\n"
+                "  id: w; required property BotLibraryModel lib; required property bool dark\n"
+                "  readonly property Theme theme: Theme { dark: w.dark }\n"
+                "  width: 760; height: 520; visible: true; color: theme.background\n"
+                "  palette.window: theme.background; palette.windowText: theme.primary\n"
+                "  palette.base: theme.background; palette.text: theme.primary\n"
+                "  palette.button: dark ? '#3a3a3c' : '#e5e5ea'; palette.buttonText: theme.primary\n"
+                "  palette.highlight: theme.accent; palette.placeholderText: theme.tertiary\n"
+                "  palette.mid: theme.separator\n"
+                "  BotsView { anchors.fill: parent; library: w.lib; theme: w.theme }\n"
+                "}\n"),
+                QUrl(QStringLiteral("qrc:/shots/Window.qml")));
+            std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                {{QStringLiteral("lib"), QVariant::fromValue(&library)}, {QStringLiteral("dark"), dark}})));
+            if (!window) {
+                qWarning("%s", qPrintable(component.errorString()));
+                return 1;
+            }
+            QTest::qWaitForWindowExposed(window.get());
+            QTest::qWait(300);
+            window->grabWindow().save(QStringLiteral("%1/bots-%2-%3.png")
+                                          .arg(out, labels[i], dark ? u"dark" : u"light"));
+        }
+    }
+    return 0;
+}
