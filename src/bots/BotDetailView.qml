@@ -108,6 +108,7 @@ Item {
                     Layout.minimumHeight: 120
                     Accessible.name: qsTr("System Prompt")
                     wrapMode: TextEdit.Wrap
+                    padding: 8
                     font.family: "monospace"
                     font.pixelSize: 13
                     text: controller.systemPrompt
@@ -138,6 +139,7 @@ Item {
                         objectName: "deleteButton"
                         text: qsTr("Delete")
                         enabled: root.canDelete
+                        opacity: enabled ? 1 : 0.45
                         palette.buttonText: root.theme.red
                         onClicked: root.deleteRequested()
                     }

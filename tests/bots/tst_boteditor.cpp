@@ -226,7 +226,8 @@ private slots:
             QCOMPARE(controller->currentModelInfo()->id, modelAfter);
         // The repair is an edit like any other: the store gets it.
         QVERIFY(m_library->saveNow());
-        for (const Bot &bot : m_store->fetchAll().value()) {
+        const QList<Bot> stored = m_store->fetchAll().value();
+        for (const Bot &bot : stored) {
             if (bot.name == u"Beta"_qs)
                 QCOMPARE(bot.model, modelAfter);
         }
@@ -375,11 +376,11 @@ private slots:
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("row");
         QTest::addColumn<QString>("note");
-        QTest::addRow("no key") << false << 0 << QByteArray() << u"modelUnavailableRow"_qs << noKeyText;
-        QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelUnavailableRow"_qs
+        QTest::addRow("no key") << false << 0 << QByteArray() << u"modelNote"_qs << noKeyText;
+        QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelNote"_qs
                                  << u"API error: down"_qs;
         QTest::addRow("empty catalogue") << true << 200 << emptyCatalogue
-                                         << u"modelUnavailableRow"_qs << noKeyText;
+                                         << u"modelNote"_qs << noKeyText;
         QTest::addRow("catalogue") << true << 200 << catalogue << u"modelPicker"_qs << QString();
     }
     void viewModelRow()
@@ -400,7 +401,7 @@ private slots:
 
         const View view = makeView(idOf(library, u"Beta"_qs));
         QVERIFY(view.root);
-        const QStringList rows{u"modelLoadingRow"_qs, u"modelPicker"_qs, u"modelUnavailableRow"_qs};
+        const QStringList rows{u"modelLoading"_qs, u"modelPicker"_qs, u"modelNote"_qs};
         const auto shownRows = [&] {
             QStringList shown;
             for (const QString &name : rows) {
@@ -410,7 +411,7 @@ private slots:
             return shown;
         };
         if (hasKey)
-            QCOMPARE(shownRows(), QStringList{u"modelLoadingRow"_qs});
+            QCOMPARE(shownRows(), QStringList{u"modelLoading"_qs});
         QTRY_COMPARE(shownRows(), QStringList{row});
         auto *info = view.item("modelInfoSection");
         QCOMPARE(info->isVisible(), row == u"modelPicker"_qs);
@@ -475,6 +476,16 @@ private slots:
         QCOMPARE(view.controller()->systemPrompt(), u"Be terse."_qs);
         QCOMPARE(library.botWithId(UuidText::parse(view.controller()->botId()).value())->systemPrompt,
                  u"Be terse."_qs);
+
+        QSignalSpy duplicate(view.root, SIGNAL(duplicateRequested()));
+        QSignalSpy remove(view.root, SIGNAL(deleteRequested()));
+        QMetaObject::invokeMethod(view.item("duplicateButton"), "clicked");
+        QMetaObject::invokeMethod(view.item("deleteButton"), "clicked");
+        QCOMPARE(duplicate.count(), 1);
+        QCOMPARE(remove.count(), 1);
+        QVERIFY(view.item("deleteButton")->isEnabled());
+        view.root->setProperty("canDelete", false);
+        QVERIFY(!view.item("deleteButton")->isEnabled());
 
         QVERIFY(!view.item("toast")->property("shown").toBool());
         QMetaObject::invokeMethod(view.item("exportButton"), "clicked");
