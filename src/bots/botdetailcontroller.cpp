@@ -84,7 +84,8 @@ QVariantList BotDetailController::availableModelsList() const
     QVariantList list;
     list.reserve(m_models.size());
     for (const OpenRouterModel &entry : m_models)
-        list.append(QVariantMap{{QStringLiteral("id"), entry.id}, {QStringLiteral("name"), entry.name}});
+        list.append(
+            QVariantMap{{QStringLiteral("id"), entry.id}, {QStringLiteral("name"), entry.name}});
     return list;
 }
 
@@ -130,7 +131,8 @@ void BotDetailController::loadModels()
         this);
 }
 
-void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models, const QUuid &loadedFor)
+void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models,
+                                         const QUuid &loadedFor)
 {
     m_models = models;
     emit availableModelsChanged();
@@ -140,8 +142,9 @@ void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models, c
     const std::optional<Bot> bot = m_library->botWithId(loadedFor);
     if (!bot)
         return;
-    const bool listed = std::any_of(models.begin(), models.end(),
-                                    [&](const OpenRouterModel &entry) { return entry.id == bot->model; });
+    const bool listed =
+        std::any_of(models.begin(), models.end(),
+                    [&](const OpenRouterModel &entry) { return entry.id == bot->model; });
     if (!listed)
         m_library->setField(m_library->rowOfId(UuidText::toText(bot->id)), QStringLiteral("model"),
                             models.first().id);
@@ -154,7 +157,8 @@ void BotDetailController::exportToClipboard()
     QGuiApplication::clipboard()->setText(prettyBotJson(m_bot->snapshot()), QClipboard::Clipboard);
     setToastMessage(QStringLiteral("Copied to clipboard"));
     // Every export has its own timer; the first to fire hides the toast.
-    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this, [this] { setToastMessage(QString()); });
+    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this,
+                       [this] { setToastMessage(QString()); });
 }
 
 void BotDetailController::setLoading(bool loading)

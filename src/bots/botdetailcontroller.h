@@ -32,7 +32,8 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString modelError READ modelError NOTIFY modelErrorChanged)
     // The catalogue entry of the bot's model and its index, or none and -1.
     Q_PROPERTY(bool hasCurrentModelInfo READ hasCurrentModelInfo NOTIFY currentModelChanged)
-    Q_PROPERTY(OpenRouterModel currentModelInfo READ currentModelInfoOrEmpty NOTIFY currentModelChanged)
+    Q_PROPERTY(
+        OpenRouterModel currentModelInfo READ currentModelInfoOrEmpty NOTIFY currentModelChanged)
     Q_PROPERTY(int currentModelIndex READ currentModelIndex NOTIFY currentModelChanged)
 
 public:
@@ -52,7 +53,10 @@ public:
     QString model() const { return m_bot ? m_bot->model : QString(); }
     void setModel(const QString &model) { writeField(QStringLiteral("model"), model); }
     QString systemPrompt() const { return m_bot ? m_bot->systemPrompt : QString(); }
-    void setSystemPrompt(const QString &prompt) { writeField(QStringLiteral("systemPrompt"), prompt); }
+    void setSystemPrompt(const QString &prompt)
+    {
+        writeField(QStringLiteral("systemPrompt"), prompt);
+    }
 
     QString toastMessage() const { return m_toastMessage; }
     const QList<OpenRouterModel> &availableModels() const { return m_models; }
@@ -62,7 +66,10 @@ public:
 
     std::optional<OpenRouterModel> currentModelInfo() const;
     bool hasCurrentModelInfo() const { return currentModelIndex() >= 0; }
-    OpenRouterModel currentModelInfoOrEmpty() const { return currentModelInfo().value_or(OpenRouterModel{}); }
+    OpenRouterModel currentModelInfoOrEmpty() const
+    {
+        return currentModelInfo().value_or(OpenRouterModel{});
+    }
     int currentModelIndex() const;
 
     // Reads the API key and asks the catalogue for the picker; once per showing.

@@ -1,6 +1,6 @@
 // Not a test: draws the bot editor in each state of its model row and with its
-// toast, in both schemes (without a key, as the library's last bot), into PNG files to look at. Needs a keyring (run it
-// through the test session script). Usage: editor_screenshots OUTDIR
+// toast, in both schemes (without a key, as the library's last bot), into PNG files to look at.
+// Needs a keyring (run it through the test session script). Usage: editor_screenshots OUTDIR
 #include "botdetailcontroller.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
@@ -75,9 +75,10 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     BotStore store(dir.filePath(QStringLiteral("bots.sqlite")));
     store.open();
-    QList<Bot> bots{Bot::make(QStringLiteral("Tutor"), QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
-                              QStringLiteral("You are a patient tutor.\nExplain one step at a time, "
-                                             "and ask a question before moving on."))};
+    QList<Bot> bots{
+        Bot::make(QStringLiteral("Tutor"), QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
+                  QStringLiteral("You are a patient tutor.\nExplain one step at a time, "
+                                 "and ask a question before moving on."))};
     store.save(bots, {});
     BotLibraryModel library(store);
     const QString botId = UuidText::toText(bots.first().id);
@@ -102,8 +103,10 @@ int main(int argc, char *argv[])
             engine.addImportPath(QStringLiteral("qrc:/"));
             QQmlComponent component(&engine);
             component.setData(window, QUrl(QStringLiteral("qrc:/shots/Editor.qml")));
-            std::unique_ptr<QQuickWindow> view(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-                {{QStringLiteral("lib"), QVariant::fromValue(&library)}, {QStringLiteral("botId"), botId}})));
+            std::unique_ptr<QQuickWindow> view(
+                qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                    {{QStringLiteral("lib"), QVariant::fromValue(&library)},
+                     {QStringLiteral("botId"), botId}})));
             if (!view) {
                 qWarning("%s", qPrintable(component.errorString()));
                 return 1;
@@ -115,12 +118,16 @@ int main(int argc, char *argv[])
             QTest::qWaitForWindowExposed(view.get());
             QTest::qWait(400);
             if (shot.toast) {
-                view->property("editor").value<QQuickItem *>()->property("controller")
-                    .value<BotDetailController *>()->exportToClipboard();
+                view->property("editor")
+                    .value<QQuickItem *>()
+                    ->property("controller")
+                    .value<BotDetailController *>()
+                    ->exportToClipboard();
                 QTest::qWait(500);
             }
-            const QString path = QStringLiteral("%1/editor-%2-%3.png")
-                                     .arg(out, QString::fromLatin1(shot.name), dark ? u"dark" : u"light");
+            const QString path =
+                QStringLiteral("%1/editor-%2-%3.png")
+                    .arg(out, QString::fromLatin1(shot.name), dark ? u"dark" : u"light");
             view->grabWindow().save(path);
             qInfo().noquote() << path;
         }

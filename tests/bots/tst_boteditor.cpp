@@ -38,13 +38,12 @@ QByteArray endpoint(const char *id, const char *name, const char *context, const
 }
 
 // Two models, "Alpha Model" sorting first; Beta's endpoints fold to 131k and $0.50.
-const QByteArray catalogue = R"({"data":[)" +
-                             endpoint("b/beta", "Beta Model", "8192",
-                                      R"({"prompt":"0.000001","completion":"0"})") +
-                             "," +
-                             endpoint("b/beta", "Beta Model", "131072",
-                                      R"({"prompt":"0.0000005","completion":"0.000002"})") +
-                             "," + endpoint("a/alpha", "Alpha Model", "4096", "{}") + "]}";
+const QByteArray catalogue =
+    R"({"data":[)" +
+    endpoint("b/beta", "Beta Model", "8192", R"({"prompt":"0.000001","completion":"0"})") + "," +
+    endpoint("b/beta", "Beta Model", "131072",
+             R"({"prompt":"0.0000005","completion":"0.000002"})") +
+    "," + endpoint("a/alpha", "Alpha Model", "4096", "{}") + "]}";
 const QByteArray emptyCatalogue = R"({"data":[]})";
 
 } // namespace
@@ -131,7 +130,8 @@ class TestBotEditor : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+        QVERIFY2(KeychainStore::isAvailable(),
+                 "no secret store: run the tests through scripts/test");
         BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs));
         QVERIFY(!BotStore::shared().open());
         m_engine.addImportPath(u"qrc:/"_qs);
@@ -180,16 +180,16 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addRow("failure") << u"gone/model"_qs << 401 << QByteArray("bad key")
                                  << u"API error: bad key"_qs << 0 << u"gone/model"_qs << -1;
-        QTest::addRow("undecodable") << u"gone/model"_qs << 200 << QByteArray("{}")
-                                     << u"?"_qs << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("undecodable") << u"gone/model"_qs << 200 << QByteArray("{}") << u"?"_qs << 0
+                                     << u"gone/model"_qs << -1;
         QTest::addRow("empty catalogue") << u"gone/model"_qs << 200 << emptyCatalogue << QString()
                                          << 0 << u"gone/model"_qs << -1;
-        QTest::addRow("model missing") << u"gone/model"_qs << 200 << catalogue << QString() << 2
-                                       << u"a/alpha"_qs << 0;
-        QTest::addRow("empty model") << QString() << 200 << catalogue << QString() << 2
-                                     << u"a/alpha"_qs << 0;
-        QTest::addRow("model listed") << u"b/beta"_qs << 200 << catalogue << QString() << 2
-                                      << u"b/beta"_qs << 1;
+        QTest::addRow("model missing")
+            << u"gone/model"_qs << 200 << catalogue << QString() << 2 << u"a/alpha"_qs << 0;
+        QTest::addRow("empty model")
+            << QString() << 200 << catalogue << QString() << 2 << u"a/alpha"_qs << 0;
+        QTest::addRow("model listed")
+            << u"b/beta"_qs << 200 << catalogue << QString() << 2 << u"b/beta"_qs << 1;
     }
     void loadOutcome()
     {
@@ -201,7 +201,8 @@ private slots:
         QFETCH(QString, modelAfter);
         QFETCH(int, index);
 
-        m_library->setField(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), u"model"_qs, botModel);
+        m_library->setField(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), u"model"_qs,
+                            botModel);
         m_server->enqueue(status, body);
         const auto controller = makeController(u"Beta"_qs);
         QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
@@ -241,8 +242,10 @@ private slots:
         controller->loadModels();
         QVERIFY(waitForLoad(*controller, loading));
         const QVariantList list = controller->availableModelsList();
-        QCOMPARE(list.at(0).toMap(), (QVariantMap{{u"id"_qs, u"a/alpha"_qs}, {u"name"_qs, u"Alpha Model"_qs}}));
-        QCOMPARE(list.at(1).toMap(), (QVariantMap{{u"id"_qs, u"b/beta"_qs}, {u"name"_qs, u"Beta Model"_qs}}));
+        QCOMPARE(list.at(0).toMap(),
+                 (QVariantMap{{u"id"_qs, u"a/alpha"_qs}, {u"name"_qs, u"Alpha Model"_qs}}));
+        QCOMPARE(list.at(1).toMap(),
+                 (QVariantMap{{u"id"_qs, u"b/beta"_qs}, {u"name"_qs, u"Beta Model"_qs}}));
         controller->setModel(u"b/beta"_qs);
         const OpenRouterModel info = controller->currentModelInfoOrEmpty();
         QCOMPARE(info.formattedContextLength(), u"131k"_qs);
@@ -345,9 +348,10 @@ private slots:
         QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
 
         // Read back through the conversation file decoder.
-        const std::optional<DocumentContent> content = DocumentContent::decode(
-            u"{\"bots\":[%1],\"activeBotId\":\"%2\",\"messages\":\"\"}"_qs.arg(text, controller->botId())
-                .toUtf8());
+        const std::optional<DocumentContent> content =
+            DocumentContent::decode(u"{\"bots\":[%1],\"activeBotId\":\"%2\",\"messages\":\"\"}"_qs
+                                        .arg(text, controller->botId())
+                                        .toUtf8());
         QVERIFY(content);
         QCOMPARE(content->bots.size(), 1);
         QCOMPARE(content->bots.at(0),
@@ -366,7 +370,8 @@ private slots:
         QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
         QTRY_VERIFY_WITH_TIMEOUT(controller->toastMessage().isEmpty(), 3000);
         // Well before the second export's own two seconds would end.
-        QVERIFY2(clock.elapsed() >= 1950 && clock.elapsed() < 2800, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 1950 && clock.elapsed() < 2800,
+                 qPrintable(QString::number(clock.elapsed())));
     }
 
     void viewModelRow_data()
@@ -379,8 +384,8 @@ private slots:
         QTest::addRow("no key") << false << 0 << QByteArray() << u"modelNote"_qs << noKeyText;
         QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelNote"_qs
                                  << u"API error: down"_qs;
-        QTest::addRow("empty catalogue") << true << 200 << emptyCatalogue
-                                         << u"modelNote"_qs << noKeyText;
+        QTest::addRow("empty catalogue")
+            << true << 200 << emptyCatalogue << u"modelNote"_qs << noKeyText;
         QTest::addRow("catalogue") << true << 200 << catalogue << u"modelPicker"_qs << QString();
     }
     void viewModelRow()
@@ -417,9 +422,13 @@ private slots:
         QCOMPARE(info->isVisible(), row == u"modelPicker"_qs);
         if (note.isEmpty()) {
             QCOMPARE(view.item("modelPicker")->property("currentIndex").toInt(), 1);
-            QCOMPARE(view.item("modelPicker")->property("displayText").toString(), u"Beta Model"_qs);
+            QCOMPARE(view.item("modelPicker")->property("displayText").toString(),
+                     u"Beta Model"_qs);
             const auto value = [&](const char *name) {
-                return view.item(name)->findChild<QQuickItem *>(u"value"_qs)->property("text").toString();
+                return view.item(name)
+                    ->findChild<QQuickItem *>(u"value"_qs)
+                    ->property("text")
+                    .toString();
             };
             QCOMPARE(value("contextValue"), u"131k"_qs);
             QCOMPARE(value("inputPriceValue"), u"$0.50 / 1M tokens"_qs);
@@ -474,8 +483,9 @@ private slots:
 
         view.item("systemPromptArea")->setProperty("text", u"Be terse."_qs);
         QCOMPARE(view.controller()->systemPrompt(), u"Be terse."_qs);
-        QCOMPARE(library.botWithId(UuidText::parse(view.controller()->botId()).value())->systemPrompt,
-                 u"Be terse."_qs);
+        QCOMPARE(
+            library.botWithId(UuidText::parse(view.controller()->botId()).value())->systemPrompt,
+            u"Be terse."_qs);
 
         QSignalSpy duplicate(view.root, SIGNAL(duplicateRequested()));
         QSignalSpy remove(view.root, SIGNAL(deleteRequested()));
