@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
                 qWarning("%s", qPrintable(component.errorString()));
                 return 1;
             }
-            QTest::qWaitForWindowExposed(window.get());
+            if (!QTest::qWaitForWindowExposed(window.get()))
+                return 1;
             QTest::qWait(300);
             window->grabWindow().save(QStringLiteral("%1/bots-%2-%3.png")
                                           .arg(out, labels[i], dark ? u"dark" : u"light"));

@@ -115,7 +115,8 @@ int main(int argc, char *argv[])
             // The last bot of a library cannot be deleted.
             if (!shot.hasKey)
                 view->property("editor").value<QQuickItem *>()->setProperty("canDelete", false);
-            QTest::qWaitForWindowExposed(view.get());
+            if (!QTest::qWaitForWindowExposed(view.get()))
+                return 1;
             QTest::qWait(400);
             if (shot.toast) {
                 view->property("editor")
