@@ -1,3 +1,4 @@
+#include "botstore.h"
 #include "confabodocument.h"
 #include "keychainstore.h"
 #include "testhttpserver.h"
@@ -178,6 +179,43 @@ private slots:
         QCOMPARE(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs);
         again->terminate();
         QVERIFY(again->waitForFinished(10000));
+    }
+
+    // The bots window reaches the configured server for the catalogue, and the
+    // editor's repair of a model the catalogue lacks lands in the library's file.
+    void botsWindowLoadsTheCatalogueAndRepairsTheModel()
+    {
+        m_server.enqueue(200, "{\"data\":[{\"model_id\":\"x/only\",\"model_name\":\"Only\","
+                              "\"provider_name\":\"Groq\",\"context_length\":8192,"
+                              "\"pricing\":{\"prompt\":\"0\",\"completion\":\"0\"}}]}");
+        const qsizetype before = m_server.requests().size();
+        auto app = startConfabo({});
+        QVERIFY(app->waitForStarted());
+        const QString window = windowNamed(u"Untitled"_qs);
+        QVERIFY(!window.isEmpty());
+        xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
+        QTest::qWait(300);
+        xdotool({u"key"_qs, u"ctrl+b"_qs});
+        QVERIFY2(!windowNamed(u"^Bots$"_qs).isEmpty(), "the bots window did not appear");
+
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), before + 1, 20000);
+        const RecordedRequest &request = m_server.requests().last();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.path, QByteArray("/api/v1/endpoints/zdr"));
+        QCOMPARE(request.header("Authorization"), QByteArray("Bearer sk-e2e"));
+
+        BotStore store(m_home.filePath(u"data/Confabo/Confabo/bots.sqlite"_qs));
+        QVERIFY(!store.open());
+        auto models = [&store] {
+            QStringList result;
+            for (const Bot &bot : store.fetchAll().value_or(QList<Bot>{}))
+                result.append(bot.model);
+            return result;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(models(), QStringList{u"x/only"_qs}, 20000);
+
+        app->terminate();
+        QVERIFY(app->waitForFinished(10000));
     }
 };
 
