@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -110,8 +111,12 @@ void BotDetailController::loadModels()
 {
     if (m_isLoadingModels)
         return;
+    // The store's read runs a nested event loop, in which the editor may go away.
+    const QPointer<BotDetailController> alive(this);
     const std::optional<QString> key =
         KeychainStore::load(QString::fromUtf16(KeychainStore::apiKeyAccount));
+    if (!alive)
+        return;
     if (!key || key->isEmpty()) {
         setModelError(QStringLiteral("Set API key in Settings"));
         return;

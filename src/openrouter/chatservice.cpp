@@ -36,13 +36,13 @@ public:
             return finishLater(authorization.failure());
 
         const QStringList providers = ChatService::preferredProviders.mid(index);
-        const HttpRequestSpec spec{
+        const OutgoingRequest outgoing{
             url.value(),
             "POST",
             {{"Authorization", authorization.value()}, {"Content-Type", "application/json"}},
             encodeChatRequest(m_model, m_messages, providers),
             m_timeout};
-        watch(sendHttpRequest(*m_network, spec, [this, index](ChatResult<HttpResponse> outcome) {
+        watch(sendHttpRequest(*m_network, outgoing, [this, index](ChatResult<HttpResponse> outcome) {
             classify(index, std::move(outcome));
         }));
     }

@@ -78,20 +78,20 @@ struct Exchange {
 
 } // namespace
 
-QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequestSpec &spec,
+QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
                                HttpCompletion done)
 {
-    QNetworkRequest request(spec.url);
-    for (const auto &[name, value] : spec.headers)
+    QNetworkRequest request(outgoing.url);
+    for (const auto &[name, value] : outgoing.headers)
         request.setRawHeader(name, value);
-    request.setTransferTimeout(int(spec.timeout.count()));
+    request.setTransferTimeout(int(outgoing.timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply *reply =
-        spec.method == "POST" ? network.post(request, spec.body) : network.get(request);
+        outgoing.method == "POST" ? network.post(request, outgoing.body) : network.get(request);
     auto exchange =
-        std::make_shared<Exchange>(Exchange{std::move(done), spec.url, spec.timeout, {}});
+        std::make_shared<Exchange>(Exchange{std::move(done), outgoing.url, outgoing.timeout, {}});
 
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, exchange](const QUrl &to) {
         const QUrl target = exchange->url.resolved(to);

@@ -15,7 +15,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // One HTTP request of the client, with exactly the headers given.
-struct HttpRequestSpec {
+struct OutgoingRequest {
     QUrl url;
     QByteArray method; // "GET" or "POST"
     QList<std::pair<QByteArray, QByteArray>> headers;
@@ -34,7 +34,7 @@ using HttpCompletion = std::function<void(ChatResult<HttpResponse>)>;
 // with the whole answer, whatever its status, or with a transport failure (no
 // connection, no data for the timeout, an answer cut short). Redirects are only
 // followed within the same origin, so the key never reaches another host.
-QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const HttpRequestSpec &spec,
+QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
                                HttpCompletion done);
 
 // "Bearer " and the key, or an apiError when the key holds a line break or another

@@ -75,11 +75,11 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
     if (!authorization.ok())
         return call->finishLater(authorization.failure());
 
-    const HttpRequestSpec spec{
+    const OutgoingRequest outgoing{
         url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
     call->watch(
-        sendHttpRequest(network, spec, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
+        sendHttpRequest(network, outgoing, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
             if (!outcome.ok())
                 return call->finish(outcome.failure());
             const HttpResponse &response = outcome.value();

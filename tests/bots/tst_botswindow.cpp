@@ -1,6 +1,7 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "botsviewcontroller.h"
+#include "keychainstore.h"
 #include "uuidtext.h"
 
 #include <QGuiApplication>
@@ -108,6 +109,12 @@ class TestBotsWindow : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Without a key the editor asks no server for its catalogue.
+        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), QString());
+    }
+
     void init() { BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs)); }
 
     void cleanup()
