@@ -34,7 +34,7 @@ ListView {
     Keys.onUpPressed: select(Math.max(0, currentIndex - 1))
     Keys.onDownPressed: select(Math.min(count - 1, currentIndex + 1))
     Keys.onPressed: (event) => {
-        if ((event.key === Qt.Key_Delete || event.key === Qt.Key_Backspace) && currentIndex >= 0) {
+        if (event.key === Qt.Key_Delete && currentIndex >= 0) {
             controller.deleteBots([currentIndex])
             event.accepted = true
         }
