@@ -26,13 +26,8 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Bots")
 
-    function select(row) {
-        if (row >= 0 && row < count)
-            controller.selectedBotId = controller.library.data(controller.library.index(row, 0), BotLibraryModel.BotIdRole)
-    }
-
-    Keys.onUpPressed: select(Math.max(0, currentIndex - 1))
-    Keys.onDownPressed: select(Math.min(count - 1, currentIndex + 1))
+    Keys.onUpPressed: if (currentIndex > 0) controller.selectRow(currentIndex - 1)
+    Keys.onDownPressed: if (currentIndex < count - 1) controller.selectRow(currentIndex + 1)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Delete && currentIndex >= 0) {
             controller.deleteBots([currentIndex])

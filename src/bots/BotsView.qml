@@ -62,9 +62,6 @@ Item {
                         color: root.theme.primary
                     }
                 }
-                ToolTip.text: qsTr("Add Bot")
-                ToolTip.visible: hovered
-                ToolTip.delay: 600
                 onClicked: botsController.addBot()
             }
             Item { Layout.fillWidth: true }

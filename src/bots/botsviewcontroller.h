@@ -39,6 +39,8 @@ public:
     bool hasSelection() const { return selectedRow() >= 0; }
     bool canDelete() const;
 
+    // Selects the bot at this row; none for a row outside the list.
+    Q_INVOKABLE void selectRow(int row);
     // The view came on screen: select the first bot when nothing is selected.
     Q_INVOKABLE void viewShown();
     Q_INVOKABLE void addBot();
@@ -57,7 +59,6 @@ signals:
 private:
     void countChanged();
     QString idAt(int row) const;
-    void selectRow(int row);
 
     QPointer<BotLibraryModel> m_library;
     QString m_selectedBotId;
