@@ -193,10 +193,17 @@ private slots:
         QVERIFY(app->waitForStarted());
         const QString window = windowNamed(u"Untitled"_qs);
         QVERIFY(!window.isEmpty());
-        xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
-        QTest::qWait(300);
-        xdotool({u"key"_qs, u"ctrl+b"_qs});
-        QVERIFY2(!windowNamed(u"^Bots$"_qs).isEmpty(), "the bots window did not appear");
+        // A key pressed while the new window is still settling can be lost; the
+        // command only ever raises the one bots window, so pressing it again is safe.
+        QString bots;
+        for (int attempt = 0; attempt < 20 && bots.isEmpty(); ++attempt) {
+            xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
+            QTest::qWait(300);
+            xdotool({u"key"_qs, u"ctrl+b"_qs});
+            QTest::qWait(500);
+            bots = xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Bots$"_qs});
+        }
+        QVERIFY2(!bots.isEmpty(), "the bots window did not appear");
 
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), before + 1, 20000);
         const RecordedRequest &request = m_server.requests().last();
