@@ -1,4 +1,5 @@
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTest>
 
 int runPreferencesTests(int argc, char **argv);
@@ -7,6 +8,8 @@ int runSystemAppearanceTests(int argc, char **argv);
 
 int main(int argc, char **argv)
 {
+    // The shared preferences land under ~/.qttest, never beside the person's own.
+    QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
     int failures = runPreferencesTests(argc, argv);
     failures += runKeychainStoreTests(argc, argv);
