@@ -24,8 +24,11 @@ ThemedWindow {
 
     menuBar: AppMenuBar {
         session: window.session
-        onSaveAsRequested: saveDialog.open()
-        onOpenRequested: openDialog.open()
+        onSaveAsRequested: window.openSaveDialog()
+        onOpenRequested: {
+            openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
+            openDialog.open()
+        }
         onCloseRequested: window.close()
     }
 
@@ -46,7 +49,7 @@ ThemedWindow {
         id: closePrompt
         objectName: "closePrompt"
         documentName: window.session.displayName
-        onSaveChosen: { saveDialog.closeAfterSave = true; saveDialog.open() }
+        onSaveChosen: { saveDialog.closeAfterSave = true; window.openSaveDialog() }
         onDontSaveChosen: { window.session.discard(); window.close() }
         onCancelChosen: App.cancelQuit()
     }
@@ -57,21 +60,55 @@ ThemedWindow {
         property bool closeAfterSave: false
         title: qsTr("Save Conversation")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
+        // Asked below instead, once, whichever dialog showed.
+        options: FileDialog.DontConfirmOverwrite
         defaultSuffix: "confabo"
         nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
-        onAccepted: window.saveToChosenFile(selectedFile)
-        onRejected: {
-            if (closeAfterSave)
-                App.cancelQuit()
-            closeAfterSave = false
+        onAccepted: window.confirmSaveTarget(SaveLocation.target(currentFolder, selectedFile))
+        onRejected: window.cancelSave()
+    }
+
+    MessageDialog {
+        id: replacePrompt
+        objectName: "replacePrompt"
+        property string path
+        title: qsTr("Replace File?")
+        text: qsTr("\u201c%1\u201d already exists. Do you want to replace it?").arg(path)
+        buttons: MessageDialog.Yes | MessageDialog.Cancel
+        onAccepted: window.saveToChosenFile(path)
+        onRejected: window.cancelSave()
+    }
+
+    // Starts beside the document's file (in Documents when untitled), its name filled in.
+    function openSaveDialog() {
+        saveDialog.currentFolder = SaveLocation.folderFor(session.filePath)
+        saveDialog.selectedFile = SaveLocation.suggestionFor(session.filePath, session.displayName)
+        saveDialog.open()
+    }
+
+    function confirmSaveTarget(path) {
+        if (path === "") {
+            saveDialog.open() // nothing was named
+        } else if (SaveLocation.exists(path)) {
+            replacePrompt.path = path
+            replacePrompt.open()
+        } else {
+            saveToChosenFile(path)
         }
     }
 
+    function cancelSave() {
+        if (saveDialog.closeAfterSave)
+            App.cancelQuit()
+        saveDialog.closeAfterSave = false
+    }
+
     // Where the save dialog's choice goes; closes the window when the save answered its prompt.
-    function saveToChosenFile(url) {
+    function saveToChosenFile(path) {
         const closing = saveDialog.closeAfterSave
         saveDialog.closeAfterSave = false
-        if (window.session.saveAs(url)) {
+        if (window.session.saveAs(path)) {
             if (closing)
                 window.close()
         } else if (closing) {

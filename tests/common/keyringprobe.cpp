@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool write = args.size() == 5 && args[1] == u"write";
     if (!write && !(args.size() == 4 && args[1] == u"read")) {
-        QTextStream(stderr) << "usage: keyringprobe read <service> <account> | write <service> <account> <secret>\n";
+        QTextStream(stderr) << "usage: keyringprobe read <service> <account> | write <service> "
+                               "<account> <secret>\n";
         return 2;
     }
     if (write && !onFakePersonsBus()) {
@@ -52,7 +53,8 @@ int main(int argc, char **argv)
             QTextStream(stderr) << "keyringprobe: " << job->errorString() << '\n';
         } else {
             if (!write)
-                QTextStream(stdout) << static_cast<QKeychain::ReadPasswordJob *>(job)->textData() << '\n';
+                QTextStream(stdout)
+                    << static_cast<QKeychain::ReadPasswordJob *>(job)->textData() << '\n';
             status = EXIT_SUCCESS;
         }
         app.quit();

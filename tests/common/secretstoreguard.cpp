@@ -10,10 +10,11 @@ namespace {
 const bool guarded = [] {
     std::string why;
     if (!insideIsolatedTestEnvironment(&why)) {
-        std::fprintf(stderr,
-                     "FAIL: this test writes to the keyring and runs only in a private session (%s).\n"
-                     "Run it through ctest, or by hand as: tests/common/run-isolated <test binary>\n",
-                     why.c_str());
+        std::fprintf(
+            stderr,
+            "FAIL: this test writes to the keyring and runs only in a private session (%s).\n"
+            "Run it through ctest, or by hand as: tests/common/run-isolated <test binary>\n",
+            why.c_str());
         std::exit(EXIT_FAILURE);
     }
     return true;

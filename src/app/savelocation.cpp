@@ -1,0 +1,97 @@
+#include "savelocation.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString suffix = QStringLiteral("confabo");
+
+// A URL's local file or the text itself, with no cleaning: a doubled slash is a clue.
+QString rawPath(const QString &pathOrUrl)
+{
+    if (pathOrUrl.startsWith(u"file:"))
+        return QUrl(pathOrUrl).toLocalFile();
+    return pathOrUrl;
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+QString SaveLocation::startFolder(const QString &documentPath)
+{
+    if (!documentPath.isEmpty())
+        return QFileInfo(rawPath(documentPath)).absolutePath();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString SaveLocation::resolve(const QString &shownFolder, const QString &chosen)
+{
+    const QString folder = withoutTrailingSlash(QDir::cleanPath(rawPath(shownFolder)));
+    const QString path = rawPath(chosen).trimmed();
+    if (path.isEmpty() || path.endsWith(u'/'))
+        return {};
+
+    // What the person typed: the part after the shown folder, or the bare name of a
+    // file the dialog remembered from another folder.
+    const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    QString typed;
+    if (folder.isEmpty())
+        typed = path;
+    else if (path.startsWith(prefix))
+        typed = path.mid(prefix.size());
+    else if (QDir::isAbsolutePath(path))
+        typed = QFileInfo(path).fileName();
+    else
+        typed = path;
+
+    QString resolved;
+    if (typed == u"~" || typed.startsWith(u"~/"))
+        resolved = QDir::homePath() + typed.mid(1);
+    else if (QDir::isAbsolutePath(typed))
+        resolved = typed;
+    else
+        resolved = prefix + typed;
+    resolved = QDir::cleanPath(resolved);
+
+    const QFileInfo info(resolved);
+    if (info.fileName().isEmpty() || info.isDir())
+        return {};
+    if (info.suffix().isEmpty())
+        resolved += u'.' + suffix;
+    return resolved;
+}
+
+QUrl SaveLocation::folderFor(const QString &documentPath)
+{
+    return QUrl::fromLocalFile(startFolder(documentPath));
+}
+
+QUrl SaveLocation::suggestionFor(const QString &documentPath, const QString &displayName)
+{
+    QString name =
+        documentPath.isEmpty() ? displayName : QFileInfo(rawPath(documentPath)).fileName();
+    if (QFileInfo(name).suffix().isEmpty())
+        name += u'.' + suffix;
+    return QUrl::fromLocalFile(startFolder(documentPath) + u'/' + name);
+}
+
+QString SaveLocation::target(const QUrl &shownFolder, const QUrl &chosen)
+{
+    return resolve(shownFolder.toString(), chosen.toString());
+}
+
+bool SaveLocation::exists(const QString &path)
+{
+    return QFileInfo::exists(path);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// Where the file dialogs start, and where a save dialog's choice lands. Qt's
+// built-in dialog (used when no platform theme offers a native one) reports a
+// typed name glued onto the folder it shows, and can keep a file chosen in an
+// earlier folder; the answer here is always read against the folder on screen.
+class SaveLocation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    // The folder of the document's file, or the person's documents folder (home
+    // when there is none) for an untitled document.
+    static QString startFolder(const QString &documentPath);
+    // The absolute path a save should write: `chosen` is the dialog's file (a URL
+    // or a path, absolute or typed), `shownFolder` the folder it showed. A name
+    // without a suffix gets ".confabo". Empty when nothing was named.
+    static QString resolve(const QString &shownFolder, const QString &chosen);
+
+    Q_INVOKABLE static QUrl folderFor(const QString &documentPath);
+    // A file in the start folder named after the document, to prefill the dialog.
+    Q_INVOKABLE static QUrl suggestionFor(const QString &documentPath, const QString &displayName);
+    Q_INVOKABLE static QString target(const QUrl &shownFolder, const QUrl &chosen);
+    Q_INVOKABLE static bool exists(const QString &path);
+};
