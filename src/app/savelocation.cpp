@@ -55,6 +55,7 @@ QString SaveLocation::resolve(const QString &shownFolder, const QString &chosen)
     else
         typed = path;
 
+    typed = typed.trimmed();
     QString resolved;
     if (typed == u"~" || typed.startsWith(u"~/"))
         resolved = QDir::homePath() + typed.mid(1);
