@@ -3,6 +3,7 @@
 #include "confaboapp.h"
 #include "modelservice.h"
 #include "preferences.h"
+#include "renderbackend.h"
 #include "singleinstance.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,7 @@ int ConfaboApp::run(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Confabo"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Confabo"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.confabo.Confabo"));
+    RenderBackend::choose();
     QGuiApplication app(argc, argv);
     // Closed windows may still be waiting for a reply to save; the app decides when to end.
     QGuiApplication::setQuitOnLastWindowClosed(false);
