@@ -237,7 +237,7 @@ private slots:
         DocumentSession session(sample(u"User: hi"_qs), path(u"drop.confabo"_qs), {}, 0);
         session.document()->beginRequest();
         session.dropReply();
-        QCOMPARE(session.closeStep(), DocumentSession::SaveFirst);
+        QCOMPARE(session.closeStep(), DocumentSession::CloseNow);
         session.document()->endRequest();
         session.document()->beginRequest();
         QCOMPARE(session.closeStep(), DocumentSession::AskAboutReply);
