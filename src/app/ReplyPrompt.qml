@@ -17,6 +17,7 @@ Dialog {
     modal: true
     title: qsTr("“%1” is still waiting for a reply").arg(documentName)
     closePolicy: Popup.CloseOnEscape
+    onAccepted: waitChosen()
     onRejected: cancelChosen()
 
     Label {
@@ -40,7 +41,6 @@ Dialog {
         Button {
             text: qsTr("Wait for Reply")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            onClicked: { root.close(); root.waitChosen() }
         }
     }
 }

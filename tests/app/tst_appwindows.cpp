@@ -200,10 +200,10 @@ private slots:
     {
         QTest::addColumn<bool>("quitting");
         QTest::addColumn<QString>("answer");
-        QTest::addRow("quit, wait for the reply") << true << u"waitChosen"_qs;
+        QTest::addRow("quit, wait for the reply") << true << u"accept"_qs;
         QTest::addRow("quit now") << true << u"closeNowChosen"_qs;
         QTest::addRow("quit, cancel") << true << u"reject"_qs;
-        QTest::addRow("last window, wait for the reply") << false << u"waitChosen"_qs;
+        QTest::addRow("last window, wait for the reply") << false << u"accept"_qs;
         QTest::addRow("last window, close now") << false << u"closeNowChosen"_qs;
     }
     void replyOnItsWayAsksBeforeClosing()
@@ -243,7 +243,7 @@ private slots:
             return;
         }
         QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
-        QCOMPARE(m_app->isQuitting(), quitting && answer == u"waitChosen");
+        QCOMPARE(m_app->isQuitting(), quitting && answer == u"accept");
         session->document()->appendResponse(u"\n\nAssistant: here"_qs);
         session->document()->endRequest();
         if (answer == u"reject") {
