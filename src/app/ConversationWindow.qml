@@ -136,17 +136,31 @@ ThemedWindow {
         openFailedDialog.open()
     }
 
+    ReplyPrompt {
+        id: replyPrompt
+        objectName: "replyPrompt"
+        documentName: window.session.displayName
+        quitting: App.quitting
+        onWaitChosen: window.session.closeWhenReplied()
+        onCloseNowChosen: { window.session.dropReply(); window.close() }
+        onCancelChosen: App.cancelQuit()
+    }
+
+    // The session decides what a close needs; this window asks or saves.
     onClosing: (close) => {
-        if (session.needsClosePrompt()) {
+        const step = session.closeStep()
+        if (step === DocumentSession.AskAboutReply || step === DocumentSession.AskAboutSaving) {
             close.accepted = false
             raise()
             requestActivate()
-            closePrompt.open()
+            if (step === DocumentSession.AskAboutReply)
+                replyPrompt.open()
+            else
+                closePrompt.open()
             return
         }
-        // A document with a file is written before its window goes; a failed
-        // write keeps the window, and the reason shows in the banner.
-        if (session.filePath !== "" && session.edited && !session.save()) {
+        // A failed write keeps the window, and the reason shows in the banner.
+        if (step === DocumentSession.SaveFirst && !session.save()) {
             close.accepted = false
             App.cancelQuit()
             return

@@ -13,6 +13,10 @@
 
 #include <cstdio>
 
+namespace {
+constexpr int activationGraceMs = 10000;
+}
+
 int ConfaboApp::run(int argc, char *argv[])
 {
     QGuiApplication::setOrganizationName(QStringLiteral("Confabo"));
@@ -21,19 +25,21 @@ int ConfaboApp::run(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.confabo.Confabo"));
     RenderBackend::choose();
     QGuiApplication app(argc, argv);
-    // Closed windows may still be waiting for a reply to save; the app decides when to end.
+    // The app decides when to end: a quit may wait for a reply, and the bots and
+    // settings windows count as windows too.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    // One process per user: a second launch hands its files over and ends.
+    QStringList files = app.arguments().mid(1);
+    // Started by the bus for the desktop: the call that follows says what to show.
+    const bool busActivated = files.removeAll(QStringLiteral("--dbus-activated")) > 0;
+
+    // One process per desktop session: a second launch hands its files over and ends.
     SingleInstance instance;
-    const QStringList files = app.arguments().mid(1);
-    if (instance.handOff(files))
+    if (instance.start(files) == SingleInstance::Role::HandedOff)
         return EXIT_SUCCESS;
-    // Two launches at the same moment: the one that loses the socket hands over after all.
-    if (!instance.listen() && instance.handOff(files))
-        return EXIT_SUCCESS;
-    QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
-                                                    QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
+    QGuiApplication::setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
+                         QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
 
     if (const std::optional<QString> error = BotStore::shared().open()) {
         std::fprintf(stderr, "Failed to create ModelContainer: %s\n", qPrintable(*error));
@@ -48,17 +54,21 @@ int ConfaboApp::run(int argc, char *argv[])
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));
     ConfaboApp confabo(&engine);
+    QObject::connect(&instance, &SingleInstance::filesReceived, &confabo, &ConfaboApp::openFiles);
+    QObject::connect(&instance, &SingleInstance::activated, &confabo, &ConfaboApp::newDocument);
     const int restored = confabo.restoreRecoveredDocuments();
     confabo.openFiles(files);
-    QObject::connect(&instance, &SingleInstance::filesReceived, &confabo, [&confabo](const QStringList &received) {
-        if (received.isEmpty())
+    if (busActivated) {
+        // A bus start that no call follows would leave a process without a window.
+        QTimer::singleShot(activationGraceMs, &confabo, [&confabo] {
+            if (confabo.sessions().isEmpty())
+                QCoreApplication::quit();
+        });
+    } else {
+        if (confabo.sessions().isEmpty() && (restored == 0))
             confabo.newDocument();
-        else
-            confabo.openFiles(received);
-    });
-    if (confabo.sessions().isEmpty() && (restored == 0))
-        confabo.newDocument();
-    if (confabo.sessions().isEmpty())
-        return EXIT_FAILURE;
+        if (confabo.sessions().isEmpty())
+            return EXIT_FAILURE;
+    }
     return app.exec();
 }

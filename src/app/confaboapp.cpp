@@ -57,7 +57,10 @@ ConfaboApp::~ConfaboApp()
         sharedApp = nullptr;
 }
 
-ConfaboApp *ConfaboApp::instance() { return sharedApp; }
+ConfaboApp *ConfaboApp::instance()
+{
+    return sharedApp;
+}
 
 ConfaboApp *ConfaboApp::create(QQmlEngine *, QJSEngine *)
 {
@@ -65,7 +68,10 @@ ConfaboApp *ConfaboApp::create(QQmlEngine *, QJSEngine *)
     return sharedApp;
 }
 
-QList<DocumentSession *> ConfaboApp::sessions() const { return m_order; }
+QList<DocumentSession *> ConfaboApp::sessions() const
+{
+    return m_order;
+}
 
 QQuickWindow *ConfaboApp::windowOf(DocumentSession *session) const
 {
@@ -98,6 +104,11 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
         if (!session->filePath().isEmpty())
             noteRecentFile(session->filePath());
     });
+    // The reply a closing window waited for is in: the close goes on from where it stopped.
+    connect(session, &DocumentSession::closeRequested, this, [this, session] {
+        if (QQuickWindow *window = m_windows.value(session))
+            window->close();
+    });
     showWindow(session);
     return session;
 }
@@ -106,7 +117,8 @@ void ConfaboApp::showWindow(DocumentSession *session)
 {
     QPointer<QQuickWindow> &window = m_windows[session];
     if (!window) {
-        QQmlComponent component(m_engine, QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
+        QQmlComponent component(m_engine,
+                                QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
         if (component.isError()) {
             std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
             return;
@@ -130,11 +142,11 @@ void ConfaboApp::showWindow(DocumentSession *session)
 void ConfaboApp::newDocument()
 {
     QDir().mkpath(recoveryFolder());
-    QFile::setPermissions(recoveryFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner);
-    const QString recovery =
-        recoveryFolder() + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces) +
-        QStringLiteral(".confabo");
+    QFile::setPermissions(recoveryFolder(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString recovery = recoveryFolder() + QLatin1Char('/') +
+                             QUuid::createUuid().toString(QUuid::WithoutBraces) +
+                             QStringLiteral(".confabo");
     addSession(new DocumentSession(ConfaboDocument::createNew(libraryBotSnapshots()), {}, recovery,
                                    nextUntitledNumber()));
 }
@@ -147,7 +159,8 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
             continue;
         const QString canonical = QFileInfo(path).canonicalFilePath();
         const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
-            return !s->filePath().isEmpty() && QFileInfo(s->filePath()).canonicalFilePath() == canonical;
+            return !s->filePath().isEmpty() &&
+                   QFileInfo(s->filePath()).canonicalFilePath() == canonical;
         });
         if (open != m_order.end() && !canonical.isEmpty()) {
             showWindow(*open);
@@ -188,7 +201,8 @@ int ConfaboApp::restoreRecoveredDocuments()
 {
     int restored = 0;
     const QDir folder(recoveryFolder());
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
+    for (const QFileInfo &file :
+         folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
         DocumentReadResult result = ConfaboDocument::readFile(file.filePath(), libraryBotSnapshots);
         if (!result.document)
             continue;
@@ -250,7 +264,10 @@ QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char 
     return slot;
 }
 
-void ConfaboApp::showBotsWindow() { singleWindow(m_botsWindow, "qrc:/Confabo/App/BotsWindow.qml"); }
+void ConfaboApp::showBotsWindow()
+{
+    singleWindow(m_botsWindow, "qrc:/Confabo/App/BotsWindow.qml");
+}
 
 void ConfaboApp::showSettingsWindow()
 {
@@ -259,11 +276,22 @@ void ConfaboApp::showSettingsWindow()
 
 void ConfaboApp::quit()
 {
-    m_quitting = true;
+    setQuitting(true);
     continueQuit();
 }
 
-void ConfaboApp::cancelQuit() { m_quitting = false; }
+void ConfaboApp::cancelQuit()
+{
+    setQuitting(false);
+}
+
+void ConfaboApp::setQuitting(bool quitting)
+{
+    if (quitting == m_quitting)
+        return;
+    m_quitting = quitting;
+    emit quittingChanged();
+}
 
 void ConfaboApp::continueQuit()
 {
@@ -292,19 +320,13 @@ void ConfaboApp::windowClosed(DocumentSession *session)
     if (QPointer<QQuickWindow> window = m_windows.take(session)) {
         // The session goes only after the window that binds to it.
         m_closingWindows.insert(session, window);
-        connect(window, &QObject::destroyed, this, [this, session] { m_closingWindows.remove(session); });
+        connect(window, &QObject::destroyed, this,
+                [this, session] { m_closingWindows.remove(session); });
         window->deleteLater();
     }
-    if (session->document()->hasPendingRequests()) {
-        // The reply still lands in the document and is saved; then the session goes.
-        connect(session->document(), &DocumentBinding::pendingRequestsChanged, this,
-                [this, session] {
-                    if (!session->document()->hasPendingRequests())
-                        releaseSession(session);
-                });
-    } else {
-        releaseSession(session);
-    }
+    // A window closes with a reply on its way only when the person chose to drop
+    // it: nothing outlives its window.
+    releaseSession(session);
     if (m_quitting)
         QTimer::singleShot(0, this, &ConfaboApp::continueQuit);
     else
@@ -315,6 +337,7 @@ void ConfaboApp::releaseSession(DocumentSession *session)
 {
     if (!session->filePath().isEmpty() && session->isEdited())
         session->save();
+    session->detach();
     session->finishWrites();
     if (session->filePath().isEmpty() && !session->needsClosePrompt())
         session->discard();

@@ -24,6 +24,8 @@ class ConfaboApp : public QObject {
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
     Q_PROPERTY(QStringList recentFiles READ recentFiles NOTIFY recentFilesChanged)
+    // A quit is under way: the windows' questions say "quit", not "close".
+    Q_PROPERTY(bool quitting READ isQuitting NOTIFY quittingChanged)
 
 public:
     // Starts the process: parses arguments, opens the store, shows the windows.
@@ -36,6 +38,7 @@ public:
     static ConfaboApp *create(QQmlEngine *, QJSEngine *);
 
     QStringList recentFiles() const { return m_recentFiles; }
+    bool isQuitting() const { return m_quitting; }
     QList<DocumentSession *> sessions() const;
     QQuickWindow *windowOf(DocumentSession *session) const;
 
@@ -59,6 +62,7 @@ public:
 
 signals:
     void recentFilesChanged();
+    void quittingChanged();
     // A file could not be opened: its name and the reason, for the front window to show.
     void openFailed(const QString &message);
 
@@ -68,6 +72,7 @@ private:
     int nextUntitledNumber() const;
     void noteRecentFile(const QString &path);
     void continueQuit();
+    void setQuitting(bool quitting);
     void reportOpenFailure(const QString &message);
     void showOpenErrors();
     void releaseSession(DocumentSession *session);

@@ -19,7 +19,10 @@ DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QSt
     connect(m_binding, &DocumentBinding::changed, this, &DocumentSession::scheduleWrite);
     connect(m_binding, &DocumentBinding::editedChanged, this, &DocumentSession::titleChanged);
     // A reply cost money and time: keep it on disk at once.
-    connect(m_binding, &DocumentBinding::responseAppended, this, &DocumentSession::startBackgroundWrite);
+    connect(m_binding, &DocumentBinding::responseAppended, this,
+            &DocumentSession::startBackgroundWrite);
+    connect(m_binding, &DocumentBinding::pendingRequestsChanged, this,
+            &DocumentSession::trackRequests);
 }
 
 DocumentSession::~DocumentSession()
@@ -42,6 +45,48 @@ QString DocumentSession::windowTitle() const
 bool DocumentSession::needsClosePrompt() const
 {
     return m_filePath.isEmpty() && !m_binding->messages().isEmpty() && !m_discarded;
+}
+
+DocumentSession::CloseStep DocumentSession::closeStep() const
+{
+    if (m_binding->hasPendingRequests() && !m_replyDropped)
+        return AskAboutReply;
+    if (needsClosePrompt())
+        return AskAboutSaving;
+    if (!m_filePath.isEmpty() && isEdited())
+        return SaveFirst;
+    return CloseNow;
+}
+
+void DocumentSession::closeWhenReplied()
+{
+    m_closeWhenReplied = m_binding->hasPendingRequests();
+    if (!m_closeWhenReplied)
+        QMetaObject::invokeMethod(this, &DocumentSession::closeRequested, Qt::QueuedConnection);
+}
+
+void DocumentSession::dropReply()
+{
+    m_replyDropped = true;
+    m_closeWhenReplied = false;
+}
+
+void DocumentSession::trackRequests()
+{
+    // A new request, or the end of the one the choice was about: the next close asks again.
+    m_replyDropped = false;
+    if (m_binding->hasPendingRequests() || !m_closeWhenReplied)
+        return;
+    m_closeWhenReplied = false;
+    // From the event loop: the request's completion is still on the stack.
+    QMetaObject::invokeMethod(this, &DocumentSession::closeRequested, Qt::QueuedConnection);
+}
+
+void DocumentSession::detach()
+{
+    m_binding->disconnect(this);
+    m_autosave.stop();
+    m_closeWhenReplied = false;
 }
 
 QString DocumentSession::writeTarget() const

@@ -24,6 +24,15 @@ class DocumentSession : public QObject {
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 
 public:
+    // What closing the window has to do first, in this order.
+    enum CloseStep {
+        AskAboutReply,  // a reply is on its way: wait for it, or close without it
+        AskAboutSaving, // untitled with content: save, don't save, or cancel
+        SaveFirst,      // a file with unsaved changes is written before the window goes
+        CloseNow,
+    };
+    Q_ENUM(CloseStep)
+
     // filePath is empty for an untitled document; recoveryPath is where an untitled
     // document keeps its recovery copy.
     DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
@@ -41,6 +50,14 @@ public:
 
     // An untitled document whose transcript holds something must be asked about.
     Q_INVOKABLE bool needsClosePrompt() const;
+    Q_INVOKABLE DocumentSession::CloseStep closeStep() const;
+    // Asks for closeRequested once the reply in flight is in the document and
+    // being written.
+    Q_INVOKABLE void closeWhenReplied();
+    // The person chose to close without the reply in flight.
+    Q_INVOKABLE void dropReply();
+    // Stops writing: the session is being closed and a late reply must not land.
+    void detach();
 
     // Writes the document to its file now and waits; false (with saveError) on failure.
     Q_INVOKABLE bool save();
@@ -60,12 +77,15 @@ signals:
     void titleChanged();
     void saveErrorChanged();
     void saved();
+    // The reply the window waited for is in: close the window now.
+    void closeRequested();
 
 private:
     void scheduleWrite();
     void startBackgroundWrite();
     void backgroundWriteFinished();
     void setSaveError(const QString &message);
+    void trackRequests();
     bool writeNow(const QString &path);
     QString writeTarget() const;
 
@@ -80,4 +100,6 @@ private:
     QString m_writingPath;
     bool m_writeAgain = false;
     bool m_discarded = false;
+    bool m_closeWhenReplied = false;
+    bool m_replyDropped = false;
 };

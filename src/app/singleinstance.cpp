@@ -1,214 +1,155 @@
 #include "singleinstance.h"
 
-#include <QDeadlineTimer>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDir>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
-#include <QTimer>
+#include <QLoggingCategory>
+#include <QUrl>
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
-using namespace Qt::StringLiterals;
+Q_LOGGING_CATEGORY(lcConfaboInstance, "confabo.instance")
 
 namespace {
 
-constexpr qsizetype maxPathLength = 4096;
-constexpr QByteArrayView acknowledgement = "ok\n";
+using namespace Qt::StringLiterals;
 
-// A real folder (not a link) of this user that nobody else may enter.
-bool isPrivateFolder(const QByteArray &path)
-{
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
-}
+// org.freedesktop.Application, as desktops and launchers call it.
+class ApplicationAdaptor : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 
-void drop(QLocalSocket *peer)
-{
-    peer->disconnect();
-    peer->abort();
-    peer->deleteLater();
-}
+public:
+    explicit ApplicationAdaptor(SingleInstance *instance)
+        : QDBusAbstractAdaptor(instance), m_instance(instance)
+    {
+    }
+
+public slots:
+    void Activate(const QVariantMap &) { m_instance->queueActivate(); }
+    void Open(const QStringList &uris, const QVariantMap &) { m_instance->queueOpen(uris); }
+    void ActivateAction(const QString &action, const QVariantList &, const QVariantMap &)
+    {
+        // Our one action, "new-window", is what a plain activation does.
+        if (action == "new-window"_L1)
+            m_instance->queueActivate();
+    }
+
+private:
+    SingleInstance *m_instance;
+};
 
 } // namespace
 
-SingleInstance::SingleInstance(QString socketPath, QObject *parent)
-    : QObject(parent), m_socketPath(std::move(socketPath))
+SingleInstance::SingleInstance(QDBusConnection bus, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus))
 {
+    new ApplicationAdaptor(this);
 }
 
-SingleInstance::~SingleInstance() = default;
-
-QString SingleInstance::defaultSocketPath()
+SingleInstance::~SingleInstance()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (runtime.startsWith('/') && isPrivateFolder(runtime))
-        return QFile::decodeName(runtime) + "/confabo.socket"_L1;
-
-    // Made with mkdir(0700) in one step, so nobody can slip a folder in between;
-    // one that already exists is used only when it is ours and closed.
-    const QString own = QDir::tempPath() + "/confabo-"_L1 + QString::number(::geteuid());
-    const QByteArray encoded = QFile::encodeName(own);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    if (!isPrivateFolder(encoded))
-        return {};
-    return own + "/confabo.socket"_L1;
-}
-
-QByteArray SingleInstance::encodeMessage(const QStringList &absoluteFiles)
-{
-    const QJsonObject message{{u"files"_s, QJsonArray::fromStringList(absoluteFiles)}};
-    return QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n';
-}
-
-bool SingleInstance::parseMessage(const QByteArray &line, QStringList *files)
-{
-    if (line.size() > maxMessageBytes)
-        return false;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return false;
-    const QJsonObject object = document.object();
-    if (object.size() != 1 || !object.value("files"_L1).isArray())
-        return false;
-
-    QStringList result;
-    for (const QJsonValue &value : object.value("files"_L1).toArray()) {
-        if (!value.isString())
-            return false;
-        const QString path = value.toString();
-        // Only plain absolute file paths: QDir also calls ":/..." absolute, and
-        // that would reach the application's own resources.
-        if (!path.startsWith(u'/') || path.size() > maxPathLength || path.contains(QChar(0)))
-            return false;
-        result << QDir::cleanPath(path);
+    if (m_registered) {
+        m_bus.unregisterService(QString::fromLatin1(serviceName));
+        m_bus.unregisterObject(QString::fromLatin1(objectPath));
     }
-    *files = result;
-    return true;
 }
 
-bool SingleInstance::handOff(const QStringList &files, int timeoutMs)
+QStringList SingleInstance::fileUris(const QStringList &files)
 {
-    if (m_socketPath.isEmpty())
-        return false;
-    QStringList absolute;
+    QStringList uris;
     for (const QString &file : files) {
         if (!file.isEmpty())
-            absolute << QDir::cleanPath(QDir::current().absoluteFilePath(file));
+            uris << QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(file)))
+                        .toString();
     }
-    const QByteArray message = encodeMessage(absolute);
-    if (message.size() > maxMessageBytes)
-        return false;
-
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime())))
-        return false;
-    socket.write(message);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(int(deadline.remainingTime())))
-            return false;
-    }
-    QByteArray reply;
-    while (reply.size() < acknowledgement.size() &&
-           socket.waitForReadyRead(int(deadline.remainingTime())))
-        reply += socket.read(acknowledgement.size() - reply.size());
-    return reply == acknowledgement;
+    return uris;
 }
 
-bool SingleInstance::isListening() const
+SingleInstance::Role SingleInstance::start(const QStringList &files)
 {
-    return m_server && m_server->isListening();
+    if (!m_bus.isConnected() || !m_bus.interface())
+        return Role::Alone;
+    // The object is up before the name, so a call that follows the name finds it.
+    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this,
+                              QDBusConnection::ExportAdaptors)) {
+        qCWarning(lcConfaboInstance) << "cannot export" << objectPath;
+        return Role::Alone;
+    }
+    // Twice: an owner that quits between our failed claim and our call leaves the name free.
+    for (int round = 0; round < 2; ++round) {
+        if (m_bus.registerService(QString::fromLatin1(serviceName))) {
+            m_registered = true;
+            return Role::Primary;
+        }
+        if (handOff(files)) {
+            m_bus.unregisterObject(QString::fromLatin1(objectPath));
+            return Role::HandedOff;
+        }
+    }
+    m_bus.unregisterObject(QString::fromLatin1(objectPath));
+    return Role::Alone;
 }
 
-bool SingleInstance::ownerIsAlive() const
+bool SingleInstance::handOff(const QStringList &files)
 {
-    // A crashed process leaves its socket file behind; nobody accepts on it.
-    QLocalSocket probe;
-    probe.connectToServer(m_socketPath);
-    return probe.waitForConnected(1000);
-}
-
-bool SingleInstance::listen()
-{
-    if (isListening())
-        return true;
-    if (m_socketPath.isEmpty())
-        return false;
-
-    // Two launches at once must not both find the socket dead and replace each other's.
-    QLockFile lock(m_socketPath + ".lock"_L1);
-    if (!lock.tryLock(2000) || ownerIsAlive())
-        return false;
-    QLocalServer::removeServer(m_socketPath);
-
-    auto *server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(maxPendingPeers);
-    if (!server->listen(m_socketPath)) {
-        delete server;
+    const QStringList uris = fileUris(files);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
+        QString::fromLatin1(interfaceName), uris.isEmpty() ? u"Activate"_s : u"Open"_s);
+    if (uris.isEmpty())
+        call << QVariantMap();
+    else
+        call << uris << QVariantMap();
+    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qCWarning(lcConfaboInstance) << "hand-off failed:" << reply.errorMessage();
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &SingleInstance::acceptPeers);
-    m_server = server;
     return true;
 }
 
-void SingleInstance::acceptPeers()
+void SingleInstance::queueOpen(const QStringList &uris)
 {
-    while (QLocalSocket *peer = m_server->nextPendingConnection()) {
-        const auto open = m_server->findChildren<QLocalSocket *>(Qt::FindDirectChildrenOnly);
-        if (open.size() > maxPendingPeers) {
-            drop(peer);
-            continue;
-        }
-        peer->setReadBufferSize(maxMessageBytes + 1);
-        auto *timer = new QTimer(peer);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, peer, [peer] { drop(peer); });
-        timer->start(m_readTimeoutMs);
-        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { readPeer(peer); });
-        connect(peer, &QLocalSocket::disconnected, peer, [peer] { drop(peer); });
-        readPeer(peer);
+    QStringList paths;
+    for (const QString &uri : uris) {
+        const QUrl url(uri);
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+        else
+            qCWarning(lcConfaboInstance) << "not a local file, ignored:" << uri;
     }
+    if (paths.isEmpty())
+        return;
+    m_queue.append(paths);
+    deliver();
 }
 
-void SingleInstance::readPeer(QLocalSocket *peer)
+void SingleInstance::queueActivate()
 {
-    if (!peer->canReadLine()) {
-        if (peer->bytesAvailable() > maxMessageBytes)
-            drop(peer);
-        return;
-    }
-    QByteArray line = peer->readAll();
-    QStringList files;
-    // Exactly one line: nothing may follow the message.
-    if (line.indexOf('\n') != line.size() - 1) {
-        drop(peer);
-        return;
-    }
-    line.chop(1);
-    if (!parseMessage(line, &files)) {
-        drop(peer);
-        return;
-    }
-    peer->disconnect();
-    // The answer gets a fresh allowance before the peer is cut off.
-    if (auto *timer = peer->findChild<QTimer *>())
-        timer->start(m_readTimeoutMs);
-    peer->write(acknowledgement.data(), acknowledgement.size());
-    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    peer->disconnectFromServer();
-    emit filesReceived(files);
+    m_queue.append(QStringList());
+    deliver();
 }
+
+void SingleInstance::deliver()
+{
+    // Opening a window does a lot (it may even wait on the key store); none of it
+    // may run inside the bus call, which would then be re-entered.
+    if (m_deliveryScheduled)
+        return;
+    m_deliveryScheduled = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_deliveryScheduled = false;
+            const QList<QStringList> queue = std::exchange(m_queue, {});
+            for (const QStringList &paths : queue) {
+                if (paths.isEmpty())
+                    emit activated();
+                else
+                    emit filesReceived(paths);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+#include "singleinstance.moc"

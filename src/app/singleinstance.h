@@ -1,61 +1,57 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QObject>
-#include <QString>
 #include <QStringList>
 
-class QLocalServer;
-class QLocalSocket;
-
-// Keeps one Confabo process per user. A later launch hands its files to the
-// running one over a local socket that only this user can reach, then exits.
-//
-// Wire format, one message per connection: a compact UTF-8 JSON object
-// {"files":["/abs/path",...]} ended by "\n", at most maxMessageBytes in all.
-// The server answers "ok\n" when it took the files; anything else it drops.
+// Keeps one Confabo process per desktop session, the way Linux desktops expect:
+// the running app owns the unique bus name com.confabo.Confabo and serves
+// org.freedesktop.Application at /com/confabo/Confabo. A later launch calls Open
+// (or Activate) on it and exits. Without a session bus every launch runs alone.
 class SingleInstance : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr qsizetype maxMessageBytes = 1 << 20;
-    static constexpr int maxPendingPeers = 8;
+    static constexpr auto serviceName = "com.confabo.Confabo";
+    static constexpr auto objectPath = "/com/confabo/Confabo";
+    static constexpr auto interfaceName = "org.freedesktop.Application";
+    static constexpr int callTimeoutMs = 5000;
 
-    // An empty path turns the hand-off off: handOff() and listen() then fail.
-    explicit SingleInstance(QString socketPath = defaultSocketPath(), QObject *parent = nullptr);
+    enum class Role {
+        Primary,   // owns the name and serves the interface
+        HandedOff, // a running instance took the files; this launch ends
+        Alone,     // no session bus, or the owner did not answer: run on our own
+    };
+
+    explicit SingleInstance(QDBusConnection bus = QDBusConnection::sessionBus(),
+                            QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/confabo.socket, or a 0700 folder of ours under the temp
-    // folder; empty when neither is private to this user.
-    static QString defaultSocketPath();
+    // Becomes the primary instance, or hands files (paths, made absolute against
+    // the working folder) to the one that already is.
+    Role start(const QStringList &files);
 
-    QString socketPath() const { return m_socketPath; }
+    // Calls Open with the files' URIs, or Activate when there are none; blocks
+    // without an event loop, for a launch that does nothing else meanwhile.
+    bool handOff(const QStringList &files);
 
-    // Sends files (relative ones made absolute against the working folder)
-    // to a running instance; true once it has acknowledged them.
-    bool handOff(const QStringList &files, int timeoutMs = 2000);
+    // file:// URIs of the non-empty arguments, relative ones resolved here.
+    static QStringList fileUris(const QStringList &files);
 
-    // Starts serving the socket, replacing one left behind by a dead process.
-    // False when another live instance owns it or it cannot be served.
-    bool listen();
-    bool isListening() const;
-
-    // How long a peer may take to send its message before it is dropped.
-    void setReadTimeout(int ms) { m_readTimeoutMs = ms; }
-
-    // The files of a valid message; true when the message was well formed.
-    static bool parseMessage(const QByteArray &line, QStringList *files);
-    static QByteArray encodeMessage(const QStringList &absoluteFiles);
+    // Called by the bus adaptor: records the request and returns at once.
+    void queueOpen(const QStringList &uris);
+    void queueActivate();
 
 signals:
-    // Empty for a plain second launch.
-    void filesReceived(const QStringList &files);
+    // Delivered from the event loop, never inside the bus call that asked for it.
+    void filesReceived(const QStringList &paths);
+    void activated();
 
 private:
-    void acceptPeers();
-    void readPeer(QLocalSocket *peer);
-    bool ownerIsAlive() const;
+    void deliver();
 
-    QString m_socketPath;
-    QLocalServer *m_server = nullptr;
-    int m_readTimeoutMs = 2000;
+    QDBusConnection m_bus;
+    QList<QStringList> m_queue; // an empty entry is an activation
+    bool m_deliveryScheduled = false;
+    bool m_registered = false;
 };

@@ -1,5 +1,5 @@
 // A stand-in launch of the app for the cross-process tests: hands its files to a
-// running host, or becomes the host and prints every hand-off it receives.
+// running instance, or becomes it and prints every hand-off it receives.
 #include "singleinstance.h"
 
 #include <QCoreApplication>
@@ -10,22 +10,26 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments().mid(1);
-    if (arguments.isEmpty())
-        return 2;
-    SingleInstance instance(arguments.takeFirst());
+    SingleInstance instance;
     QTextStream out(stdout);
-    if (instance.handOff(arguments)) {
+    switch (instance.start(app.arguments().mid(1))) {
+    case SingleInstance::Role::HandedOff:
         out << "handed\n";
         return 0;
+    case SingleInstance::Role::Alone:
+        out << "alone\n";
+        return 0;
+    case SingleInstance::Role::Primary:
+        break;
     }
-    if (!instance.listen())
-        return 3;
-    out << "listening\n" << Qt::flush;
+    out << "primary\n" << Qt::flush;
     QObject::connect(&instance, &SingleInstance::filesReceived, [&out](const QStringList &files) {
         out << QJsonDocument(QJsonArray::fromStringList(files)).toJson(QJsonDocument::Compact)
             << '\n'
             << Qt::flush;
+    });
+    QObject::connect(&instance, &SingleInstance::activated, [&out] {
+        out << "activated\n" << Qt::flush;
     });
     return app.exec();
 }

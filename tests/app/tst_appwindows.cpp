@@ -32,7 +32,10 @@ class TestAppWindows : public QObject {
     {
         return m_app->windowOf(session)->findChild<QObject *>(u"closePrompt"_qs);
     }
-    bool promptVisible(DocumentSession *session) const { return prompt(session)->property("visible").toBool(); }
+    bool promptVisible(DocumentSession *session) const
+    {
+        return prompt(session)->property("visible").toBool();
+    }
     static QStringList recoveryFiles()
     {
         return QDir(ConfaboApp::recoveryFolder()).entryList({u"*.confabo"_qs}, QDir::Files);
@@ -117,11 +120,13 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         const QString path = m_home.filePath(u"kept.confabo"_qs);
         // What the dialog hands over once a file is chosen.
-        QMetaObject::invokeMethod(window, "saveToChosenFile", Q_ARG(QVariant, QUrl::fromLocalFile(path)));
+        QMetaObject::invokeMethod(window, "saveToChosenFile",
+                                  Q_ARG(QVariant, QUrl::fromLocalFile(path)));
         QTRY_VERIFY(m_app->sessions().isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: worth keeping"_qs);
+        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages,
+                 u"User: worth keeping"_qs);
         QCOMPARE(recoveryFiles(), QStringList());
         QCOMPARE(m_app->recentFiles().value(0), path);
     }
@@ -141,7 +146,8 @@ private slots:
         QCOMPARE(m_app->sessions(), QList<DocumentSession *>{untitled});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: saved on quit"_qs);
+        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages,
+                 u"User: saved on quit"_qs);
 
         // Cancel stops the quit: closing the window later asks again and nothing else closes.
         QMetaObject::invokeMethod(prompt(untitled), "reject");
@@ -188,6 +194,65 @@ private slots:
         const QVariantList items = m_app->libraryBotsForMenu();
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().toMap().value(u"name"_qs).toString(), u"Minglet"_qs);
+    }
+
+    void replyOnItsWayAsksBeforeClosing_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::addColumn<QString>("answer");
+        QTest::addRow("quit, wait for the reply") << true << u"accept"_qs;
+        QTest::addRow("quit now") << true << u"closeNowChosen"_qs;
+        QTest::addRow("quit, cancel") << true << u"reject"_qs;
+        QTest::addRow("last window, wait for the reply") << false << u"accept"_qs;
+        QTest::addRow("last window, close now") << false << u"closeNowChosen"_qs;
+    }
+    void replyOnItsWayAsksBeforeClosing()
+    {
+        QFETCH(bool, quitting);
+        QFETCH(QString, answer);
+        const QString path = m_home.filePath(u"waiting.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *session = m_app->sessions().last();
+        QQuickWindow *window = m_app->windowOf(session);
+        session->document()->setMessages(u"User: hello?"_qs);
+        session->document()->beginRequest();
+
+        if (quitting)
+            m_app->quit();
+        else
+            window->close();
+        QObject *replyPrompt = window->findChild<QObject *>(u"replyPrompt"_qs);
+        QTRY_VERIFY(replyPrompt->property("visible").toBool());
+        QVERIFY(window->isVisible());
+        QCOMPARE(replyPrompt->property("quitting").toBool(), quitting);
+        QMetaObject::invokeMethod(replyPrompt, answer.toUtf8());
+        QTRY_VERIFY(!replyPrompt->property("visible").toBool());
+
+        QFile file(path);
+        auto saved = [&file] {
+            file.open(QIODevice::ReadOnly);
+            const QString messages = ConfaboDocument::fromContents(file.readAll(), {})->messages;
+            file.close();
+            return messages;
+        };
+        if (answer == u"closeNowChosen") {
+            // Nothing stays behind the closed window; the words sent so far are kept.
+            QCOMPARE(m_app->sessions(), QList<DocumentSession *>());
+            QCOMPARE(saved(), u"User: hello?"_qs);
+            return;
+        }
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+        QCOMPARE(m_app->isQuitting(), quitting && answer == u"accept");
+        session->document()->appendResponse(u"\n\nAssistant: here"_qs);
+        session->document()->endRequest();
+        if (answer == u"reject") {
+            QTest::qWait(0);
+            QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+            return;
+        }
+        QTRY_COMPARE(m_app->sessions(), QList<DocumentSession *>());
+        QCOMPARE(saved(), u"User: hello?\n\nAssistant: here"_qs);
     }
 };
 

@@ -19,8 +19,8 @@ QByteArray contents(const QString &path)
 
 ConfaboDocument sample(const QString &messages = {})
 {
-    ConfaboDocument document = ConfaboDocument::createNew(
-        {BotSnapshot{QUuid::createUuid(), u"Minglet"_qs, u"meta-llama/llama-3.3-70b-instruct"_qs, u"p"_qs}});
+    ConfaboDocument document = ConfaboDocument::createNew({BotSnapshot{
+        QUuid::createUuid(), u"Minglet"_qs, u"meta-llama/llama-3.3-70b-instruct"_qs, u"p"_qs}});
     document.messages = messages;
     return document;
 }
@@ -66,7 +66,8 @@ private slots:
         session.document()->setMessages(u"User: q2"_qs);
         session.document()->appendResponse(u"\n\nAssistant: a"_qs);
         QTRY_VERIFY(!session.isEdited());
-        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: q2\n\nAssistant: a"_qs);
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages,
+                 u"User: q2\n\nAssistant: a"_qs);
     }
 
     void changeDuringABackgroundWriteIsSavedToo()
@@ -76,7 +77,8 @@ private slots:
         session.document()->appendResponse(u"User: 1"_qs);
         session.document()->appendResponse(u"\n\nAssistant: 2"_qs);
         QTRY_VERIFY(!session.isEdited());
-        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: 1\n\nAssistant: 2"_qs);
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages,
+                 u"User: 1\n\nAssistant: 2"_qs);
     }
 
     void failedSaveShowsReasonAndStaysEdited()
@@ -121,7 +123,8 @@ private slots:
         QVERIFY(session.isEdited());
         QVERIFY(!session.saveError().isEmpty());
         QCOMPARE(contents(file), old);
-        QCOMPARE(QDir(m_dir.path()).entryList({u"atomic*"_qs}, QDir::Files), QStringList{u"atomic.confabo"_qs});
+        QCOMPARE(QDir(m_dir.path()).entryList({u"atomic*"_qs}, QDir::Files),
+                 QStringList{u"atomic.confabo"_qs});
     }
 
     void untitledDocumentKeepsARecoveryCopy()
@@ -136,7 +139,8 @@ private slots:
 
         session.document()->setMessages(u"User: precious"_qs);
         QTRY_VERIFY(QFile::exists(recovery));
-        QCOMPARE(ConfaboDocument::fromContents(contents(recovery), {})->messages, u"User: precious"_qs);
+        QCOMPARE(ConfaboDocument::fromContents(contents(recovery), {})->messages,
+                 u"User: precious"_qs);
         QVERIFY(session.isEdited()); // a recovery copy is not a save
         QVERIFY(session.needsClosePrompt());
 
@@ -159,6 +163,99 @@ private slots:
         session.document()->appendResponse(u"\n\nAssistant: late"_qs);
         QTest::qWait(100);
         QVERIFY(!QFile::exists(recovery));
+    }
+
+    void closeStepAsksFirstAboutAReplyOnItsWay_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<DocumentSession::CloseStep>("step");
+        QTest::addRow("empty untitled")
+            << true << QString() << false << false << DocumentSession::CloseNow;
+        QTest::addRow("untitled with content")
+            << true << u"User: hi"_qs << false << false << DocumentSession::AskAboutSaving;
+        QTest::addRow("untitled, reply on its way")
+            << true << u"User: hi"_qs << true << false << DocumentSession::AskAboutReply;
+        QTest::addRow("untitled, reply dropped: the save question follows")
+            << true << u"User: hi"_qs << true << true << DocumentSession::AskAboutSaving;
+        QTest::addRow("edited file")
+            << false << u"User: hi"_qs << false << false << DocumentSession::SaveFirst;
+        QTest::addRow("file, reply on its way")
+            << false << u"User: hi"_qs << true << false << DocumentSession::AskAboutReply;
+        QTest::addRow("file, reply dropped")
+            << false << u"User: hi"_qs << true << true << DocumentSession::SaveFirst;
+    }
+    void closeStepAsksFirstAboutAReplyOnItsWay()
+    {
+        QFETCH(bool, untitled);
+        QFETCH(QString, messages);
+        QFETCH(bool, pending);
+        QFETCH(bool, dropped);
+        QFETCH(DocumentSession::CloseStep, step);
+        DocumentSession session(sample(), untitled ? QString() : path(u"step.confabo"_qs),
+                                path(u"step-recovery.confabo"_qs), 1);
+        if (!messages.isEmpty())
+            session.document()->setMessages(messages);
+        if (pending)
+            session.document()->beginRequest();
+        if (dropped)
+            session.dropReply();
+        QCOMPARE(session.closeStep(), step);
+        session.discard();
+    }
+
+    void waitingClosesOnceTheReplyIsSaved()
+    {
+        const QString file = path(u"wait.confabo"_qs);
+        DocumentSession session(sample(u"User: hi"_qs), file, {}, 0);
+        QVERIFY(session.save());
+        session.document()->beginRequest();
+        session.closeWhenReplied();
+        QSignalSpy close(&session, &DocumentSession::closeRequested);
+        QTest::qWait(0);
+        QCOMPARE(close.count(), 0);
+
+        session.document()->appendResponse(u"\n\nAssistant: hello"_qs);
+        session.document()->endRequest();
+        QCOMPARE(close.count(), 0); // not on the completion's own stack
+        QVERIFY(close.wait());
+        QCOMPARE(session.closeStep(), DocumentSession::SaveFirst);
+        QVERIFY(session.save());
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages,
+                 u"User: hi\n\nAssistant: hello"_qs);
+
+        // A reply that ends the request resets the choice: the next one asks again.
+        session.document()->beginRequest();
+        QCOMPARE(session.closeStep(), DocumentSession::AskAboutReply);
+        session.document()->endRequest();
+    }
+
+    void droppedReplyAsksAgainForTheNextRequest()
+    {
+        DocumentSession session(sample(u"User: hi"_qs), path(u"drop.confabo"_qs), {}, 0);
+        session.document()->beginRequest();
+        session.dropReply();
+        QCOMPARE(session.closeStep(), DocumentSession::CloseNow);
+        session.document()->endRequest();
+        session.document()->beginRequest();
+        QCOMPARE(session.closeStep(), DocumentSession::AskAboutReply);
+        session.document()->endRequest();
+    }
+
+    void detachedSessionWritesNoLateReply()
+    {
+        const QString file = path(u"late.confabo"_qs);
+        DocumentSession session(sample(u"User: hi"_qs), file, {}, 0);
+        session.setAutosaveDelay(0);
+        QVERIFY(session.save());
+        session.document()->beginRequest();
+        session.detach();
+        session.document()->appendResponse(u"\n\nAssistant: too late"_qs);
+        session.document()->endRequest();
+        session.finishWrites();
+        QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: hi"_qs);
     }
 };
 

@@ -1,355 +1,281 @@
 #include "singleinstance.h"
 
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QProcess>
-#include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <algorithm>
-#include <chrono>
-#include <future>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
+using namespace Qt::StringLiterals;
 
-using namespace std::chrono_literals;
-
-// Two instances in one process: the hand-off blocks, so the second launch runs on
-// a thread of its own while the first one serves on this thread's event loop.
+// The hand-off between launches over a private session bus of the test's own:
+// the first instance in this process or in a process of its own, later launches
+// always as separate processes, as the desktop starts them.
 class TestSingleInstance : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QString m_path;
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_keyring;
+    QString m_address;
 
-    static std::future<bool> launchSecond(const QString &path, const QStringList &files)
+    static QDBusConnection connection(const QString &name) { return QDBusConnection(name); }
+
+    QProcessEnvironment environment(const QString &busAddress) const
     {
-        return std::async(std::launch::async, [path, files] {
-            SingleInstance second(path);
-            return second.handOff(files, 5000);
-        });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, busAddress);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"HOME"_s, m_dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"data"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"runtime"_s));
+        return env;
     }
 
-    static bool finishes(std::future<bool> &result)
+    void start(QProcess &process, const QString &program, const QStringList &arguments,
+               const QString &busAddress = {}) const
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (result.wait_for(0ms) != std::future_status::ready) {
-            if (clock.elapsed() > 10000)
-                return false;
-            QTest::qWait(5);
-        }
-        return true;
+        process.setProcessEnvironment(environment(busAddress.isEmpty() ? m_address : busAddress));
+        process.setWorkingDirectory(m_dir.filePath(u"launch"_s));
+        process.start(program, arguments);
     }
 
-    // Sends raw bytes and reports what came back before the server let go.
-    static QByteArray sendRaw(const QString &path, const QByteArray &bytes)
+    // Runs a launch to its end while this thread keeps serving the bus.
+    QByteArray launch(const QString &program, const QStringList &arguments, int *exitCode = nullptr,
+                      const QString &busAddress = {}) const
     {
-        QLocalSocket peer;
-        peer.connectToServer(path);
-        if (!peer.waitForConnected(1000))
-            return "not connected";
-        peer.write(bytes);
-        QByteArray reply;
-        QElapsedTimer clock;
-        clock.start();
-        while (peer.state() != QLocalSocket::UnconnectedState && clock.elapsed() < 10000) {
-            QTest::qWait(5);
-            reply += peer.readAll();
+        QProcess process;
+        QSignalSpy finished(&process, &QProcess::finished);
+        start(process, program, arguments, busAddress);
+        if (!finished.wait(20000)) {
+            process.kill();
+            process.waitForFinished();
+            return "did not finish";
         }
-        reply += peer.readAll();
-        return peer.state() == QLocalSocket::UnconnectedState ? reply : "still connected";
+        if (exitCode)
+            *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return process.readAllStandardOutput().trimmed();
+    }
+
+    static QByteArray readLine(QProcess &process)
+    {
+        QSignalSpy ready(&process, &QProcess::readyReadStandardOutput);
+        while (!process.canReadLine() && ready.wait(10000)) {
+        }
+        return process.readLine().trimmed();
     }
 
 private slots:
-    void init()
+    void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_path = m_dir->filePath("confabo.socket");
+        QVERIFY(m_dir.isValid());
+        for (const char *folder : {"launch", "config", "data", "runtime"})
+            QVERIFY(QDir(m_dir.path()).mkpath(QString::fromLatin1(folder)));
+        QFile::setPermissions(m_dir.filePath(u"runtime"_s), QFileDevice::ReadOwner |
+                                                                QFileDevice::WriteOwner |
+                                                                QFileDevice::ExeOwner);
+        m_bus.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s});
+        QVERIFY2(m_bus.waitForStarted(), "dbus-daemon is needed");
+        m_address = QString::fromUtf8(readLine(m_bus));
+        QVERIFY(!m_address.isEmpty());
+        QVERIFY(QDBusConnection::connectToBus(m_address, u"first"_s).isConnected());
+        QVERIFY(QDBusConnection::connectToBus(m_address, u"second"_s).isConnected());
+        // A real secret store on the private bus, so that opening a window reads the key as it
+        // would.
+        const QString keyring = QStandardPaths::findExecutable(u"gnome-keyring-daemon"_s);
+        if (!keyring.isEmpty()) {
+            start(m_keyring, keyring,
+                  {u"--foreground"_s, u"--unlock"_s, u"--components=secrets"_s});
+            m_keyring.write("test");
+            m_keyring.closeWriteChannel();
+            QTRY_VERIFY_WITH_TIMEOUT(connection(u"first"_s)
+                                         .interface()
+                                         ->isServiceRegistered(u"org.freedesktop.secrets"_s),
+                                     10000);
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        QDBusConnection::disconnectFromBus(u"first"_s);
+        QDBusConnection::disconnectFromBus(u"second"_s);
+        for (QProcess *process : {&m_keyring, &m_bus}) {
+            process->kill();
+            process->waitForFinished();
+        }
     }
 
     void handsFilesToRunningInstance_data()
     {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("received");
-        const QString cwd = QDir::currentPath();
+        QTest::addColumn<QStringList>("received"); // empty: an activation
+        const QString launchFolder = m_dir.filePath(u"launch"_s);
         QTest::addRow("plain second launch") << QStringList() << QStringList();
         QTest::addRow("absolute paths kept in order")
-            << QStringList{"/b/two.confabo", "/a/one.confabo"}
-            << QStringList{"/b/two.confabo", "/a/one.confabo"};
+            << QStringList{u"/b/two.confabo"_s, u"/a/one.confabo"_s}
+            << QStringList{u"/b/two.confabo"_s, u"/a/one.confabo"_s};
         QTest::addRow("relative path resolved against the launch folder")
-            << QStringList{"notes/chat.confabo"} << QStringList{cwd + "/notes/chat.confabo"};
+            << QStringList{u"notes/chat.confabo"_s}
+            << QStringList{launchFolder + u"/notes/chat.confabo"_s};
         QTest::addRow("dots cleaned, empty argument skipped")
-            << QStringList{"/a/./b/../c.confabo", ""} << QStringList{"/a/c.confabo"};
-        QTest::addRow("blanks, quotes and non-ASCII survive")
-            << QStringList{"/tmp/my \"chat\" ü 🙂.confabo"}
-            << QStringList{"/tmp/my \"chat\" ü 🙂.confabo"};
+            << QStringList{u"/a/./b/../c.confabo"_s, QString()} << QStringList{u"/a/c.confabo"_s};
+        QTest::addRow("blanks, quotes, percent and non-ASCII survive")
+            << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s}
+            << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s};
     }
     void handsFilesToRunningInstance()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, received);
-        SingleInstance first(m_path);
-        QVERIFY(first.listen());
-        QSignalSpy spy(&first, &SingleInstance::filesReceived);
+        SingleInstance first(connection(u"first"_s));
+        QCOMPARE(first.start({}), SingleInstance::Role::Primary);
+        QSignalSpy files(&first, &SingleInstance::filesReceived);
+        QSignalSpy activations(&first, &SingleInstance::activated);
 
-        auto result = launchSecond(m_path, arguments);
-        QVERIFY(finishes(result));
-        QVERIFY(result.get());
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(spy.at(0).at(0).toStringList(), received);
+        QCOMPARE(launch(QStringLiteral(SINGLE_INSTANCE_HOST), arguments), QByteArray("handed"));
+        QTRY_COMPARE(files.size() + activations.size(), 1);
+        if (received.isEmpty())
+            QCOMPARE(activations.size(), 1);
+        else
+            QCOMPARE(files.at(0).at(0).toStringList(), received);
     }
 
-    void handOffFailsWhenNobodyListens()
+    void answersTheDesktopsCalls_data()
     {
-        SingleInstance second(m_path);
-        QVERIFY(!second.handOff({"/a.confabo"}, 1000));
-        SingleInstance disabled{QString()};
-        QVERIFY(!disabled.handOff({}, 1000));
-        QVERIFY(!disabled.listen());
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QStringList>("received");
+        QTest::addColumn<int>("activations");
+        const QVariantMap platformData{{u"desktop-startup-id"_s, u"x"_s}};
+        QTest::addRow("Open keeps local files, drops web addresses")
+            << u"Open"_s
+            << QVariantList{QStringList{u"file:///a/b%20c.txt"_s, u"https://example.com/x"_s},
+                            platformData}
+            << QStringList{u"/a/b c.txt"_s} << 0;
+        QTest::addRow("Open with web addresses only does nothing")
+            << u"Open"_s << QVariantList{QStringList{u"https://example.com/x"_s}, platformData}
+            << QStringList() << 0;
+        QTest::addRow("Activate") << u"Activate"_s << QVariantList{platformData} << QStringList()
+                                  << 1;
+        QTest::addRow("the new-window action")
+            << u"ActivateAction"_s << QVariantList{u"new-window"_s, QVariantList(), platformData}
+            << QStringList() << 1;
+        QTest::addRow("an unknown action does nothing")
+            << u"ActivateAction"_s
+            << QVariantList{u"delete-everything"_s, QVariantList(), platformData} << QStringList()
+            << 0;
     }
-
-    void handOffGivesUpOnAHungInstance()
+    void answersTheDesktopsCalls()
     {
-        // Accepts connections but never runs its event loop during the hand-off.
-        QLocalServer hung;
-        QVERIFY(hung.listen(m_path));
-        SingleInstance second(m_path);
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(!second.handOff({"/a.confabo"}, 300));
-        QVERIFY(clock.elapsed() < 3000);
-    }
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QStringList, received);
+        QFETCH(int, activations);
+        SingleInstance first(connection(u"first"_s));
+        QCOMPARE(first.start({}), SingleInstance::Role::Primary);
+        QSignalSpy files(&first, &SingleInstance::filesReceived);
+        QSignalSpy activated(&first, &SingleInstance::activated);
 
-    void secondListenerLeavesFirstInPlace()
-    {
-        SingleInstance first(m_path);
-        QVERIFY(first.listen());
-        SingleInstance second(m_path);
-        QVERIFY(!second.listen());
-        QSignalSpy spy(&first, &SingleInstance::filesReceived);
-        auto result = launchSecond(m_path, {"/x.confabo"});
-        QVERIFY(finishes(result));
-        QVERIFY(result.get());
-        QCOMPARE(spy.size(), 1);
-    }
-
-    void staleSocketIsReplaced()
-    {
-        // What a crashed process leaves behind: a bound socket file nobody accepts on.
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray encoded = QFile::encodeName(m_path);
-        qstrncpy(address.sun_path, encoded.constData(), sizeof address.sun_path);
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        ::close(fd);
-        QVERIFY(QFile::exists(m_path));
-
-        SingleInstance second(m_path);
-        QVERIFY(!second.handOff({"/a.confabo"}, 1000));
-        QVERIFY(second.listen());
-        QSignalSpy spy(&second, &SingleInstance::filesReceived);
-        auto result = launchSecond(m_path, {"/a.confabo"});
-        QVERIFY(finishes(result));
-        QVERIFY(result.get());
-        QCOMPARE(spy.size(), 1);
-    }
-
-    void socketIsPrivateToTheUser()
-    {
-        SingleInstance first(m_path);
-        QVERIFY(first.listen());
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &info), 0);
-        QVERIFY(S_ISSOCK(info.st_mode));
-        QCOMPARE(info.st_mode & 077, 0u);
-    }
-
-    void malformedInputIsIgnored_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        const QByteArray big(SingleInstance::maxMessageBytes, 'a');
-        QTest::addRow("not JSON") << QByteArray("hello\n");
-        QTest::addRow("array") << QByteArray("[\"/a\"]\n");
-        QTest::addRow("no files key") << QByteArray("{\"paths\":[\"/a\"]}\n");
-        QTest::addRow("extra key") << QByteArray("{\"files\":[\"/a\"],\"x\":1}\n");
-        QTest::addRow("files not a list") << QByteArray("{\"files\":\"/a\"}\n");
-        QTest::addRow("number in list") << QByteArray("{\"files\":[\"/a\",3]}\n");
-        QTest::addRow("relative path") << QByteArray("{\"files\":[\"a.confabo\"]}\n");
-        QTest::addRow("resource path") << QByteArray("{\"files\":[\":/qt/qml/Main.qml\"]}\n");
-        QTest::addRow("URL") << QByteArray("{\"files\":[\"file:///a\"]}\n");
-        QTest::addRow("empty path") << QByteArray("{\"files\":[\"\"]}\n");
-        QTest::addRow("NUL in path") << QByteArray("{\"files\":[\"/a\\u0000b\"]}\n");
-        QTest::addRow("invalid UTF-8") << QByteArray("{\"files\":[\"/a\xff\xfe\"]}\n");
-        QTest::addRow("bytes after the message") << QByteArray("{\"files\":[]}\n{\"files\":[]}\n");
-        QTest::addRow("no end of line") << QByteArray("{\"files\":[]}");
-        QTest::addRow("oversized, no end of line") << "{\"files\":[\"/" + big;
-        QTest::addRow("oversized line") << "{\"files\":[\"/" + big + "\"]}\n";
-    }
-    void malformedInputIsIgnored()
-    {
-        QFETCH(QByteArray, bytes);
-        SingleInstance first(m_path);
-        first.setReadTimeout(300);
-        QVERIFY(first.listen());
-        QSignalSpy spy(&first, &SingleInstance::filesReceived);
-
-        QCOMPARE(sendRaw(m_path, bytes), QByteArray());
-        QCOMPARE(spy.size(), 0);
-
-        // The instance still serves well-formed launches afterwards.
-        auto result = launchSecond(m_path, {"/ok.confabo"});
-        QVERIFY(finishes(result));
-        QVERIFY(result.get());
-        QCOMPARE(spy.size(), 1);
-    }
-
-    void silentPeerDoesNotBlock()
-    {
-        SingleInstance first(m_path);
-        first.setReadTimeout(60000);
-        QVERIFY(first.listen());
-        QSignalSpy spy(&first, &SingleInstance::filesReceived);
-
-        QLocalSocket silent;
-        silent.connectToServer(m_path);
-        QVERIFY(silent.waitForConnected(1000));
-        auto result = launchSecond(m_path, {"/a.confabo"});
-        QVERIFY(finishes(result));
-        QVERIFY(result.get());
-        QCOMPARE(spy.size(), 1);
-        QCOMPARE(silent.state(), QLocalSocket::ConnectedState);
-
-        // Later peers get the shorter allowance and are let go when it runs out.
-        first.setReadTimeout(200);
-        QLocalSocket late;
-        late.connectToServer(m_path);
-        QVERIFY(late.waitForConnected(1000));
-        QTRY_COMPARE_WITH_TIMEOUT(late.state(), QLocalSocket::UnconnectedState, 5000);
-    }
-
-    void floodOfPeersIsCapped()
-    {
-        SingleInstance first(m_path);
-        first.setReadTimeout(60000);
-        QVERIFY(first.listen());
-        std::vector<std::unique_ptr<QLocalSocket>> peers;
-        for (int i = 0; i < SingleInstance::maxPendingPeers * 3; ++i) {
-            peers.push_back(std::make_unique<QLocalSocket>());
-            peers.back()->connectToServer(m_path);
-            QVERIFY(peers.back()->waitForConnected(1000));
-            QTest::qWait(1);
-        }
-        auto connected = [&] {
-            return std::count_if(peers.begin(), peers.end(), [](const auto &peer) {
-                return peer->state() == QLocalSocket::ConnectedState;
-            });
+        auto call = [](const QString &name, const QVariantList &args) {
+            QDBusMessage message = QDBusMessage::createMethodCall(
+                QString::fromLatin1(SingleInstance::serviceName),
+                QString::fromLatin1(SingleInstance::objectPath),
+                QString::fromLatin1(SingleInstance::interfaceName), name);
+            message.setArguments(args);
+            return connection(u"second"_s).asyncCall(message);
         };
-        QTRY_VERIFY_WITH_TIMEOUT(connected() <= SingleInstance::maxPendingPeers, 5000);
-        QVERIFY(connected() > 0);
+        QDBusPendingCall reply = call(method, arguments);
+        QTRY_VERIFY(reply.isFinished());
+        QVERIFY2(!reply.isError(), qPrintable(reply.error().message()));
+        // A later activation marks the end of whatever the first call delivered.
+        call(u"Activate"_s, {QVariantMap()});
+        QTRY_COMPARE(activated.size(), activations + 1);
+        QCOMPARE(files.size(), received.isEmpty() ? 0 : 1);
+        if (!received.isEmpty())
+            QCOMPARE(files.at(0).at(0).toStringList(), received);
     }
 
-    // Separate processes, as real launches are; the first one dies without
-    // cleaning up, as after a crash.
-    void handsOffBetweenProcessesAndSurvivesACrash()
+    void deliveryWaitsForTheEventLoop()
     {
-        const QString launchFolder = m_dir->filePath("launch");
-        QVERIFY(QDir().mkpath(launchFolder));
-        auto start = [this, &launchFolder](QProcess &process, const QStringList &files) {
-            process.setWorkingDirectory(launchFolder);
-            process.start(SINGLE_INSTANCE_HOST, QStringList{m_path} + files);
-            return process.waitForStarted(5000);
+        // Opening a window may run the event loop; inside the bus call it would re-enter it.
+        SingleInstance first(connection(u"first"_s));
+        QSignalSpy files(&first, &SingleInstance::filesReceived);
+        first.queueOpen({u"file:///one.txt"_s});
+        first.queueOpen({u"file:///two.txt"_s});
+        QCOMPARE(files.size(), 0);
+        QTRY_COMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).at(0).toStringList(), QStringList{u"/one.txt"_s});
+        QCOMPARE(files.at(1).at(0).toStringList(), QStringList{u"/two.txt"_s});
+    }
+
+    void withoutABusEveryLaunchRunsAlone()
+    {
+        SingleInstance disconnected{QDBusConnection(u"not connected"_s)};
+        QCOMPARE(disconnected.start({}), SingleInstance::Role::Alone);
+        const QString noBus = u"unix:path="_s + m_dir.filePath(u"no-bus-here"_s);
+        QCOMPARE(launch(QStringLiteral(SINGLE_INSTANCE_HOST), {u"/a.txt"_s}, nullptr, noBus),
+                 QByteArray("alone"));
+    }
+
+    void nameIsFreeOnceTheOwnerDies()
+    {
+        QProcess owner;
+        start(owner, QStringLiteral(SINGLE_INSTANCE_HOST), {});
+        QCOMPARE(readLine(owner), QByteArray("primary"));
+        owner.kill();
+        QVERIFY(owner.waitForFinished());
+
+        QProcess next;
+        start(next, QStringLiteral(SINGLE_INSTANCE_HOST), {u"/after/crash.txt"_s});
+        QCOMPARE(readLine(next), QByteArray("primary"));
+        next.kill();
+        QVERIFY(next.waitForFinished());
+    }
+
+    // The real app, handed one file after another by real launches: it stays up
+    // and opens each file in a window of its own.
+    void sixFilesReachTheRunningApp()
+    {
+        QProcess app;
+        start(app, QStringLiteral(CONFABO_BINARY), {});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            connection(u"second"_s)
+                .interface()
+                ->isServiceRegistered(QString::fromLatin1(SingleInstance::serviceName)),
+            20000);
+        QStringList paths;
+        for (int i = 1; i <= 6; ++i) {
+            const QString path = m_dir.filePath(u"launch/notes %1.txt"_s.arg(i));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("User: note " + QByteArray::number(i));
+            file.close();
+            paths.prepend(path);
+            int exitCode = -1;
+            launch(QStringLiteral(CONFABO_BINARY), {QFileInfo(path).fileName()}, &exitCode);
+            QCOMPARE(exitCode, 0);
+            QCOMPARE(app.state(), QProcess::Running);
+        }
+        // Each file opened gets a window and a place among the recent files (a later
+        // save may reorder them).
+        std::sort(paths.begin(), paths.end());
+        const QString state = m_dir.filePath(u"data/Confabo/Confabo/state.ini"_s);
+        auto recent = [&state] {
+            QStringList files =
+                QSettings(state, QSettings::IniFormat).value(u"recentFiles"_s).toStringList();
+            std::sort(files.begin(), files.end());
+            return files;
         };
-        auto readLine = [](QProcess &process) {
-            while (!process.canReadLine() && process.waitForReadyRead(10000)) {
-            }
-            return process.readLine().trimmed();
-        };
-
-        QProcess first;
-        QVERIFY(start(first, {}));
-        QCOMPARE(readLine(first), QByteArray("listening"));
-
-        QProcess second;
-        QVERIFY(start(second, {"chat.confabo", "/abs/other.confabo"}));
-        QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("handed"));
-        const QByteArray expected =
-            "[\"" + launchFolder.toUtf8() + "/chat.confabo\",\"/abs/other.confabo\"]";
-        QCOMPARE(readLine(first), expected);
-
-        first.kill();
-        QVERIFY(first.waitForFinished(5000));
-        QVERIFY(QFile::exists(m_path));
-
-        QProcess third;
-        QVERIFY(start(third, {"/after/crash.confabo"}));
-        QCOMPARE(readLine(third), QByteArray("listening"));
-        third.kill();
-        third.waitForFinished(5000);
-    }
-
-    void defaultPathIsPrivate_data()
-    {
-        QTest::addColumn<int>("runtimeMode");  // -1: unset
-        QTest::addColumn<int>("fallbackMode"); // -1: not there yet
-        QTest::addColumn<QString>("expectedFolder");
-        QTest::addRow("runtime folder") << 0700 << -1 << "runtime";
-        QTest::addRow("runtime folder open to others") << 0755 << -1 << "fallback";
-        QTest::addRow("no runtime folder") << -1 << -1 << "fallback";
-        QTest::addRow("own fallback folder reused") << -1 << 0700 << "fallback";
-        QTest::addRow("fallback folder open to others") << -1 << 0777 << "";
-    }
-    void defaultPathIsPrivate()
-    {
-        QFETCH(int, runtimeMode);
-        QFETCH(int, fallbackMode);
-        QFETCH(QString, expectedFolder);
-        const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-        const QByteArray savedTemp = qgetenv("TMPDIR");
-        auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", savedRuntime);
-            qputenv("TMPDIR", savedTemp);
-        });
-
-        const QString runtime = m_dir->filePath("runtime");
-        const QString temp = m_dir->filePath("temp");
-        const QString fallback = temp + "/confabo-" + QString::number(::geteuid());
-        QVERIFY(QDir().mkpath(temp));
-        if (runtimeMode >= 0) {
-            QVERIFY(QDir().mkpath(runtime));
-            QCOMPARE(::chmod(QFile::encodeName(runtime).constData(), mode_t(runtimeMode)), 0);
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        } else {
-            qunsetenv("XDG_RUNTIME_DIR");
-        }
-        if (fallbackMode >= 0) {
-            QVERIFY(QDir().mkpath(fallback));
-            QCOMPARE(::chmod(QFile::encodeName(fallback).constData(), mode_t(fallbackMode)), 0);
-        }
-        qputenv("TMPDIR", QFile::encodeName(temp));
-
-        const QString path = SingleInstance::defaultSocketPath();
-        if (expectedFolder.isEmpty()) {
-            QCOMPARE(path, QString());
-            return;
-        }
-        const QString folder = expectedFolder == "runtime" ? runtime : fallback;
-        QCOMPARE(path, folder + "/confabo.socket");
-        struct stat info {};
-        QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
-        QCOMPARE(info.st_mode & 077, 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(recent(), paths, 20000);
+        QCOMPARE(app.state(), QProcess::Running);
+        app.terminate();
+        QVERIFY(app.waitForFinished());
     }
 };
 
