@@ -14,7 +14,7 @@ private slots:
     {
         for (const char *name : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND", "LIBGL_ALWAYS_SOFTWARE"})
             qunsetenv(name);
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+        QQuickWindow::setSceneGraphBackend(QString());
     }
 
     void choice_data()
@@ -35,7 +35,7 @@ private slots:
         QFETCH(bool, software);
         qputenv(variable.constData(), value);
         QCOMPARE(RenderBackend::choose(), software);
-        QCOMPARE(QQuickWindow::graphicsApi() == QSGRendererInterface::Software, software);
+        QCOMPARE(QQuickWindow::sceneGraphBackend() == QStringLiteral("software"), software);
     }
 
     // Without a GPU render node the only OpenGL here is a software rasterizer.
@@ -44,7 +44,7 @@ private slots:
         if (!QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty())
             QSKIP("this machine has a GPU render node");
         QVERIFY(RenderBackend::choose());
-        QCOMPARE(QQuickWindow::graphicsApi(), QSGRendererInterface::Software);
+        QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));
     }
 };
 

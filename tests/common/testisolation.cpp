@@ -27,10 +27,13 @@ bool insideIsolatedTestEnvironment(std::string *why)
     const std::string root = variable("CONFABO_TEST_ROOT");
     if (root.empty() || root.front() != '/')
         return fail(why, "CONFABO_TEST_ROOT is not set");
-    if (variable("DBUS_SESSION_BUS_ADDRESS") != "unix:path=" + root + "/bus")
+    // A test may also point a child at a bus that does not exist, inside the same folder.
+    const std::string bus = variable("DBUS_SESSION_BUS_ADDRESS");
+    const std::string inside = "unix:path=" + root + "/";
+    if (bus.compare(0, inside.size(), inside) != 0 || bus.find("/..") != std::string::npos)
         return fail(why, "the session bus is not the launcher's private one");
     std::error_code error;
-    if (!std::filesystem::is_socket(root + "/bus", error))
+    if (bus == inside + "bus" && !std::filesystem::is_socket(root + "/bus", error))
         return fail(why, "the private session bus is gone");
     if (variable("HOME") != root + "/home")
         return fail(why, "HOME is not the launcher's temporary home");
