@@ -317,6 +317,23 @@ private slots:
                           {},
                           ScriptedResponse::Behaviour::closeMidAnswer}}
             << 1 << transport << u"Network error talking to 127.0.0.1"_qs;
+        // However the connection ends before an answer, the POST goes out once.
+        using B = ScriptedResponse::Behaviour;
+        const ScriptedResponse again = answer(200, replyWith(R"("billed twice")"));
+        QTest::addRow("closed unanswered")
+            << Responses{{200, {}, {}, {}, B::closeUnanswered}, again} << 1 << transport
+            << u"Network error: the connection to 127.0.0.1 ended without an HTTP answer"_qs;
+        QTest::addRow("reset unanswered")
+            << Responses{{200, {}, {}, {}, B::resetUnanswered}, again} << 1 << transport
+            << u"Network error: the connection to 127.0.0.1 ended without an HTTP answer"_qs;
+        QTest::addRow("not HTTP")
+            << Responses{{200, "SSH-2.0-OpenSSH_9.2\r\n\r\n", {}, {}, B::rawBytes}, again} << 1
+            << transport
+            << u"Network error: the connection to 127.0.0.1 ended without an HTTP answer"_qs;
+        QTest::addRow("closed unanswered, then 503s")
+            << Responses{answer(503, "busy"), {200, {}, {}, {}, B::closeUnanswered}, again} << 2
+            << transport
+            << u"Network error: the connection to 127.0.0.1 ended without an HTTP answer"_qs;
     }
     void outcomes()
     {
@@ -484,6 +501,7 @@ private slots:
             QCOMPARE(m_server->requests().size(), 2);
             QCOMPARE(m_server->requests()[1].path, "/v2/chat");
             QCOMPARE(m_server->requests()[1].header("Authorization"), "Bearer sk-test");
+            QCOMPARE(m_server->requests()[1].body, m_server->requests()[0].body);
         } else {
             QCOMPARE(m_server->requests().size(), 1);
             QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::apiError);
