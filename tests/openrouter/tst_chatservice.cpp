@@ -365,6 +365,23 @@ private slots:
             QVERIFY2(result.failure().text().contains(text), qPrintable(result.failure().text()));
     }
 
+    // A byte now and then keeps the idle timeout from firing; the deadline still ends it.
+    void deadlineEndsATrickle()
+    {
+        ScriptedResponse slow = answer(200, replyWith(R"("slow")") + QByteArray(400, ' '));
+        slow.behaviour = ScriptedResponse::Behaviour::trickle;
+        slow.delay = 50ms;
+        m_server->enqueue(slow);
+        const QString base = m_server->baseURL();
+        auto delivery = send(ChatService([base] { return base; }, nullptr, 2s, 300ms));
+        QVERIFY(waitForDelivery(*delivery, 15000));
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(!delivery->result->ok());
+        QCOMPARE(delivery->result->failure().kind(), ChatFailure::Kind::transport);
+        QCOMPARE(delivery->result->failure().text(),
+                 u"Network error: no whole answer from 127.0.0.1 within 300 ms"_qs);
+    }
+
     void connectionRefused()
     {
         QTcpServer closed;
