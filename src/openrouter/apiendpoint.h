@@ -13,7 +13,10 @@
 namespace ApiEndpoint {
 
 inline constexpr char16_t defaultBaseURL[] = u"https://openrouter.ai";
-inline constexpr std::chrono::milliseconds defaultTimeout{60'000};
+inline constexpr std::chrono::milliseconds defaultTimeout{60'000}; // with no byte arriving
+// The whole of one request. Reasoning models may think for many minutes before a
+// non-streamed reply, while the service keeps the connection alive with blanks.
+inline constexpr std::chrono::milliseconds defaultDeadline{15 * 60'000};
 
 // Read again for every request, so a changed setting applies at once.
 using BaseURLProvider = std::function<QString()>;

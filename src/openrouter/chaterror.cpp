@@ -1,7 +1,43 @@
 #include "chaterror.h"
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString oneLine(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineBreak(text[i])) {
+            result += text[i];
+            continue;
+        }
+        result += u' ';
+        while (i + 1 < text.size() && isLineBreak(text[i + 1]))
+            ++i;
+    }
+    return result;
+}
+
 ChatError::ChatError(Kind kind, QString detail, QStringList providers)
-    : m_kind(kind), m_detail(std::move(detail)), m_providers(std::move(providers))
+    : m_kind(kind), m_detail(oneLine(detail)), m_providers(std::move(providers))
 {
 }
 

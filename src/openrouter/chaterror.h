@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 
+// The text with every run of line breaks (CR, LF, VT, FF, NEL, U+2028, U+2029)
+// made one space. Server text ends up in an "Error: " block of the transcript,
+// where a line starting "User: " would pose as a message of its own.
+QString oneLine(const QString &text);
+
 // A failure the OpenRouter client detects itself. errorDescription() is the
 // text the user reads in the transcript.
 class ChatError {

@@ -21,7 +21,7 @@ public:
     // The ChatError, or nullptr for a transport or decoding failure.
     const ChatError *chatError() const { return std::get_if<ChatError>(&m_value); }
 
-    // The text the transcript shows after "Error: ".
+    // The text the transcript shows after "Error: ", always one line.
     QString text() const;
 
     friend bool operator==(const ChatFailure &, const ChatFailure &) = default;
@@ -32,7 +32,7 @@ private:
         QString text;
         friend bool operator==(const Described &, const Described &) = default;
     };
-    ChatFailure(Kind kind, const QString &text) : m_value(Described{kind, text}) {}
+    ChatFailure(Kind kind, const QString &text) : m_value(Described{kind, oneLine(text)}) {}
 
     std::variant<ChatError, Described> m_value;
 };

@@ -15,10 +15,10 @@ constexpr qsizetype maximumAttempts = 3;
 class ChatCall : public PendingCall<QString> {
 public:
     ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
-             std::chrono::milliseconds timeout, QString model, QList<APIMessage> messages,
-             QString apiKey, Completion completion, QObject *context)
+             std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, QString model,
+             QList<APIMessage> messages, QString apiKey, Completion completion, QObject *context)
         : PendingCall(std::move(completion), context), m_baseURL(std::move(baseURL)),
-          m_network(network), m_timeout(timeout), m_model(std::move(model)),
+          m_network(network), m_timeout(timeout), m_deadline(deadline), m_model(std::move(model)),
           m_messages(std::move(messages)), m_apiKey(std::move(apiKey))
     {
     }
@@ -41,10 +41,12 @@ public:
             "POST",
             {{"Authorization", authorization.value()}, {"Content-Type", "application/json"}},
             encodeChatRequest(m_model, m_messages, providers),
-            m_timeout};
-        watch(sendHttpRequest(*m_network, outgoing, [this, index](ChatResult<HttpResponse> outcome) {
-            classify(index, std::move(outcome));
-        }));
+            m_timeout,
+            m_deadline};
+        watch(
+            sendHttpRequest(*m_network, outgoing, [this, index](ChatResult<HttpResponse> outcome) {
+                classify(index, std::move(outcome));
+            }));
     }
 
 private:
@@ -74,6 +76,7 @@ private:
     ApiEndpoint::BaseURLProvider m_baseURL;
     QPointer<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
     QString m_model;
     QList<APIMessage> m_messages;
     QString m_apiKey;
@@ -82,8 +85,8 @@ private:
 } // namespace
 
 ChatService::ChatService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
-                         std::chrono::milliseconds timeout)
-    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout)
+                         std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
+    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout), m_deadline(deadline)
 {
 }
 
@@ -92,9 +95,9 @@ void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString 
                               Completion completion, QObject *context) const
 {
     QNetworkAccessManager *network = m_network ? m_network : &defaultNetworkAccessManager();
-    auto *call =
-        new ChatCall(m_baseURL, network, m_timeout, model, assembleMessages(messages, systemPrompt),
-                     apiKey, std::move(completion), context);
+    auto *call = new ChatCall(m_baseURL, network, m_timeout, m_deadline, model,
+                              assembleMessages(messages, systemPrompt), apiKey,
+                              std::move(completion), context);
     if (apiKey.isEmpty())
         return call->finishLater(ChatError::missingAPIKey());
     call->performRequest(0);

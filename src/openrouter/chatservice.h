@@ -29,7 +29,8 @@ public:
     explicit ChatService(
         ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
         QNetworkAccessManager *network = nullptr,
-        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
+        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
+        std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
     // Calls completion exactly once, on this thread and never before returning,
     // with the reply text or the failure. Without a context the completion runs
@@ -42,4 +43,5 @@ private:
     ApiEndpoint::BaseURLProvider m_baseURL;
     QNetworkAccessManager *m_network;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
 };

@@ -1,4 +1,5 @@
 #include "httpexchange.h"
+#include "singlesendbody.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -6,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <memory>
 
@@ -33,86 +35,175 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 QString durationText(std::chrono::milliseconds timeout)
 {
+    if (timeout.count() > 60'000 && timeout.count() % 60'000 == 0)
+        return QStringLiteral("%1 minutes").arg(timeout.count() / 60'000);
     if (timeout.count() % 1000 == 0)
         return QStringLiteral("%1 seconds").arg(timeout.count() / 1000);
     return QStringLiteral("%1 ms").arg(timeout.count());
 }
 
-struct Exchange {
-    HttpCompletion done;
-    QUrl url;
-    std::chrono::milliseconds timeout;
-    std::optional<QUrl> refusedRedirect;
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    void finish(ChatResult<HttpResponse> result)
+constexpr int maximumRedirects = 10;
+
+class Exchange final : public HttpExchange {
+public:
+    Exchange(QNetworkAccessManager &network, OutgoingRequest outgoing, HttpCompletion done)
+        : m_network(&network), m_origin(outgoing.url), m_outgoing(std::move(outgoing)),
+          m_done(std::move(done))
     {
-        if (!done)
-            return;
-        HttpCompletion call = std::move(done);
-        done = nullptr;
-        call(std::move(result));
+        m_deadline.setSingleShot(true);
+        m_deadline.setTimerType(Qt::CoarseTimer);
+        connect(&m_deadline, &QTimer::timeout, this, [this] {
+            m_deadlinePassed = true;
+            abort();
+        });
+        m_deadline.start(m_outgoing.deadline);
+        send();
+    }
+
+    void abort() override
+    {
+        if (m_current)
+            m_current->abort();
+    }
+
+private:
+    void send()
+    {
+        if (!m_network)
+            return finish(dropped());
+        QNetworkRequest request(m_outgoing.url);
+        for (const auto &[name, value] : m_outgoing.headers)
+            request.setRawHeader(name, value);
+        request.setTransferTimeout(int(m_outgoing.timeout.count()));
+        // Redirects are ours to follow: Qt would need to read the body a second time.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply *reply = nullptr;
+        if (m_outgoing.method == "POST") {
+            auto *body = new SingleSendBody(m_outgoing.body);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, m_outgoing.body.size());
+            request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+            reply = m_network->post(request, body);
+            body->setParent(reply);
+        } else {
+            reply = m_network->get(request);
+        }
+        m_current = reply;
+        connect(reply, &QNetworkReply::finished, this, [this, reply] {
+            m_current = nullptr;
+            reply->deleteLater();
+            finished(*reply);
+        });
+        // The manager deletes its replies when it goes; the caller still hears back.
+        connect(reply, &QObject::destroyed, this, [this, reply] {
+            if (m_current == reply) {
+                m_current = nullptr;
+                finish(dropped());
+            }
+        });
+    }
+
+    ChatFailure dropped() const
+    {
+        return ChatFailure::transport(
+            QStringLiteral("Network error: the request to %1 was dropped").arg(m_origin.host()));
+    }
+
+    void finished(QNetworkReply &reply)
+    {
+        const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const QVariant target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute);
+        // Qt itself fails a 307 or 308 with ContentReSendError, since it cannot read
+        // the body again; following it here sends a fresh one, as the server asked.
+        const QNetworkReply::NetworkError error = reply.error();
+        if ((error == QNetworkReply::NoError || error == QNetworkReply::ContentReSendError) &&
+            isRedirect(status.toInt()) && target.isValid())
+            return follow(status.toInt(), m_outgoing.url.resolved(target.toUrl()));
+        finish(outcome(reply));
+    }
+
+    // As a browser does: 307 and 308 repeat the request, the others turn it into a GET.
+    void follow(int status, const QUrl &target)
+    {
+        if (!sameOrigin(m_origin, target))
+            return finish(ChatError::apiError(
+                QStringLiteral("the server redirected to %1; the API key is only sent to the "
+                               "configured base URL")
+                    .arg(target.toDisplayString())));
+        if (++m_redirects > maximumRedirects)
+            return finish(ChatFailure::transport(
+                QStringLiteral("Network error: too many redirects from %1").arg(m_origin.host())));
+        m_outgoing.url = target;
+        if (status != 307 && status != 308 && m_outgoing.method != "GET") {
+            m_outgoing.method = "GET";
+            m_outgoing.body.clear();
+            m_outgoing.headers.removeIf([](const auto &h) { return h.first == "Content-Type"; });
+        }
+        send();
     }
 
     ChatResult<HttpResponse> outcome(QNetworkReply &reply) const
     {
-        if (refusedRedirect)
-            return ChatError::apiError(
-                QStringLiteral("the server redirected to %1; the API key is only sent to the "
-                               "configured base URL")
-                    .arg(refusedRedirect->toDisplayString()));
-
         const QNetworkReply::NetworkError error = reply.error();
         const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (m_deadlinePassed)
+            return ChatFailure::transport(
+                QStringLiteral("Network error: no whole answer from %1 "
+                               "within %2")
+                    .arg(m_origin.host(), durationText(m_outgoing.deadline)));
         if (error == QNetworkReply::OperationCanceledError)
             return ChatFailure::transport(
                 QStringLiteral("Network error: no answer from %1 within %2")
-                    .arg(url.host(), durationText(timeout)));
+                    .arg(m_origin.host(), durationText(m_outgoing.timeout)));
+        // Qt asks to send the body again after a connection that ended with no
+        // HTTP answer (closed, reset, or bytes that are not HTTP); it cannot be.
+        if (error == QNetworkReply::ContentReSendError)
+            return ChatFailure::transport(
+                QStringLiteral("Network error: the connection to %1 ended without an HTTP "
+                               "answer; the request was not sent again, so it is not paid "
+                               "for twice")
+                    .arg(m_origin.host()));
         if (isTransportError(error) || (!status.isValid() && error != QNetworkReply::NoError))
             return ChatFailure::transport(QStringLiteral("Network error talking to %1: %2")
-                                              .arg(url.host(), reply.errorString()));
+                                              .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
             return HttpResponse{std::nullopt, reply.readAll()};
         return HttpResponse{status.toInt(), reply.readAll()};
     }
+
+    void finish(ChatResult<HttpResponse> result)
+    {
+        if (!m_done)
+            return;
+        m_deadline.stop();
+        m_current = nullptr;
+        HttpCompletion call = std::move(m_done);
+        m_done = nullptr;
+        deleteLater();
+        call(std::move(result));
+    }
+
+    QPointer<QNetworkAccessManager> m_network;
+    QUrl m_origin;
+    OutgoingRequest m_outgoing;
+    HttpCompletion m_done;
+    QNetworkReply *m_current = nullptr; // cleared as soon as it finishes or goes
+    QTimer m_deadline;
+    int m_redirects = 0;
+    bool m_deadlinePassed = false;
 };
 
 } // namespace
 
-QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
-                               HttpCompletion done)
+HttpExchange *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
+                              HttpCompletion done)
 {
-    QNetworkRequest request(outgoing.url);
-    for (const auto &[name, value] : outgoing.headers)
-        request.setRawHeader(name, value);
-    request.setTransferTimeout(int(outgoing.timeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::UserVerifiedRedirectPolicy);
-
-    QNetworkReply *reply =
-        outgoing.method == "POST" ? network.post(request, outgoing.body) : network.get(request);
-    auto exchange =
-        std::make_shared<Exchange>(Exchange{std::move(done), outgoing.url, outgoing.timeout, {}});
-
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, exchange](const QUrl &to) {
-        const QUrl target = exchange->url.resolved(to);
-        if (sameOrigin(exchange->url, target)) {
-            emit reply->redirectAllowed();
-        } else {
-            exchange->refusedRedirect = target;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, exchange] {
-        reply->deleteLater();
-        exchange->finish(exchange->outcome(*reply));
-    });
-    // The manager deletes its replies when it goes; the caller still hears back.
-    QObject::connect(reply, &QObject::destroyed, [exchange] {
-        exchange->finish(
-            ChatFailure::transport(QStringLiteral("Network error: the request to %1 was dropped")
-                                       .arg(exchange->url.host())));
-    });
-    return reply;
+    return new Exchange(network, outgoing, std::move(done));
 }
 
 ChatResult<QByteArray> bearerAuthorization(const QString &apiKey)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QUrl>
 
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <utility>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 // One HTTP request of the client, with exactly the headers given.
 struct OutgoingRequest {
@@ -20,7 +20,8 @@ struct OutgoingRequest {
     QByteArray method; // "GET" or "POST"
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    std::chrono::milliseconds timeout;
+    std::chrono::milliseconds timeout;  // with no byte arriving
+    std::chrono::milliseconds deadline; // for the whole exchange, however slowly bytes come
 };
 
 struct HttpResponse {
@@ -30,12 +31,24 @@ struct HttpResponse {
 
 using HttpCompletion = std::function<void(ChatResult<HttpResponse>)>;
 
+// One request in flight, with the same-origin redirects it follows.
+class HttpExchange : public QObject {
+public:
+    // Ends the exchange; its completion still runs, with a transport failure.
+    virtual void abort() = 0;
+
+protected:
+    HttpExchange() = default;
+};
+
 // Sends the request and calls done exactly once on the network manager's thread:
 // with the whole answer, whatever its status, or with a transport failure (no
-// connection, no data for the timeout, an answer cut short). Redirects are only
-// followed within the same origin, so the key never reaches another host.
-QNetworkReply *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
-                               HttpCompletion done);
+// connection, no data for the timeout, the deadline passed, an answer cut short).
+// The body is sent at most once per request: a connection that ends before an
+// answer is a failure, never a silent resend. Redirects are only followed within
+// the same origin, so the key never reaches another host.
+HttpExchange *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
+                              HttpCompletion done);
 
 // "Bearer " and the key, or an apiError when the key holds a line break or another
 // control character, which would end the header and let the rest pose as more headers.

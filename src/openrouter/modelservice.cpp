@@ -41,8 +41,8 @@ void buildInBackground(QByteArray body, ModelsCall *call, std::shared_ptr<Cache>
 } // namespace
 
 ModelService::ModelService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
-                           std::chrono::milliseconds timeout)
-    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout)
+                           std::chrono::milliseconds timeout, std::chrono::milliseconds deadline)
+    : m_baseURL(std::move(baseURL)), m_network(network), m_timeout(timeout), m_deadline(deadline)
 {
 }
 
@@ -55,9 +55,11 @@ ModelService &ModelService::shared()
 }
 
 void ModelService::resetShared(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
-                               std::chrono::milliseconds timeout)
+                               std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds deadline)
 {
-    sharedInstance() = std::make_unique<ModelService>(std::move(baseURL), network, timeout);
+    sharedInstance() =
+        std::make_unique<ModelService>(std::move(baseURL), network, timeout, deadline);
 }
 
 void ModelService::fetchModels(const QString &apiKey, Completion completion, QObject *context)
@@ -76,10 +78,10 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
         return call->finishLater(authorization.failure());
 
     const OutgoingRequest outgoing{
-        url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout};
+        url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout, m_deadline};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
-    call->watch(
-        sendHttpRequest(network, outgoing, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
+    call->watch(sendHttpRequest(
+        network, outgoing, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
             if (!outcome.ok())
                 return call->finish(outcome.failure());
             const HttpResponse &response = outcome.value();

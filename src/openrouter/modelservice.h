@@ -26,7 +26,8 @@ public:
     explicit ModelService(
         ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
         QNetworkAccessManager *network = nullptr,
-        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
+        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
+        std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
     // The one instance of the process, made on first use.
     static ModelService &shared();
@@ -34,7 +35,8 @@ public:
     // setting in; tests point it at a loopback server). Calls in flight still complete.
     static void resetShared(ApiEndpoint::BaseURLProvider baseURL,
                             QNetworkAccessManager *network = nullptr,
-                            std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout);
+                            std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
+                            std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
     // The cached list if there is one, whatever the key; else an empty list for an
     // empty key (not cached); else fetched, and cached when it arrives whole.
@@ -52,5 +54,6 @@ private:
     ApiEndpoint::BaseURLProvider m_baseURL;
     QNetworkAccessManager *m_network;
     std::chrono::milliseconds m_timeout;
+    std::chrono::milliseconds m_deadline;
     std::shared_ptr<Cache> m_cache = std::make_shared<Cache>();
 };

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chatfailure.h"
+#include "httpexchange.h"
 
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 
@@ -22,22 +22,22 @@ public:
     {
         if (context)
             QObject::connect(context, &QObject::destroyed, this, [this] {
-                if (m_reply)
-                    m_reply->abort();
+                if (m_exchange)
+                    m_exchange->abort();
             });
     }
 
     bool abandoned() const { return m_hasContext && !m_context; }
 
     // The request in flight, aborted when the context goes away.
-    void watch(QNetworkReply *reply) { m_reply = reply; }
+    void watch(HttpExchange *exchange) { m_exchange = exchange; }
 
     void finish(ChatResult<T> result)
     {
         if (m_finished)
             return;
         m_finished = true;
-        m_reply = nullptr;
+        m_exchange = nullptr;
         if (!abandoned())
             m_completion(std::move(result));
         deleteLater();
@@ -54,7 +54,7 @@ public:
 private:
     Completion m_completion;
     QPointer<QObject> m_context;
-    QPointer<QNetworkReply> m_reply;
+    QPointer<HttpExchange> m_exchange;
     bool m_hasContext = false;
     bool m_finished = false;
 };

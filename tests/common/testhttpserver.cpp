@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace {
 
 QByteArray reasonPhrase(int status)
@@ -142,9 +144,24 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
                                                   ScriptedResponse::Behaviour::answer}
                                : m_script.dequeue();
         emit requestReceived();
-        if (response.behaviour == ScriptedResponse::Behaviour::neverAnswer)
+        using enum ScriptedResponse::Behaviour;
+        if (response.behaviour == neverAnswer)
             continue;
-        if (response.delay.count() > 0)
+        if (response.behaviour == closeUnanswered || response.behaviour == resetUnanswered) {
+            // A zero linger makes the close a reset rather than an orderly end.
+            if (response.behaviour == resetUnanswered) {
+                const linger reset{1, 0};
+                ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset,
+                             sizeof reset);
+            }
+            socket->abort();
+            return;
+        }
+        if (response.behaviour == rawBytes) {
+            socket->write(response.body);
+            continue;
+        }
+        if (response.delay.count() > 0 && response.behaviour != trickle)
             QTimer::singleShot(response.delay, socket,
                                [this, socket, response] { respond(socket, response); });
         else
@@ -163,10 +180,23 @@ void TestHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &respons
     head += "\r\n";
 
     socket->write(head);
+    if (response.behaviour == ScriptedResponse::Behaviour::trickle)
+        return trickle(socket, response.body, response.delay);
     if (response.behaviour == ScriptedResponse::Behaviour::closeMidAnswer) {
         socket->write(response.body.left(response.body.size() / 2));
         socket->disconnectFromHost();
         return;
     }
     socket->write(response.body);
+}
+
+void TestHttpServer::trickle(QTcpSocket *socket, const QByteArray &rest,
+                             std::chrono::milliseconds interval)
+{
+    if (rest.isEmpty())
+        return;
+    QTimer::singleShot(interval, socket, [this, socket, rest, interval] {
+        socket->write(rest.left(1));
+        trickle(socket, rest.mid(1), interval);
+    });
 }

@@ -19,9 +19,13 @@ using HttpHeaders = QList<std::pair<QByteArray, QByteArray>>;
 // What the server does with the next request.
 struct ScriptedResponse {
     enum class Behaviour {
-        answer,         // the status and body, after the delay
-        neverAnswer,    // keep the connection open and say nothing
-        closeMidAnswer, // send the head and half the body, then close
+        answer,          // the status and body, after the delay
+        neverAnswer,     // keep the connection open and say nothing
+        closeMidAnswer,  // send the head and half the body, then close
+        closeUnanswered, // close the connection without a byte of answer
+        resetUnanswered, // reset the connection (TCP RST) without a byte of answer
+        rawBytes,        // send the body as it is, no HTTP head, and keep the connection
+        trickle,         // send the head, then one byte of the body every delay
     };
 
     int status = 200;
@@ -68,6 +72,7 @@ private:
     void accept();
     void readFrom(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const ScriptedResponse &response);
+    void trickle(QTcpSocket *socket, const QByteArray &rest, std::chrono::milliseconds interval);
 
     QTcpServer m_server;
     QQueue<ScriptedResponse> m_script;
