@@ -334,8 +334,8 @@ void ConfaboApp::quitWhenIdle()
     if (!(m_quitting ? m_order.isEmpty() : (!windowsOpen && m_order.isEmpty())))
         return;
     // A key the settings window stored on closing is still on its way to the store.
-    if (ApiKey::instance()->isBusy()) {
-        connect(ApiKey::instance(), &ApiKey::idle, this, &ConfaboApp::quitWhenIdle,
+    if (ApiKey::instance()->isStoring()) {
+        connect(ApiKey::instance(), &ApiKey::storesFinished, this, &ConfaboApp::quitWhenIdle,
                 Qt::UniqueConnection);
         return;
     }

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -86,6 +87,12 @@ void ApiKey::store(const QString &text)
     queueRead();
 }
 
+bool ApiKey::isStoring() const
+{
+    return std::any_of(m_steps.begin(), m_steps.end(),
+                       [](const Step &step) { return step.kind != Step::Read; });
+}
+
 void ApiKey::readFresh(QObject *context, KeyCallback callback)
 {
     queueRead().waiters.append(Waiter{context, std::move(callback)});
@@ -93,12 +100,8 @@ void ApiKey::readFresh(QObject *context, KeyCallback callback)
 
 void ApiKey::runNext()
 {
-    if (m_running)
+    if (m_running || m_steps.empty())
         return;
-    if (m_steps.empty()) {
-        emit idle();
-        return;
-    }
     m_running = true;
     startFront();
 }
@@ -140,6 +143,8 @@ void ApiKey::finishFront(bool storeAnswered, const QString &key)
     m_steps.pop_front();
     m_running = false;
     // Write and delete outcomes are silent: the read queued behind them tells.
+    if (step.kind != Step::Read && !isStoring())
+        emit storesFinished();
     if (step.kind == Step::Read) {
         const State state = storeAnswered ? State::Ready : State::NoSecretStore;
         if (state != m_state || key != m_key) {

@@ -43,8 +43,10 @@ public:
 
     State state() const { return m_state; }
     bool hasKey() const { return !m_key.isEmpty(); }
-    // True while a step is queued or running (a store must finish before the app exits).
+    // True while a read or a store is queued or running.
     bool isBusy() const { return !m_steps.empty(); }
+    // True while a store is queued or running: the app must not end before it is done.
+    bool isStoring() const;
 
     // Reads the store again; overlapping reads are one read.
     Q_INVOKABLE void reload();
@@ -59,8 +61,8 @@ public:
 signals:
     // state, hasKey or the key text changed.
     void changed();
-    // Nothing is queued or running any more.
-    void idle();
+    // The last store asked for has been carried out (or has failed).
+    void storesFinished();
 
 private:
     struct Waiter {

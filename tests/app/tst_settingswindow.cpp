@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
@@ -79,6 +80,19 @@ class TestSettingsWindow : public QObject {
         if (!window || !QTest::qWaitForWindowExposed(window))
             return false;
         return QTest::qWaitFor([] { return controller() && controller()->isLoaded(); });
+    }
+    // Quits from inside the application's own loop, as the Quit command does, and
+    // checks that the loop ended only after the key had reached the store.
+    static void quitInTheAppLoop(ConfaboApp &app)
+    {
+        QTimer guard; // a hung quit fails the test instead of the whole run
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &QCoreApplication::quit);
+        guard.start(20000);
+        QTimer::singleShot(0, &app, [&app] { app.quit(); });
+        QCoreApplication::exec();
+        QVERIFY(guard.isActive());
+        QVERIFY(!ApiKey::instance()->isStoring());
     }
     static void click(QQuickItem *target, QPointF at = {-1, -1})
     {
@@ -176,7 +190,7 @@ private slots:
         else if (how == u"escape")
             QTest::keyClick(window, Qt::Key_Escape);
         else
-            m_app->quit();
+            quitInTheAppLoop(*m_app);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(storedKey(), std::optional<QString>(typed));
     }
