@@ -47,7 +47,7 @@ ApiKey *ApiKey::instance()
 {
     ApiKey *&shared = sharedSlot();
     if (!shared)
-        shared = new ApiKey;
+        shared = new ApiKey(nullptr);
     return shared;
 }
 

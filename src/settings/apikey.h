@@ -33,7 +33,9 @@ public:
     // The desktop id of the application when it has one, else "com.confabo".
     static QString serviceName();
 
-    explicit ApiKey(QObject *parent = nullptr);
+    // A holder of its own (tests). Not default-constructible: Qt 6.4 would then build
+    // the QML singleton with this constructor instead of create().
+    explicit ApiKey(QObject *parent);
 
     // The process's one holder, shared with QML.
     static ApiKey *instance();

@@ -111,6 +111,8 @@ class TestSettingsWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        // As in the app: the app decides when to end, not the last window.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
         if (qEnvironmentVariableIsEmpty(noStoreVariable))

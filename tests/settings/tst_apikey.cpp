@@ -46,7 +46,7 @@ private slots:
 
     void startsLoadingThenReady()
     {
-        ApiKey holder;
+        ApiKey holder(nullptr);
         QSignalSpy changed(&holder, &ApiKey::changed);
         QCOMPARE(holder.state(), ApiKey::State::Loading);
         QVERIFY(!holder.hasKey());
@@ -67,7 +67,7 @@ private slots:
     void storesExactlyWhatWasTyped()
     {
         QFETCH(QString, key);
-        ApiKey holder;
+        ApiKey holder(nullptr);
         QVERIFY(settled(holder));
         QSignalSpy changed(&holder, &ApiKey::changed);
         holder.store(key);
@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(TestKeyring::readBytes(), std::optional<QByteArray>(key.toUtf8()));
 
         // A second holder reads the same text back from the store.
-        ApiKey other;
+        ApiKey other(nullptr);
         QCOMPARE(freshKey(other), std::optional<QString>(key));
         holder.store(QString());
         QVERIFY(settled(holder));
@@ -85,7 +85,7 @@ private slots:
 
     void laterStoreReplacesAndEmptyRemoves()
     {
-        ApiKey holder;
+        ApiKey holder(nullptr);
         holder.store(u"first"_qs);
         holder.store(u"second"_qs);
         QCOMPARE(freshKey(holder), std::optional<QString>(u"second"_qs));
@@ -104,7 +104,7 @@ private slots:
     // it never joins that earlier read.
     void readsFollowTheOrderOfStores()
     {
-        ApiKey holder;
+        ApiKey holder(nullptr);
         holder.store(u"old"_qs);
         QStringList answers;
         QObject context;
@@ -120,7 +120,7 @@ private slots:
 
     void reloadFollowsChangesMadeElsewhere()
     {
-        ApiKey holder;
+        ApiKey holder(nullptr);
         QVERIFY(settled(holder));
         QSignalSpy changed(&holder, &ApiKey::changed);
         holder.reload();
@@ -138,7 +138,7 @@ private slots:
     void itemThatIsNotUtf8IsNoKey()
     {
         QVERIFY(TestKeyring::writeBytes(QByteArray("sk-\xff\xfe-x")));
-        ApiKey holder;
+        ApiKey holder(nullptr);
         QCOMPARE(freshKey(holder), std::optional<QString>(QString()));
         QCOMPARE(holder.state(), ApiKey::State::Ready);
         QVERIFY(!holder.hasKey());
@@ -147,7 +147,7 @@ private slots:
 
     void destroyedCallerIsNeverCalledBack()
     {
-        ApiKey holder;
+        ApiKey holder(nullptr);
         bool called = false;
         auto context = std::make_unique<QObject>();
         holder.readFresh(context.get(), [&called](const QString &) { called = true; });
@@ -181,7 +181,7 @@ private slots:
             QCOMPARE(child.exitCode(), 0);
             return;
         }
-        ApiKey holder;
+        ApiKey holder(nullptr);
         QSignalSpy changed(&holder, &ApiKey::changed);
         QCOMPARE(freshKey(holder), std::optional<QString>(QString()));
         QCOMPARE(holder.state(), ApiKey::State::NoSecretStore);
