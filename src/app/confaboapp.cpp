@@ -1,4 +1,5 @@
 #include "confaboapp.h"
+#include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentsession.h"
@@ -353,6 +354,13 @@ void ConfaboApp::quitWhenIdle()
 {
     const bool windowsOpen = !m_windows.isEmpty() || (m_botsWindow && m_botsWindow->isVisible()) ||
                              (m_settingsWindow && m_settingsWindow->isVisible());
-    if (m_quitting ? m_order.isEmpty() : (!windowsOpen && m_order.isEmpty()))
-        QCoreApplication::quit();
+    if (!(m_quitting ? m_order.isEmpty() : (!windowsOpen && m_order.isEmpty())))
+        return;
+    // A key the settings window stored on closing is still on its way to the store.
+    if (ApiKey::instance()->isStoring()) {
+        connect(ApiKey::instance(), &ApiKey::storesFinished, this, &ConfaboApp::quitWhenIdle,
+                Qt::UniqueConnection);
+        return;
+    }
+    QCoreApplication::quit();
 }

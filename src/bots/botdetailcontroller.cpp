@@ -1,12 +1,11 @@
 #include "botdetailcontroller.h"
+#include "apikey.h"
 #include "botexport.h"
-#include "keychainstore.h"
 #include "modelservice.h"
 #include "uuidtext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -109,31 +108,32 @@ std::optional<OpenRouterModel> BotDetailController::currentModelInfo() const
 
 void BotDetailController::loadModels()
 {
-    if (m_isLoadingModels)
+    if (m_isLoadingModels || m_readingKey)
         return;
-    // The store's read runs a nested event loop, in which the editor may go away.
-    const QPointer<BotDetailController> alive(this);
-    const std::optional<QString> key =
-        KeychainStore::load(QString::fromUtf16(KeychainStore::apiKeyAccount));
-    if (!alive)
-        return;
-    if (!key || key->isEmpty()) {
-        setModelError(QStringLiteral("Set API key in Settings"));
-        return;
-    }
-    setLoading(true);
+    m_readingKey = true;
+    // A key the holder already knows shows the catalogue as loading at once.
+    setLoading(ApiKey::instance()->hasKey());
     // The repair of a model the catalogue lacks is for the bot shown when the load began.
     const QUuid loadedFor = m_bot ? m_bot->id : QUuid();
-    ModelService::shared().fetchModels(
-        *key,
-        [this, loadedFor](ChatResult<QList<OpenRouterModel>> result) {
-            if (result.ok())
-                applyCatalogue(result.value(), loadedFor);
-            else
-                setModelError(result.failure().text());
+    ApiKey::instance()->readFresh(this, [this, loadedFor](const QString &key) {
+        m_readingKey = false;
+        if (key.isEmpty()) {
             setLoading(false);
-        },
-        this);
+            setModelError(QStringLiteral("Set API key in Settings"));
+            return;
+        }
+        setLoading(true);
+        ModelService::shared().fetchModels(
+            key,
+            [this, loadedFor](ChatResult<QList<OpenRouterModel>> result) {
+                if (result.ok())
+                    applyCatalogue(result.value(), loadedFor);
+                else
+                    setModelError(result.failure().text());
+                setLoading(false);
+            },
+            this);
+    });
 }
 
 void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models,

@@ -72,7 +72,7 @@ public:
     }
     int currentModelIndex() const;
 
-    // Reads the API key and asks the catalogue for the picker; once per showing.
+    // Reads the API key afresh, then asks the catalogue for the picker; once per showing.
     Q_INVOKABLE void loadModels();
     // Puts the bot as pretty-printed JSON on the clipboard and shows a toast.
     Q_INVOKABLE void exportToClipboard();
@@ -102,6 +102,7 @@ private:
     std::optional<Bot> m_bot; // the library's current copy, kept to notify only on change
     QList<OpenRouterModel> m_models;
     bool m_isLoadingModels = false;
+    bool m_readingKey = false;
     QString m_modelError;
     QString m_toastMessage;
 };

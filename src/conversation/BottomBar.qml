@@ -41,7 +41,8 @@ Item {
             Item { Layout.fillWidth: true }
             Text {
                 id: keyHint
-                visible: root.controller.apiKey === ""
+                // Not before the store first answered, so a stored key never flashes as missing.
+                visible: ApiKey.state !== ApiKey.Loading && !ApiKey.hasKey
                 text: qsTr("No API key set")
                 font.pixelSize: 10 * root.scale
                 color: root.theme.orange

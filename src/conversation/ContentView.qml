@@ -18,6 +18,7 @@ Rectangle {
     readonly property alias messageModel: messageModel
     readonly property alias messageField: bottomBar.messageField
     readonly property alias sendButton: bottomBar.sendButton
+    readonly property alias keyHint: bottomBar.keyHint
     readonly property alias emptyState: emptyState
     readonly property alias messageList: messageList
     readonly property real scale: Preferences.uiScale

@@ -1,7 +1,7 @@
 #include "conversationcontroller.h"
+#include "apikey.h"
 #include "botlibrarymodel.h"
 #include "chatmessage.h"
-#include "keychainstore.h"
 #include "preferences.h"
 #include "uuidtext.h"
 
@@ -9,11 +9,6 @@
 #include <QWindow>
 
 namespace {
-
-QString loadAPIKey()
-{
-    return KeychainStore::load(QString::fromUtf16(KeychainStore::apiKeyAccount)).value_or(QString());
-}
 
 ChatService defaultChatService()
 {
@@ -36,9 +31,9 @@ ConversationController::ConversationController(BotLibraryModel *library, Prefere
     watchLibrary();
     // Any window of the application becoming active may follow a change of the key.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        connect(app, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
             if (window)
-                reloadAPIKey();
+                ApiKey::instance()->reload();
         });
     }
 }
@@ -92,14 +87,6 @@ void ConversationController::setLoading(bool loading)
     emit stateChanged();
 }
 
-void ConversationController::setApiKey(const QString &key)
-{
-    if (key == m_apiKey)
-        return;
-    m_apiKey = key;
-    emit apiKeyChanged();
-}
-
 std::optional<BotSnapshot> ConversationController::activeBot() const
 {
     if (!m_document)
@@ -146,29 +133,31 @@ void ConversationController::send()
     setLoading(true);
 
     const QList<ChatMessage> messages = parseMessages(m_document->messages());
-    const QString key = loadAPIKey();
 
     // The reply lands in the document even when this window has closed meanwhile:
     // the document stays alive while a request is pending.
     QPointer<DocumentBinding> document = m_document;
     QPointer<ConversationController> self = this;
     document->beginRequest();
-    m_chatService.sendMessage(messages, bot->model, key, bot->systemPrompt,
-                              [document, self](const ChatResult<QString> &result) {
-                                  if (document) {
-                                      document->appendResponse(
-                                          result.ok() ? QStringLiteral("\n\nAssistant: ") + result.value()
-                                                      : QStringLiteral("\n\nError: ") + result.failure().text());
-                                      document->endRequest();
-                                  }
-                                  if (self)
-                                      self->setLoading(false);
-                              });
+    const auto finish = [document, self](const ChatResult<QString> &result) {
+        if (document) {
+            document->appendResponse(result.ok()
+                                         ? QStringLiteral("\n\nAssistant: ") + result.value()
+                                         : QStringLiteral("\n\nError: ") + result.failure().text());
+            document->endRequest();
+        }
+        if (self)
+            self->setLoading(false);
+    };
+    ApiKey::instance()->readFresh(
+        document, [chat = m_chatService, messages, snapshot = *bot, finish](const QString &key) {
+            chat.sendMessage(messages, snapshot.model, key, snapshot.systemPrompt, finish);
+        });
 }
 
 void ConversationController::selectInitialBot()
 {
-    setApiKey(loadAPIKey());
+    ApiKey::instance()->reload();
     if (!m_document || m_library->count() == 0)
         return;
     if (m_document->messages().isEmpty()) {
@@ -197,11 +186,6 @@ void ConversationController::rememberDefaultBot()
     if (!m_document || !m_document->messages().isEmpty())
         return;
     m_preferences->setDefaultBotId(m_document->activeBotIdText());
-}
-
-void ConversationController::reloadAPIKey()
-{
-    setApiKey(loadAPIKey());
 }
 
 void ConversationController::chooseLibraryBot(int row)

@@ -22,7 +22,6 @@ class ConversationController : public QObject {
     Q_PROPERTY(DocumentBinding *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(QString inputText READ inputText WRITE setInputText NOTIFY inputTextChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString apiKey READ apiKey NOTIFY apiKeyChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY stateChanged)
     Q_PROPERTY(bool hasActiveBot READ hasActiveBot NOTIFY stateChanged)
     Q_PROPERTY(QString activeBotName READ activeBotName NOTIFY stateChanged)
@@ -39,7 +38,6 @@ public:
     QString inputText() const { return m_inputText; }
     void setInputText(const QString &text);
     bool isLoading() const { return m_isLoading; }
-    QString apiKey() const { return m_apiKey; }
 
     // The library's copy of the document's active bot, else the document's own.
     std::optional<BotSnapshot> activeBot() const;
@@ -49,11 +47,11 @@ public:
     int activeLibraryRow() const;
     bool canSend() const;
 
+    // Appends the turn at once; the request leaves when a fresh read of the key answers.
     Q_INVOKABLE void send();
     Q_INVOKABLE void selectInitialBot();
     Q_INVOKABLE void reconcileActiveBot();
     Q_INVOKABLE void rememberDefaultBot();
-    Q_INVOKABLE void reloadAPIKey();
     // The bot picker: makes the library bot at row the active one.
     Q_INVOKABLE void chooseLibraryBot(int row);
     // Shift-Return: a line feed at the end of the text, wherever the cursor is.
@@ -63,12 +61,10 @@ signals:
     void documentChanged();
     void inputTextChanged();
     void isLoadingChanged();
-    void apiKeyChanged();
     void stateChanged();
 
 private:
     void setLoading(bool loading);
-    void setApiKey(const QString &key);
     void watchLibrary();
 
     QPointer<DocumentBinding> m_document;
@@ -76,7 +72,6 @@ private:
     Preferences *m_preferences;
     ChatService m_chatService;
     QString m_inputText;
-    QString m_apiKey;
     bool m_isLoading = false;
     int m_libraryCount = 0;
 };

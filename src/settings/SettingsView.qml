@@ -84,7 +84,7 @@ Item {
                     Label {
                         objectName: "secretStoreMessage"
                         Layout.fillWidth: true
-                        visible: !controller.secretStoreAvailable
+                        visible: ApiKey.state === ApiKey.NoSecretStore
                         wrapMode: Text.WordWrap
                         font.pixelSize: root.captionSize
                         color: root.theme.orange

@@ -1,6 +1,7 @@
 // Draws the settings window in the dark and the light desktop scheme, at the top
 // and scrolled to the end, into PNG files to look at: settings_screenshots [DIR]
 // Run without a session bus to see the notice about the missing secret store.
+#include "apikey.h"
 #include "confaboapp.h"
 
 #include <QDir>
@@ -45,11 +46,7 @@ int main(int argc, char **argv)
                    view()->property("controller").value<QObject *>()->property("loaded").toBool();
         }))
         return 1;
-    const bool noStore = !view()
-                              ->property("controller")
-                              .value<QObject *>()
-                              ->property("secretStoreAvailable")
-                              .toBool();
+    const bool noStore = ApiKey::instance()->state() == ApiKey::State::NoSecretStore;
     auto *flickable = view()
                           ->findChild<QQuickItem *>(QStringLiteral("settingsScroll"))
                           ->property("contentItem")

@@ -1,6 +1,6 @@
 #include "botstore.h"
 #include "confabodocument.h"
-#include "keychainstore.h"
+#include "testkeyring.h"
 #include "testhttpserver.h"
 
 #include <QDir>
@@ -92,7 +92,7 @@ private slots:
     {
         // The app's key lives under its desktop id; set it before the store is first asked.
         QGuiApplication::setDesktopFileName(u"com.confabo.Confabo"_qs);
-        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+        QVERIFY2(TestKeyring::available(), "no secret store: run the tests through scripts/test");
         m_xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1024x768x24"_qs,
                                   u"-nolisten"_qs, u"tcp"_qs});
         QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is missing: scripts/setup installs it");
@@ -107,7 +107,7 @@ private slots:
         config.write("[General]\nopenRouterBaseURL=" + m_server.baseURL().toUtf8() + "\n");
         config.close();
 
-        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), u"sk-e2e"_qs);
+        QVERIFY(TestKeyring::write(u"sk-e2e"_qs));
     }
 
     void cleanupTestCase()

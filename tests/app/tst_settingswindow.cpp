@@ -1,8 +1,9 @@
+#include "apikey.h"
 #include "confaboapp.h"
-#include "keychainstore.h"
 #include "preferences.h"
 #include "settingscontroller.h"
 #include "systemappearance.h"
+#include "testkeyring.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -12,6 +13,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
@@ -23,7 +25,6 @@ Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
-const QString account = QString::fromUtf16(KeychainStore::apiKeyAccount);
 constexpr char noStoreVariable[] = "CONFABO_TEST_NO_SECRET_STORE";
 } // namespace
 
@@ -63,6 +64,13 @@ class TestSettingsWindow : public QObject {
         return view() ? view()->findChild<SettingsController *>() : nullptr;
     }
     static QString text(const char *name) { return item(name)->property("text").toString(); }
+    // What the keyring holds once the app's writes have all been carried out.
+    static std::optional<QString> storedKey()
+    {
+        if (!QTest::qWaitFor([] { return !ApiKey::instance()->isBusy(); }, 20000))
+            return u"(the key holder never settled)"_qs;
+        return TestKeyring::read();
+    }
 
     // Shows the window and waits until the key has been read into the field.
     static bool showAndLoad(ConfaboApp &app)
@@ -72,6 +80,19 @@ class TestSettingsWindow : public QObject {
         if (!window || !QTest::qWaitForWindowExposed(window))
             return false;
         return QTest::qWaitFor([] { return controller() && controller()->isLoaded(); });
+    }
+    // Quits from inside the application's own loop, as the Quit command does, and
+    // checks that the loop ended only after the key had reached the store.
+    static void quitInTheAppLoop(ConfaboApp &app)
+    {
+        QTimer guard; // a hung quit fails the test instead of the whole run
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &QCoreApplication::quit);
+        guard.start(20000);
+        QTimer::singleShot(0, &app, [&app] { app.quit(); });
+        QCoreApplication::exec();
+        QVERIFY(guard.isActive());
+        QVERIFY(!ApiKey::instance()->isStoring());
     }
     static void click(QQuickItem *target, QPointF at = {-1, -1})
     {
@@ -90,17 +111,21 @@ class TestSettingsWindow : public QObject {
 private slots:
     void initTestCase()
     {
+        // As in the app: the app decides when to end, not the last window.
+        QGuiApplication::setQuitOnLastWindowClosed(false);
         qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
         qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
         if (qEnvironmentVariableIsEmpty(noStoreVariable))
-            QVERIFY2(KeychainStore::isAvailable(),
+            QVERIFY2(TestKeyring::available(),
                      "no secret store: run the tests through scripts/test");
     }
 
     void init()
     {
-        if (qEnvironmentVariableIsEmpty(noStoreVariable))
-            KeychainStore::save(account, QString());
+        if (qEnvironmentVariableIsEmpty(noStoreVariable)) {
+            QVERIFY(storedKey() != u"(the key holder never settled)"_qs);
+            QVERIFY(TestKeyring::write(QString()));
+        }
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(u"qrc:/"_qs);
         m_app = std::make_unique<ConfaboApp>(m_engine.get());
@@ -137,7 +162,7 @@ private slots:
         window->close();
         QVERIFY(!window->isVisible());
         QTRY_VERIFY(!view());
-        QVERIFY(!KeychainStore::load(account).has_value());
+        QVERIFY(!storedKey().has_value());
     }
 
     void typedKeyIsStoredAsTyped_data()
@@ -167,14 +192,14 @@ private slots:
         else if (how == u"escape")
             QTest::keyClick(window, Qt::Key_Escape);
         else
-            m_app->quit();
+            quitInTheAppLoop(*m_app);
         QTRY_VERIFY(!window->isVisible());
-        QCOMPARE(KeychainStore::load(account), std::optional<QString>(typed));
+        QCOMPARE(storedKey(), std::optional<QString>(typed));
     }
 
     void eachShowingReadsTheStoreAfresh()
     {
-        KeychainStore::save(account, u"stored"_qs);
+        QVERIFY(TestKeyring::write(u"stored"_qs));
         QVERIFY(showAndLoad(*m_app));
         QCOMPARE(text("apiKeyField"), u"stored"_qs);
         QCOMPARE(item("apiKeyField")->property("echoMode").toInt(), 2); // TextInput.Password
@@ -182,9 +207,9 @@ private slots:
         // Emptying the field and closing removes the item.
         item("apiKeyField")->setProperty("text", QString());
         settingsWindow()->close();
-        QVERIFY(!KeychainStore::load(account).has_value());
+        QVERIFY(!storedKey().has_value());
 
-        KeychainStore::save(account, u"changed elsewhere"_qs);
+        QVERIFY(TestKeyring::write(u"changed elsewhere"_qs));
         QVERIFY(showAndLoad(*m_app));
         QCOMPARE(text("apiKeyField"), u"changed elsewhere"_qs);
     }
@@ -193,11 +218,11 @@ private slots:
     // not write the empty field over the stored key.
     void closingBeforeTheReadKeepsTheStoredKey()
     {
-        KeychainStore::save(account, u"keep me"_qs);
+        QVERIFY(TestKeyring::write(u"keep me"_qs));
         bool loadedAtClose = true;
         m_app->showSettingsWindow();
         QQuickWindow *window = settingsWindow();
-        // Queued behind the read, so it runs inside the read's wait for the store.
+        // Runs before the store has answered the read.
         QTimer::singleShot(0, window, [window, &loadedAtClose] {
             loadedAtClose = controller()->isLoaded();
             window->close();
@@ -205,12 +230,11 @@ private slots:
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(!loadedAtClose);
         QTRY_VERIFY(!view());
-        QTest::qWait(50); // the abandoned read finishes
-        QCOMPARE(KeychainStore::load(account), std::optional<QString>(u"keep me"_qs));
+        QCOMPARE(storedKey(), std::optional<QString>(u"keep me"_qs));
 
         SettingsController unread;
         unread.save();
-        QCOMPARE(KeychainStore::load(account), std::optional<QString>(u"keep me"_qs));
+        QCOMPARE(storedKey(), std::optional<QString>(u"keep me"_qs));
     }
 
     void zoomSliderEnds_data()
@@ -304,9 +328,9 @@ private slots:
             QCOMPARE(child.exitCode(), 0);
             return;
         }
-        QVERIFY(!KeychainStore::isAvailable());
+        QVERIFY(!TestKeyring::available());
         QVERIFY(showAndLoad(*m_app));
-        QVERIFY(!controller()->secretStoreAvailable());
+        QCOMPARE(ApiKey::instance()->state(), ApiKey::State::NoSecretStore);
         QQuickItem *message = item("secretStoreMessage");
         QVERIFY(message->isVisible());
         QVERIFY(text("secretStoreMessage").contains(u"gnome-keyring"));

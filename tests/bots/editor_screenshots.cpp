@@ -4,7 +4,7 @@
 #include "botdetailcontroller.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
-#include "keychainstore.h"
+#include "testkeyring.h"
 #include "modelservice.h"
 #include "testhttpserver.h"
 #include "uuidtext.h"
@@ -71,7 +71,6 @@ int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    const QString account = QString::fromUtf16(KeychainStore::apiKeyAccount);
     QTemporaryDir dir;
     BotStore store(dir.filePath(QStringLiteral("bots.sqlite")));
     store.open();
@@ -95,7 +94,7 @@ int main(int argc, char *argv[])
             TestHttpServer server;
             const QString base = server.baseURL();
             ModelService::resetShared([base] { return base; });
-            KeychainStore::save(account, shot.hasKey ? QStringLiteral("sk-shots") : QString());
+            TestKeyring::setKey(shot.hasKey ? QStringLiteral("sk-shots") : QString());
             if (shot.hasKey)
                 server.enqueue(shot.response);
 
@@ -133,6 +132,6 @@ int main(int argc, char *argv[])
             qInfo().noquote() << path;
         }
     }
-    KeychainStore::save(account, QString());
+    TestKeyring::setKey(QString());
     return 0;
 }

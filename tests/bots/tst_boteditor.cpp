@@ -1,10 +1,11 @@
+#include "apikey.h"
 #include "botdetailcontroller.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "confabodocument.h"
-#include "keychainstore.h"
 #include "modelservice.h"
 #include "testhttpserver.h"
+#include "testkeyring.h"
 #include "uuidtext.h"
 
 #include <QClipboard>
@@ -28,7 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString apiKeyAccount = QString::fromUtf16(KeychainStore::apiKeyAccount);
 const QString noKeyText = QStringLiteral("Set API key in Settings");
 
 QByteArray endpoint(const char *id, const char *name, const char *context, const char *pricing)
@@ -130,8 +130,7 @@ class TestBotEditor : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(KeychainStore::isAvailable(),
-                 "no secret store: run the tests through scripts/test");
+        QVERIFY2(TestKeyring::available(), "no secret store: run the tests through scripts/test");
         BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs));
         QVERIFY(!BotStore::shared().open());
         m_engine.addImportPath(u"qrc:/"_qs);
@@ -141,7 +140,7 @@ private slots:
         m_server = std::make_unique<TestHttpServer>();
         const QString base = m_server->baseURL();
         ModelService::resetShared([base] { return base; }, nullptr, 2s);
-        KeychainStore::save(apiKeyAccount, u"sk-test"_qs);
+        QVERIFY(TestKeyring::setKey(u"sk-test"_qs));
         m_store = std::make_unique<BotStore>(m_dir.filePath(u"bots-%1.sqlite"_qs.arg(++m_run)));
         QVERIFY(!m_store->open());
         m_library = std::make_unique<BotLibraryModel>(*m_store);
@@ -152,16 +151,16 @@ private slots:
         m_library.reset();
         m_store.reset();
         m_server.reset();
-        KeychainStore::save(apiKeyAccount, QString());
+        QVERIFY(TestKeyring::setKey(QString()));
     }
 
     void noKeyFetchesNothing()
     {
-        KeychainStore::save(apiKeyAccount, QString());
+        QVERIFY(TestKeyring::setKey(QString()));
         const auto controller = makeController(u"Beta"_qs);
         QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
         controller->loadModels();
-        QCOMPARE(controller->modelError(), noKeyText);
+        QTRY_COMPARE(controller->modelError(), noKeyText);
         QCOMPARE(loading.count(), 0);
         QTest::qWait(100);
         QVERIFY(m_server->requests().isEmpty());
@@ -290,6 +289,28 @@ private slots:
         QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
     }
 
+    // The key is read afresh for every load; an editor gone before it answers asks nothing.
+    void destroyedDuringTheKeyRead()
+    {
+        m_server->enqueue(200, catalogue);
+        QVERIFY(TestKeyring::write(u"sk-fresh"_qs));
+        auto controller = makeController(u"Beta"_qs);
+        QVERIFY(!TestKeyring::spinsEventLoop([&] { controller->loadModels(); }));
+        QVERIFY(ApiKey::instance()->isBusy());
+        controller.reset();
+        QTRY_VERIFY(!ApiKey::instance()->isBusy());
+        QVERIFY(ApiKey::instance()->hasKey());
+        QTest::qWait(100);
+        QVERIFY(m_server->requests().isEmpty());
+
+        controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        QVERIFY(waitForLoad(*controller, loading));
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer sk-fresh"));
+    }
+
     // Fields are read and written by the bot's id, wherever its row moves.
     void followsTheBotThroughEdits()
     {
@@ -400,7 +421,7 @@ private slots:
         fillLibrary(library);
         library.setField(library.rowOfId(idOf(library, u"Beta"_qs)), u"model"_qs, u"b/beta"_qs);
         if (!hasKey)
-            KeychainStore::save(apiKeyAccount, QString());
+            QVERIFY(TestKeyring::setKey(QString()));
         else
             m_server->enqueue({status, body, {}, 150ms});
 

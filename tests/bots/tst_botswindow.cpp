@@ -1,7 +1,7 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "botsviewcontroller.h"
-#include "keychainstore.h"
+#include "testkeyring.h"
 #include "uuidtext.h"
 
 #include <QGuiApplication>
@@ -112,7 +112,7 @@ private slots:
     void initTestCase()
     {
         // Without a key the editor asks no server for its catalogue.
-        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), QString());
+        QVERIFY(TestKeyring::setKey(QString()));
     }
 
     void init() { BotStore::setSharedPath(m_dir.filePath(u"shared.sqlite"_qs)); }

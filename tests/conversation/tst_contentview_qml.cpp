@@ -1,7 +1,7 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentbinding.h"
-#include "keychainstore.h"
+#include "testkeyring.h"
 #include "preferences.h"
 #include "testhttpserver.h"
 
@@ -50,6 +50,8 @@ public:
         document->appendResponse(block);
     }
     Q_INVOKABLE int requestCount() const { return int(m_server.requests().size()); }
+    // Stores the key and waits until the app's holder has read it back.
+    Q_INVOKABLE bool setKey(const QString &key) { return TestKeyring::setKey(key); }
 
 private:
     TestHttpServer m_server;
@@ -63,7 +65,7 @@ public slots:
         qputenv("XDG_CONFIG_HOME", m_home.filePath(QStringLiteral("config")).toLocal8Bit());
         BotStore::setSharedPath(m_home.filePath(QStringLiteral("bots.sqlite")));
         BotStore::shared().open();
-        KeychainStore::save(QString::fromUtf16(KeychainStore::apiKeyAccount), QStringLiteral("sk-test"));
+        TestKeyring::setKey(QStringLiteral("sk-test"));
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {

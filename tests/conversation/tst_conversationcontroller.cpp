@@ -1,10 +1,11 @@
+#include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "chatmessage.h"
 #include "conversationcontroller.h"
-#include "keychainstore.h"
 #include "preferences.h"
 #include "testhttpserver.h"
+#include "testkeyring.h"
 #include "uuidtext.h"
 
 #include <QJsonArray>
@@ -13,12 +14,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
 namespace {
-
-const QString apiKeyAccount = QString::fromUtf16(KeychainStore::apiKeyAccount);
 
 QByteArray replyBody(const QString &content)
 {
@@ -83,7 +83,7 @@ class TestConversationController : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(KeychainStore::isAvailable(), "no secret store: run the tests through scripts/test");
+        QVERIFY2(TestKeyring::available(), "no secret store: run the tests through scripts/test");
     }
 
     void init()
@@ -95,7 +95,7 @@ private slots:
         m_library->addBot(u"Alpha"_qs, u"alpha/model"_qs, u"You are Alpha."_qs);
         m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.conf").arg(m_run)));
         m_server = std::make_unique<TestHttpServer>();
-        KeychainStore::save(apiKeyAccount, u"sk-test"_qs);
+        QVERIFY(TestKeyring::setKey(u"sk-test"_qs));
     }
 
     void cleanup()
@@ -194,15 +194,81 @@ private slots:
 
     void missingKeyIsRecordedWithoutARequest()
     {
-        KeychainStore::save(apiKeyAccount, QString());
+        QVERIFY(TestKeyring::write(QString())); // behind the holder's back: the send reads afresh
         ConversationController &controller = makeController();
-        controller.selectInitialBot();
-        QCOMPARE(controller.apiKey(), QString());
+        QVERIFY(ApiKey::instance()->hasKey());
         controller.setInputText(u"c"_qs);
         controller.send();
         QTRY_VERIFY(!controller.isLoading());
         QCOMPARE(m_document->messages(), u"User: c\n\nError: Set your API key in Settings"_qs);
         QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(!ApiKey::instance()->hasKey());
+    }
+
+    // The turn shows at once; the request waits for a fresh read and carries its key.
+    void sendCarriesTheFreshlyStoredKey()
+    {
+        ConversationController &controller = makeController();
+        QVERIFY(TestKeyring::write(u"sk-fresh"_qs)); // the holder still knows sk-test
+        m_server->enqueue(200, replyBody(u"ok"_qs));
+        controller.setInputText(u"hi"_qs);
+        controller.send();
+        QCOMPARE(m_document->messages(), u"User: hi"_qs);
+        QVERIFY(ApiKey::instance()->isBusy());
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().header("Authorization"),
+                 QByteArray("Bearer sk-fresh"));
+
+        // A key stored through the holder just before the send is the one sent.
+        m_server->enqueue(200, replyBody(u"ok"_qs));
+        ApiKey::instance()->store(u"sk-newest"_qs);
+        controller.setInputText(u"again"_qs);
+        controller.send();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().last().header("Authorization"),
+                 QByteArray("Bearer sk-newest"));
+    }
+
+    // Nothing else may run while the key is read: a window could close under it.
+    void keyReadsRunNothingElseMeanwhile_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<bool>("spins");
+        QTest::addRow("a nested loop is noticed") << u"nested loop"_qs << true;
+        QTest::addRow("send") << u"send"_qs << false;
+        QTest::addRow("window opens") << u"open"_qs << false;
+    }
+    void keyReadsRunNothingElseMeanwhile()
+    {
+        QFETCH(QString, call);
+        QFETCH(bool, spins);
+        ConversationController &controller = makeController();
+        m_server->enqueue(200, replyBody(u"ok"_qs));
+        controller.setInputText(u"hi"_qs);
+        QCOMPARE(TestKeyring::spinsEventLoop([&] {
+                     if (call == u"send")
+                         controller.send();
+                     else if (call == u"open")
+                         controller.selectInitialBot();
+                     else
+                         QTest::qWait(1);
+                 }),
+                 spins);
+        QTRY_VERIFY(!controller.isLoading());
+    }
+
+    void windowFocusReloadsTheKey()
+    {
+        makeController();
+        QVERIFY(TestKeyring::write(QString()));
+        QSignalSpy changed(ApiKey::instance(), &ApiKey::changed);
+        QWindow window;
+        window.show();
+        window.requestActivate();
+        QVERIFY(changed.wait(20000));
+        QVERIFY(!ApiKey::instance()->hasKey());
     }
 
     void libraryCopyOfTheBotIsSent()
@@ -242,7 +308,8 @@ private slots:
         m_controller->setInputText(u"q"_qs);
         m_controller->send();
         QVERIFY(m_document->hasPendingRequests());
-        m_controller.reset(); // the window went away
+        QVERIFY(ApiKey::instance()->isBusy()); // still reading the key
+        m_controller.reset();                  // the window went away
         QTRY_VERIFY(!m_document->hasPendingRequests());
         QCOMPARE(m_document->messages(), u"User: q\n\nAssistant: kept"_qs);
     }

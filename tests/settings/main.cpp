@@ -3,7 +3,7 @@
 #include <QTest>
 
 int runPreferencesTests(int argc, char **argv);
-int runKeychainStoreTests(int argc, char **argv);
+int runApiKeyTests(int argc, char **argv);
 int runSystemAppearanceTests(int argc, char **argv);
 
 int main(int argc, char **argv)
@@ -11,8 +11,11 @@ int main(int argc, char **argv)
     // The shared preferences land under ~/.qttest, never beside the person's own.
     QStandardPaths::setTestModeEnabled(true);
     QGuiApplication app(argc, argv);
+    // The child run without a session bus checks the key holder alone.
+    if (!qEnvironmentVariableIsEmpty("CONFABO_TEST_NO_SECRET_STORE"))
+        return runApiKeyTests(argc, argv);
     int failures = runPreferencesTests(argc, argv);
-    failures += runKeychainStoreTests(argc, argv);
+    failures += runApiKeyTests(argc, argv);
     failures += runSystemAppearanceTests(argc, argv);
     return failures;
 }

@@ -37,6 +37,16 @@ Item {
             verify(view.messageField.textArea.activeFocus)
         }
 
+        function test_missingKeyNoticeFollowsTheStore() {
+            const view = makeView("")
+            verify(!view.keyHint.visible)
+            verify(TestSupport.setKey(""))
+            verify(view.keyHint.visible)
+            compare(view.keyHint.text, "No API key set")
+            verify(TestSupport.setKey("sk-test"))
+            verify(!view.keyHint.visible)
+        }
+
         function test_textWithoutBlocksStillShowsEmptyState() {
             const view = makeView("just some notes\nwithout prefixes")
             verify(view.emptyState.visible)
