@@ -171,7 +171,10 @@ private slots:
             // Again in a child process whose session bus does not exist.
             QProcess child;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs, u"unix:path=/nonexistent/bus"_qs);
+            // Inside the test's private folder, where no bus listens.
+            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
+                               u"unix:path="_qs + qEnvironmentVariable("CONFABO_TEST_ROOT") +
+                                   u"/no-bus"_qs);
             environment.insert(QString::fromLatin1(noStoreVariable), u"1"_qs);
             child.setProcessEnvironment(environment);
             child.setProcessChannelMode(QProcess::ForwardedChannels);
