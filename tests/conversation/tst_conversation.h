@@ -35,3 +35,11 @@ private slots:
     void filledSymbolsAreLayered();
     void linksOpenOnlyForAllowedSchemes();
 };
+
+class CommonMarkConformanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void examples_data();
+    void examples();
+    void exceptionsNameExamples();
+};
