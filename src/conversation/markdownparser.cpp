@@ -35,9 +35,48 @@ bool isPunctuation(char32_t c)
 
 } // namespace
 
-Parser::Parser(QStringView text) : m_text(text)
+namespace {
+
+// Tables larger than this go back to the system rather than wait for the next message.
+constexpr size_t maxKeptStorageBytes = 64 << 20;
+
+thread_local std::vector<std::unique_ptr<ParserStorage>> storagePool;
+
+std::unique_ptr<ParserStorage> takeStorage()
+{
+    if (storagePool.empty())
+        return std::make_unique<ParserStorage>();
+    std::unique_ptr<ParserStorage> storage = std::move(storagePool.back());
+    storagePool.pop_back();
+    return storage;
+}
+
+void returnStorage(std::unique_ptr<ParserStorage> storage)
+{
+    const size_t bytes = storage->pieces.capacity() * sizeof(Piece) +
+                         storage->delimiters.capacity() * sizeof(DelimiterRun) +
+                         storage->pairings.capacity() * sizeof(Pairing);
+    if (bytes > maxKeptStorageBytes)
+        return;
+    storage->pieces.clear();
+    storage->delimiters.clear();
+    storage->pairings.clear();
+    storagePool.push_back(std::move(storage));
+}
+
+} // namespace
+
+Parser::Parser(QStringView text)
+    : m_text(text.first(std::min(text.size(), maxParsedLength))), m_storage(takeStorage()),
+      m_pieces(m_storage->pieces), m_delimiters(m_storage->delimiters),
+      m_pairings(m_storage->pairings)
 {
     parse();
+}
+
+Parser::~Parser()
+{
+    returnStorage(std::move(m_storage));
 }
 
 void Parser::parse()
@@ -115,7 +154,7 @@ void Parser::flushText(qsizetype end)
 
 void Parser::addPiece(Piece::Kind kind, qsizetype start, qsizetype length, int extra)
 {
-    m_pieces.push_back(Piece{kind, extra, start, length});
+    m_pieces.push_back(Piece{qint32(start), qint32(length), extra, kind});
 }
 
 qsizetype Parser::handleBackticks(qsizetype pos)

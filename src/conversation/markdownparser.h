@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
@@ -16,14 +17,18 @@
 namespace markdown {
 
 // Kept small: a long message of delimiters makes one or two of these per few characters.
+// Positions are 32-bit: the parser takes at most maxParsedLength characters.
 struct Piece {
     enum Kind : quint8 { Text, Code, Delimiter, LinkStart, LinkEnd, AutoLink };
-    Kind kind = Text;
-    int extra =
+    qint32 start = 0; // source range shown (Text, Code, Delimiter, AutoLink)
+    qint32 length = 0;
+    qint32 extra =
         -1; // Delimiter: index into delimiters(); links: into hrefs(), -1 when shown as text
-    qsizetype start = 0; // source range shown (Text, Code, Delimiter, AutoLink)
-    qsizetype length = 0;
+    Kind kind = Text;
 };
+
+// Longer texts are parsed up to here; the renderer shows the rest as plain text.
+inline constexpr qsizetype maxParsedLength = 0x7fff0000;
 
 // One pairing of an opening and a closing delimiter run, made into a tag.
 struct Pairing {
@@ -47,14 +52,26 @@ struct DelimiterRun {
     int lastOpened = -1;
 };
 
+// The parser's tables. They are reused by the next parser on the same thread,
+// so that rendering one long message after another maps no fresh memory.
+struct ParserStorage {
+    std::vector<Piece> pieces;
+    std::vector<DelimiterRun> delimiters;
+    std::vector<Pairing> pairings;
+};
+
 class Parser {
 public:
     explicit Parser(QStringView text);
+    ~Parser();
+    Parser(const Parser &) = delete;
+    Parser &operator=(const Parser &) = delete;
 
     const std::vector<Piece> &pieces() const { return m_pieces; }
     const std::vector<DelimiterRun> &delimiters() const { return m_delimiters; }
     const std::vector<Pairing> &pairings() const { return m_pairings; }
     const QStringList &hrefs() const { return m_hrefs; }
+    qsizetype parsedLength() const { return m_text.size(); }
 
 private:
     struct Bracket {
@@ -79,9 +96,10 @@ private:
     QStringView m_text;
     QStringView m_paragraph;   // the text up to the end of the paragraph being parsed
     qsizetype m_textStart = 0; // start of the plain text not yet made a piece
-    std::vector<Piece> m_pieces;
-    std::vector<DelimiterRun> m_delimiters;
-    std::vector<Pairing> m_pairings;
+    std::unique_ptr<ParserStorage> m_storage;
+    std::vector<Piece> &m_pieces;
+    std::vector<DelimiterRun> &m_delimiters;
+    std::vector<Pairing> &m_pairings;
     QStringList m_hrefs;
     std::vector<Bracket> m_brackets;
     int m_lastDelimiter = -1;

@@ -14,6 +14,7 @@ private slots:
     void allowedLinks();
     void pathologicalInputKeepsText_data();
     void pathologicalInputKeepsText();
+    void parsersKeepTheirOwnTables();
 };
 
 class MessageListModelTest : public QObject {

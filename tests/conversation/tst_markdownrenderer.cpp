@@ -1,3 +1,4 @@
+#include "markdownparser.h"
 #include "markdownrenderer.h"
 #include "tst_conversation.h"
 
@@ -271,4 +272,24 @@ void MarkdownRendererTest::pathologicalInputKeepsText()
     QTextDocument document;
     document.setHtml(renderInlineMarkdown(markdown));
     QCOMPARE(document.toPlainText(), markdown);
+}
+
+// The parser's tables are reused from one message to the next: a parser still
+// alive keeps its own, and a long message leaves nothing behind for a short one.
+void MarkdownRendererTest::parsersKeepTheirOwnTables()
+{
+    const QString longer = QStringLiteral("**a** *b* ~~c~~ [d](https://e.f) ").repeated(50);
+    const QString expectedShort = renderInlineMarkdown(u"*x* `y`");
+    QCOMPARE(renderInlineMarkdown(longer).count(u"<b>"), 50);
+    QCOMPARE(renderInlineMarkdown(u"*x* `y`"), expectedShort);
+
+    const markdown::Parser outer(u"*x*");
+    {
+        const markdown::Parser inner(longer);
+        QCOMPARE(inner.delimiters().size(), size_t(300));
+    }
+    QCOMPARE(outer.pieces().size(), size_t(3));
+    QCOMPARE(outer.delimiters().size(), size_t(2));
+    QCOMPARE(outer.pairings().size(), size_t(1));
+    QCOMPARE(outer.pairings()[0].tag, u'i');
 }
