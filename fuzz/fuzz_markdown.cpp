@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QUrl>
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,16 +18,28 @@ namespace {
 QString unescaped(QStringView html)
 {
     QString text = html.toString();
-    return text.replace(u"&quot;", u"\"")
-        .replace(u"&lt;", u"<")
-        .replace(u"&gt;", u">")
-        .replace(u"&amp;", u"&");
+    text.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    text.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    text.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    return text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
 }
 
-// Percent-decoded, so that an escape and the character it stands for compare equal.
+// Percent-decoded, so that an escape and the character it stands for compare
+// equal; a "%" without two hexadecimal digits after it stands for itself.
 QString decoded(const QString &url)
 {
-    return QUrl::fromPercentEncoding(url.toUtf8());
+    const QByteArray utf8 = url.toUtf8();
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    QByteArray bytes;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '%' && i + 2 < utf8.size() && hex(utf8[i + 1]) && hex(utf8[i + 2])) {
+            bytes += char(utf8.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else {
+            bytes += utf8[i];
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 void checkTags(const QString &html)
@@ -74,7 +87,7 @@ void checkShownTargets(QStringView markdown)
         const QString shown = decoded(markdown.sliced(piece.start, piece.length).toString());
         const QString target = decoded(parser.hrefs()[piece.extra]);
         FUZZ_CHECK(target.compare(shown, Qt::CaseInsensitive) == 0 ||
-                   target.compare(u"mailto:" + shown, Qt::CaseInsensitive) == 0);
+                   target.compare(QStringLiteral("mailto:") + shown, Qt::CaseInsensitive) == 0);
     }
 }
 
