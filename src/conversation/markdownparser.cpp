@@ -4,6 +4,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 #include <array>
 
 namespace markdown {
@@ -26,24 +28,87 @@ char32_t codePointAt(QStringView text, qsizetype pos)
     return c.unicode();
 }
 
-bool isPunctuation(char32_t c) { return QChar::isPunct(c) || QChar::isSymbol(c); }
+bool isPunctuation(char32_t c)
+{
+    return QChar::isPunct(c) || QChar::isSymbol(c);
+}
 
 } // namespace
 
-Parser::Parser(QStringView text) : m_text(text) { parse(); }
+namespace {
+
+// Tables larger than this go back to the system rather than wait for the next message.
+constexpr size_t maxKeptStorageBytes = 64 << 20;
+
+thread_local std::vector<std::unique_ptr<ParserStorage>> storagePool;
+
+std::unique_ptr<ParserStorage> takeStorage()
+{
+    if (storagePool.empty())
+        return std::make_unique<ParserStorage>();
+    std::unique_ptr<ParserStorage> storage = std::move(storagePool.back());
+    storagePool.pop_back();
+    return storage;
+}
+
+void returnStorage(std::unique_ptr<ParserStorage> storage)
+{
+    const size_t bytes = storage->pieces.capacity() * sizeof(Piece) +
+                         storage->delimiters.capacity() * sizeof(DelimiterRun) +
+                         storage->pairings.capacity() * sizeof(Pairing);
+    if (bytes > maxKeptStorageBytes)
+        return;
+    storage->pieces.clear();
+    storage->delimiters.clear();
+    storage->pairings.clear();
+    storagePool.push_back(std::move(storage));
+}
+
+} // namespace
+
+Parser::Parser(QStringView text)
+    : m_text(text.first(std::min(text.size(), maxParsedLength))), m_storage(takeStorage()),
+      m_pieces(m_storage->pieces), m_delimiters(m_storage->delimiters),
+      m_pairings(m_storage->pairings)
+{
+    parse();
+}
+
+Parser::~Parser()
+{
+    returnStorage(std::move(m_storage));
+}
 
 void Parser::parse()
 {
-    const qsizetype size = m_text.size();
-    qsizetype pos = 0;
-    while (pos < size) {
+    // The blank lines between paragraphs stay in the text as they are.
+    qsizetype start = skipBlankLines(m_text, 0);
+    while (start < m_text.size()) {
+        const qsizetype end = paragraphEnd(m_text, start);
+        parseParagraph(start, end);
+        start = skipBlankLines(m_text, end);
+    }
+    flushText(m_text.size());
+}
+
+void Parser::parseParagraph(qsizetype start, qsizetype end)
+{
+    m_paragraph = m_text.first(end);
+    qsizetype pos = start;
+    while (pos < end) {
         qsizetype next = pos; // unchanged: the character is plain text
         switch (m_text[pos].unicode()) {
         case u'\\':
-            if (pos + 1 < size && isAsciiPunctuation(m_text[pos + 1])) {
+            if (pos + 1 < end && isAsciiPunctuation(m_text[pos + 1])) {
                 flushText(pos);
                 addPiece(Piece::Text, pos + 1, 1);
                 next = m_textStart = pos + 2;
+            } else if (pos + 1 < end &&
+                       (m_text[pos + 1] == u'\n' ||
+                        (m_text[pos + 1] == u'\r' && pos + 2 < end && m_text[pos + 2] == u'\n'))) {
+                // A hard line break: the break stays, the backslash goes.
+                flushText(pos);
+                next = m_textStart = pos + 1;
             }
             break;
         case u'`':
@@ -75,8 +140,9 @@ void Parser::parse()
         }
         pos = next > pos ? next : pos + 1;
     }
-    flushText(size);
     processEmphasis(-1);
+    m_brackets.clear();
+    m_unclosedBacktickRuns.clear();
 }
 
 void Parser::flushText(qsizetype end)
@@ -88,17 +154,7 @@ void Parser::flushText(qsizetype end)
 
 void Parser::addPiece(Piece::Kind kind, qsizetype start, qsizetype length, int extra)
 {
-    m_pieces.push_back(Piece{kind, extra, start, length});
-}
-
-// The link's index in hrefs(), or -1 when the target may not become a link.
-int Parser::addHref(const QString &target)
-{
-    const QUrl url(target, QUrl::TolerantMode);
-    if (!isAllowedLinkUrl(url))
-        return -1;
-    m_hrefs.append(url.toString(QUrl::FullyEncoded));
-    return int(m_hrefs.size() - 1);
+    m_pieces.push_back(Piece{qint32(start), qint32(length), extra, kind});
 }
 
 qsizetype Parser::handleBackticks(qsizetype pos)
@@ -110,7 +166,7 @@ qsizetype Parser::handleBackticks(qsizetype pos)
         return afterRun;
     qsizetype closer = afterRun;
     for (;;) {
-        closer = m_text.indexOf(u'`', closer);
+        closer = m_paragraph.indexOf(u'`', closer);
         if (closer < 0) {
             m_unclosedBacktickRuns.insert(length);
             return afterRun;
@@ -122,11 +178,14 @@ qsizetype Parser::handleBackticks(qsizetype pos)
     }
     qsizetype start = afterRun;
     qsizetype end = closer;
+    // A line ending counts as a blank here; one blank goes from each end when
+    // both ends have one and the span is not blank only.
     const QStringView content = m_text.sliced(start, end - start);
-    if (content.size() >= 2 && content.front() == u' ' && content.back() == u' ' &&
-        content.count(u' ') != content.size()) {
-        ++start;
-        --end;
+    const auto isBlank = [](QChar c) { return c == u' ' || c == u'\n' || c == u'\r'; };
+    if (content.size() >= 2 && isBlank(content.front()) && isBlank(content.back()) &&
+        !std::all_of(content.begin(), content.end(), isBlank)) {
+        start += content.startsWith(u"\r\n") ? 2 : 1;
+        end -= content.endsWith(u"\r\n") ? 2 : 1;
     }
     flushText(pos);
     addPiece(Piece::Code, start, end - start);
@@ -137,14 +196,14 @@ qsizetype Parser::handleDelimiterRun(qsizetype pos)
 {
     const QChar character = m_text[pos];
     qsizetype end = pos;
-    while (end < m_text.size() && m_text[end] == character)
+    while (end < m_paragraph.size() && m_text[end] == character)
         ++end;
     const int length = int(std::min<qsizetype>(end - pos, 1 << 20));
     if (character == u'~' && length > 2)
         return end;
 
     const bool spaceBefore = pos == 0 || QChar::isSpace(codePointBefore(m_text, pos));
-    const bool spaceAfter = end == m_text.size() || QChar::isSpace(codePointAt(m_text, end));
+    const bool spaceAfter = end == m_paragraph.size() || QChar::isSpace(codePointAt(m_text, end));
     const bool punctuationBefore = !spaceBefore && isPunctuation(codePointBefore(m_text, pos));
     const bool punctuationAfter = !spaceAfter && isPunctuation(codePointAt(m_text, end));
     const bool leftFlanking =
@@ -174,58 +233,6 @@ qsizetype Parser::handleDelimiterRun(qsizetype pos)
     m_lastDelimiter = index;
     addPiece(Piece::Delimiter, pos, end - pos, index);
     return m_textStart = end;
-}
-
-qsizetype Parser::handleCloseBracket(qsizetype pos)
-{
-    if (m_brackets.empty())
-        return pos;
-    const Bracket bracket = m_brackets.back();
-    m_brackets.pop_back();
-    std::optional<LinkTail> tail;
-    if (pos + 1 < m_text.size() && m_text[pos + 1] == u'(')
-        tail = scanLinkTail(m_text, pos + 1);
-    if (!tail)
-        return pos;
-
-    flushText(pos);
-    processEmphasis(bracket.delimiterBottom);
-    const int href = addHref(tail->destination);
-    Piece &start = m_pieces[size_t(bracket.piece)];
-    start.kind = Piece::LinkStart;
-    start.length = 0;
-    start.extra = href;
-    // A link never holds another: autolinks in its text show as text.
-    for (size_t i = size_t(bracket.piece) + 1; i < m_pieces.size(); ++i) {
-        if (m_pieces[i].kind == Piece::AutoLink)
-            m_pieces[i].extra = -1;
-    }
-    addPiece(Piece::LinkEnd, pos, 0, href);
-    // Every earlier opening bracket could only give a link around this one.
-    m_brackets.clear();
-    return m_textStart = tail->end;
-}
-
-qsizetype Parser::handleAutolink(qsizetype pos)
-{
-    const std::optional<Autolink> link = scanAutolink(m_text, pos);
-    if (!link)
-        return pos;
-    flushText(pos);
-    addPiece(Piece::AutoLink, pos + 1, link->end - pos - 2, addHref(link->href));
-    return m_textStart = link->end;
-}
-
-qsizetype Parser::handleBareUrl(qsizetype pos)
-{
-    if (pos > 0 && !m_text[pos - 1].isSpace() && !QStringView(u"*_~(").contains(m_text[pos - 1]))
-        return pos;
-    const qsizetype length = scanBareUrl(m_text, pos);
-    if (length == 0)
-        return pos;
-    flushText(pos);
-    addPiece(Piece::AutoLink, pos, length, addHref(m_text.sliced(pos, length).toString()));
-    return m_textStart = pos + length;
 }
 
 void Parser::removeDelimiter(int index)

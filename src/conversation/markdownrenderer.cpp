@@ -96,6 +96,7 @@ QString renderInlineMarkdown(QStringView markdown)
             break;
         }
     }
+    appendEscaped(html, markdown.sliced(parser.parsedLength()));
     html += u"</span>";
     return html;
 }

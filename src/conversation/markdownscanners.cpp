@@ -8,17 +8,14 @@ namespace {
 // overlapping scans that a run of "](" sets off.
 constexpr int maxParenthesisDepth = 8;
 
-bool isAsciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
-bool isAsciiAlnum(QChar c) { return isAsciiLetter(c) || (c >= u'0' && c <= u'9'); }
-bool isAsciiControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }
-
 // Spaces and tabs, and at most one line ending among them.
 qsizetype skipSpaces(QStringView text, qsizetype pos)
 {
     bool lineEndSeen = false;
     while (pos < text.size()) {
         const QChar c = text[pos];
-        if (c == u' ' || c == u'\t' || (c == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n')) {
+        if (c == u' ' || c == u'\t' ||
+            (c == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n')) {
             ++pos;
         } else if (c == u'\n' && !lineEndSeen) {
             lineEndSeen = true;
@@ -99,16 +96,6 @@ std::optional<qsizetype> scanTitle(QStringView text, qsizetype pos)
     return std::nullopt;
 }
 
-bool isEmailLocalCharacter(QChar c)
-{
-    return isAsciiAlnum(c) || QStringView(u".!#$%&'*+/=?^_`{|}~-").contains(c);
-}
-
-bool isDomainCharacter(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.';
-}
-
 } // namespace
 
 bool isAsciiPunctuation(QChar c)
@@ -131,96 +118,8 @@ std::optional<LinkTail> scanLinkTail(QStringView text, qsizetype open)
     }
     if (pos >= text.size() || text[pos] != u')')
         return std::nullopt;
-    return LinkTail{pos + 1, withoutEscapes(
-                                 text.sliced(destination->start, destination->end - destination->start))};
-}
-
-std::optional<Autolink> scanAutolink(QStringView text, qsizetype open)
-{
-    const qsizetype start = open + 1;
-    qsizetype pos = start;
-    // <scheme:anything-but-blanks-and-angles>, with a scheme of 2 to 32 characters.
-    if (pos < text.size() && isAsciiLetter(text[pos])) {
-        while (pos < text.size() && pos - start < 33 &&
-               (isAsciiAlnum(text[pos]) || text[pos] == u'+' || text[pos] == u'.' || text[pos] == u'-'))
-            ++pos;
-        if (pos - start >= 2 && pos - start <= 32 && pos < text.size() && text[pos] == u':') {
-            while (pos < text.size() && text[pos] != u'>' && text[pos] != u'<' && text[pos] != u' ' &&
-                   !isAsciiControl(text[pos]))
-                ++pos;
-            if (pos < text.size() && text[pos] == u'>')
-                return Autolink{pos + 1, text.sliced(start, pos - start).toString()};
-        }
-    }
-    // <local@domain.labels>
-    pos = start;
-    while (pos < text.size() && isEmailLocalCharacter(text[pos]))
-        ++pos;
-    if (pos == start || pos >= text.size() || text[pos] != u'@')
-        return std::nullopt;
-    ++pos;
-    for (;;) {
-        const qsizetype label = pos;
-        while (pos < text.size() && (isAsciiAlnum(text[pos]) || text[pos] == u'-'))
-            ++pos;
-        const qsizetype length = pos - label;
-        if (length == 0 || length > 63 || text[label] == u'-' || text[pos - 1] == u'-')
-            return std::nullopt;
-        if (pos < text.size() && text[pos] == u'.') {
-            ++pos;
-            continue;
-        }
-        if (pos < text.size() && text[pos] == u'>')
-            return Autolink{pos + 1, QStringLiteral("mailto:") + text.sliced(start, pos - start).toString()};
-        return std::nullopt;
-    }
-}
-
-qsizetype scanBareUrl(QStringView text, qsizetype pos)
-{
-    const QStringView rest = text.sliced(pos);
-    qsizetype domainStart = 0;
-    if (rest.startsWith(u"http://", Qt::CaseInsensitive))
-        domainStart = 7;
-    else if (rest.startsWith(u"https://", Qt::CaseInsensitive))
-        domainStart = 8;
-    else
-        return 0;
-    qsizetype domainEnd = domainStart;
-    while (domainEnd < rest.size() && isDomainCharacter(rest[domainEnd]))
-        ++domainEnd;
-    const QStringView domain = rest.sliced(domainStart, domainEnd - domainStart);
-    if (domain.isEmpty() || domain.startsWith(u'.'))
-        return 0;
-    // No underscore in the last two labels of the domain.
-    const qsizetype lastDot = domain.lastIndexOf(u'.');
-    const qsizetype secondLastDot = lastDot > 0 ? domain.lastIndexOf(u'.', lastDot - 1) : -1;
-    if (domain.sliced(secondLastDot + 1).contains(u'_'))
-        return 0;
-
-    qsizetype end = domainEnd;
-    // A bracket ends the URL too, so that it cannot swallow the rest of a link around it.
-    while (end < rest.size() && !rest[end].isSpace() && !isAsciiControl(rest[end]) &&
-           !QStringView(u"<[]").contains(rest[end]))
-        ++end;
-    // Trailing punctuation belongs to the sentence, and so does a closing
-    // parenthesis that the URL did not open.
-    qsizetype opened = rest.sliced(0, end).count(u'(');
-    qsizetype closed = rest.sliced(0, end).count(u')');
-    while (end > domainEnd) {
-        const QChar last = rest[end - 1];
-        if (QStringView(u"?!.,:*_~'\"").contains(last)) {
-            --end;
-        } else if (last == u')' && closed > opened) {
-            --closed;
-            --end;
-        } else {
-            break;
-        }
-    }
-    while (end > domainStart && rest[end - 1] == u'.')
-        --end;
-    return end > domainStart ? end : 0;
+    return LinkTail{pos + 1, withoutEscapes(text.sliced(destination->start,
+                                                        destination->end - destination->start))};
 }
 
 qsizetype backtickRunLength(QStringView text, qsizetype pos)
@@ -238,7 +137,40 @@ bool isFenceRun(QStringView text, qsizetype pos, qsizetype length)
     qsizetype lineStart = pos;
     while (lineStart > 0 && pos - lineStart <= 3 && text[lineStart - 1] == u' ')
         --lineStart;
-    return pos - lineStart <= 3 && (lineStart == 0 || text[lineStart - 1] == u'\n');
+    if (pos - lineStart > 3 || (lineStart > 0 && text[lineStart - 1] != u'\n'))
+        return false;
+    // An info string with a backtick in it makes no fence.
+    for (qsizetype i = pos + length; i < text.size() && text[i] != u'\n'; ++i) {
+        if (text[i] == u'`')
+            return false;
+    }
+    return true;
+}
+
+qsizetype skipBlankLines(QStringView text, qsizetype lineStart)
+{
+    while (lineStart < text.size()) {
+        qsizetype pos = lineStart;
+        while (pos < text.size() && (text[pos] == u' ' || text[pos] == u'\t' || text[pos] == u'\r'))
+            ++pos;
+        if (pos < text.size() && text[pos] != u'\n')
+            return lineStart;
+        lineStart = pos + 1;
+    }
+    return text.size();
+}
+
+qsizetype paragraphEnd(QStringView text, qsizetype start)
+{
+    for (qsizetype pos = start;;) {
+        const qsizetype lineEnd = text.indexOf(u'\n', pos);
+        if (lineEnd < 0)
+            return text.size();
+        const qsizetype next = lineEnd + 1;
+        if (next == text.size() || skipBlankLines(text, next) != next)
+            return lineEnd > start && text[lineEnd - 1] == u'\r' ? lineEnd - 1 : lineEnd;
+        pos = next;
+    }
 }
 
 } // namespace markdown

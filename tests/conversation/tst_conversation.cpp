@@ -12,6 +12,10 @@ int main(int argc, char **argv)
         status |= QTest::qExec(&test, argc, argv);
     }
     {
+        CommonMarkConformanceTest test;
+        status |= QTest::qExec(&test, argc, argv);
+    }
+    {
         MessageListModelTest test;
         status |= QTest::qExec(&test, argc, argv);
     }

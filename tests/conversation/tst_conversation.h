@@ -14,6 +14,7 @@ private slots:
     void allowedLinks();
     void pathologicalInputKeepsText_data();
     void pathologicalInputKeepsText();
+    void parsersKeepTheirOwnTables();
 };
 
 class MessageListModelTest : public QObject {
@@ -34,4 +35,12 @@ private slots:
     void everySymbolDraws();
     void filledSymbolsAreLayered();
     void linksOpenOnlyForAllowedSchemes();
+};
+
+class CommonMarkConformanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void examples_data();
+    void examples();
+    void exceptionsNameExamples();
 };

@@ -1,3 +1,4 @@
+#include "markdownparser.h"
 #include "markdownrenderer.h"
 #include "tst_conversation.h"
 
@@ -115,6 +116,55 @@ static void addBlockRows()
     QTest::newRow("emphasis in a list item") << "- **key**: value" << "- <b>key</b>: value";
 }
 
+// Where the renderer once parted from CommonMark: each row is the example that showed it.
+static void addParagraphRows()
+{
+    QTest::newRow("code span stops at a blank line")
+        << "Use a backtick (`) to start code.\n\nFor example `ls -l` lists files."
+        << "Use a backtick (`) to start code.\n\nFor example <code>ls -l</code> lists files.";
+    QTest::newRow("emphasis stops at a blank line") << "*Note: one\n\ntwo.*"
+                                                    << "*Note: one\n\ntwo.*";
+    QTest::newRow("blank line of blanks and tabs") << "**a\n  \t\r\nb**"
+                                                   << "**a\n  \t\nb**";
+    QTest::newRow("link stops at a blank line")
+        << "[a\n\nb](https://x.y)"
+        << "[a\n\nb](<a href=\"https://x.y\">https://x.y</a>)";
+    QTest::newRow("each paragraph on its own") << "*a*\n\n\n*b* `c\n\n`d`"
+                                               << "<i>a</i>\n\n\n<i>b</i> `c\n\n<code>d</code>";
+    QTest::newRow("backslash before a line break") << "foo\\\nbar"
+                                                   << "foo\nbar";
+    QTest::newRow("path at a line end") << "C:\\\r\nD:\\"
+                                        << "C:\nD:\\";
+    QTest::newRow("backslash before a blank line") << "foo\\\n\nbar"
+                                                   << "foo\\\n\nbar";
+    QTest::newRow("escaped backslash before a line break") << "a\\\\\nb"
+                                                           << "a\\\nb";
+    QTest::newRow("backticks in an info string") << "```code```"
+                                                 << "<code>code</code>";
+    QTest::newRow("fence-like run closes a span") << "x```\n```>```"
+                                                  << "x<code>\n</code>&gt;```";
+    QTest::newRow("fence still literal") << "```sh\nls `pwd`\n```"
+                                         << "```sh\nls <code>pwd</code>\n```";
+    QTest::newRow("line endings trimmed as blanks") << "``\nfoo \n``"
+                                                    << "<code>foo </code>";
+    QTest::newRow("crlf trimmed as one blank") << "`\r\nfoo\r\n`"
+                                               << "<code>foo</code>";
+    QTest::newRow("blank-only span kept") << "` \n `"
+                                          << "<code> \n </code>";
+    QTest::newRow("url the parser would change") << "https://e.comhttp://javascript:)"
+                                                 << "https://e.comhttp://javascript:)";
+    QTest::newRow("autolink the parser would change") << "<https://e.comhttp://x:y>"
+                                                      << "https://e.comhttp://x:y";
+    QTest::newRow("autolink shown as written")
+        << "<http://example.com/\\[\\>"
+        << "<a href=\"http://example.com/%5C%5B%5C\">http://example.com/\\[\\</a>";
+    QTest::newRow("non-ASCII path")
+        << "https://a.org/wiki/B\u00fccher"
+        << "<a href=\"https://a.org/wiki/B%C3%BCcher\">https://a.org/wiki/B\u00fccher</a>";
+    QTest::newRow("upper-case host") << "HTTPS://A.ORG/X"
+                                     << "<a href=\"https://a.org/X\">HTTPS://A.ORG/X</a>";
+}
+
 // Inline syntax, input that must stay inert, and block syntax that stays as written.
 void MarkdownRendererTest::renders_data()
 {
@@ -123,6 +173,7 @@ void MarkdownRendererTest::renders_data()
     addInlineRows();
     addUnsafeRows();
     addBlockRows();
+    addParagraphRows();
 }
 
 void MarkdownRendererTest::renders()
@@ -221,4 +272,24 @@ void MarkdownRendererTest::pathologicalInputKeepsText()
     QTextDocument document;
     document.setHtml(renderInlineMarkdown(markdown));
     QCOMPARE(document.toPlainText(), markdown);
+}
+
+// The parser's tables are reused from one message to the next: a parser still
+// alive keeps its own, and a long message leaves nothing behind for a short one.
+void MarkdownRendererTest::parsersKeepTheirOwnTables()
+{
+    const QString longer = QStringLiteral("**a** *b* ~~c~~ [d](https://e.f) ").repeated(50);
+    const QString expectedShort = renderInlineMarkdown(u"*x* `y`");
+    QCOMPARE(renderInlineMarkdown(longer).count(u"<b>"), 50);
+    QCOMPARE(renderInlineMarkdown(u"*x* `y`"), expectedShort);
+
+    const markdown::Parser outer(u"*x*");
+    {
+        const markdown::Parser inner(longer);
+        QCOMPARE(inner.delimiters().size(), size_t(300));
+    }
+    QCOMPARE(outer.pieces().size(), size_t(3));
+    QCOMPARE(outer.delimiters().size(), size_t(2));
+    QCOMPARE(outer.pairings().size(), size_t(1));
+    QCOMPARE(outer.pairings()[0].tag, u'i');
 }

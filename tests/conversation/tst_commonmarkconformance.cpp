@@ -1,0 +1,143 @@
+#include "commonmarkexceptions.h"
+#include "markdownrenderer.h"
+#include "tst_conversation.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+#include <QUrl>
+
+// The CommonMark examples of the inline sections (from the npm package
+// commonmark-spec, see data/) against the renderer. Both sides are brought to
+// one form first: our tags for theirs, blanks collapsed (we keep white space,
+// they fold it), paragraphs and <br /> as blanks, and links whose target we
+// would never open as their text alone.
+
+namespace {
+
+// Both sides escape exactly these four in attributes.
+QString unescaped(QString html)
+{
+    return html.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+QString normalisedHref(const QString &escaped)
+{
+    return QUrl(unescaped(escaped), QUrl::TolerantMode)
+        .toString(QUrl::FullyEncoded)
+        .toHtmlEscaped();
+}
+
+QString collapsedBlanks(QString html)
+{
+    static const QRegularExpression blanks(QStringLiteral("[ \\t\\r\\n]+"));
+    return html.replace(blanks, QStringLiteral(" ")).trimmed();
+}
+
+// Links become <a href="…"> with a normalised target, or vanish (text kept)
+// when their target may not be opened.
+QString normalisedLinks(const QString &html)
+{
+    static const QRegularExpression link(
+        QString::fromLatin1(R"re(<a href="([^"]*)"(?: title="[^"]*")?>(.*?)</a>)re"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString result;
+    qsizetype last = 0;
+    for (auto it = link.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += html.sliced(last, match.capturedStart() - last);
+        const QString href = match.captured(1);
+        const bool allowed = isAllowedLinkUrl(QUrl(unescaped(href)));
+        if (allowed)
+            result += QStringLiteral("<a href=\"%1\">").arg(normalisedHref(href));
+        result += match.captured(2);
+        if (allowed)
+            result += QStringLiteral("</a>");
+        last = match.capturedEnd();
+    }
+    return result + html.sliced(last);
+}
+
+QString normalisedReference(QString html)
+{
+    html.remove(QStringLiteral("<p>")).remove(QStringLiteral("</p>"));
+    html.replace(QStringLiteral("<br />"), QStringLiteral(" "));
+    html.replace(QStringLiteral("<em>"), QStringLiteral("<i>"))
+        .replace(QStringLiteral("</em>"), QStringLiteral("</i>"));
+    html.replace(QStringLiteral("<strong>"), QStringLiteral("<b>"))
+        .replace(QStringLiteral("</strong>"), QStringLiteral("</b>"));
+    return collapsedBlanks(normalisedLinks(html));
+}
+
+QString normalisedRendering(const QString &markdown)
+{
+    static const QString start = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+    QString html = renderInlineMarkdown(markdown);
+    if (html.startsWith(start) && html.endsWith(QStringLiteral("</span>")))
+        html = html.sliced(start.size(), html.size() - start.size() - 7);
+    return collapsedBlanks(normalisedLinks(html));
+}
+
+QJsonArray loadExamples()
+{
+    QFile file(QStringLiteral(CONFABO_TEST_DATA "/commonmark-inline-examples.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll())
+        .object()
+        .value(QStringLiteral("examples"))
+        .toArray();
+}
+
+} // namespace
+
+void CommonMarkConformanceTest::examples_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("exception");
+
+    const QJsonArray all = loadExamples();
+    QVERIFY2(all.size() > 250, "the vendored CommonMark examples are missing");
+    for (const QJsonValue &value : all) {
+        const QJsonObject example = value.toObject();
+        const int number = example.value(QStringLiteral("number")).toInt();
+        const char *reason = commonMarkException(number);
+        QTest::addRow("%d %s", number,
+                      qPrintable(example.value(QStringLiteral("section")).toString()))
+            << example.value(QStringLiteral("markdown")).toString()
+            << normalisedReference(example.value(QStringLiteral("html")).toString())
+            << QString::fromUtf8(reason ? reason : "");
+    }
+}
+
+void CommonMarkConformanceTest::examples()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, expected);
+    QFETCH(QString, exception);
+    const QString actual = normalisedRendering(markdown);
+    if (exception.isEmpty()) {
+        QCOMPARE(actual, expected);
+    } else {
+        // An exception that no longer differs is taken off the list.
+        QVERIFY2(actual != expected,
+                 qPrintable(QStringLiteral("now agrees; no longer an exception: ") + exception));
+    }
+}
+
+// Every listed exception names an example that is there.
+void CommonMarkConformanceTest::exceptionsNameExamples()
+{
+    QSet<int> numbers;
+    for (const QJsonValue &value : loadExamples())
+        numbers.insert(value.toObject().value(QStringLiteral("number")).toInt());
+    for (int number : listedCommonMarkExceptions())
+        QVERIFY2(numbers.contains(number), qPrintable(QString::number(number)));
+}
