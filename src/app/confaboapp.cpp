@@ -188,8 +188,12 @@ int ConfaboApp::restoreRecoveredDocuments()
 {
     int restored = 0;
     const QDir folder(recoveryFolder());
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
-        DocumentReadResult result = ConfaboDocument::readFile(file.filePath(), libraryBotSnapshots);
+    for (const QFileInfo &file :
+         folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
+        DocumentSession::Recovered result =
+            DocumentSession::recover(file.filePath(), libraryBotSnapshots);
+        if (!result.error.isEmpty())
+            reportOpenFailure(result.error);
         if (!result.document)
             continue;
         auto *session = new DocumentSession(std::move(*result.document), {}, file.filePath(),

@@ -1,22 +1,11 @@
 #include "confabodocument.h"
+#include "utf8text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    // Keep a leading byte order mark: the transcript is the file's text exactly.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 DocumentError corruptFile(const QString &path)
 {
@@ -35,14 +24,14 @@ ConfaboDocument ConfaboDocument::createNew(const BotSnapshots &libraryBots)
     return document;
 }
 
-std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &bytes,
-                                                             const SnapshotProvider &librarySnapshots)
+std::optional<ConfaboDocument>
+ConfaboDocument::fromContents(const QByteArray &bytes, const SnapshotProvider &librarySnapshots)
 {
     if (std::optional<DocumentContent> content = DocumentContent::decode(bytes))
         return ConfaboDocument{std::move(content->bots), content->activeBotId,
                                std::move(content->messages)};
 
-    std::optional<QString> text = decodeUtf8(bytes);
+    std::optional<QString> text = Utf8Text::decode(bytes);
     if (!text)
         return std::nullopt;
     ConfaboDocument document = createNew(librarySnapshots ? librarySnapshots() : BotSnapshots{});
@@ -51,7 +40,7 @@ std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &b
 }
 
 DocumentReadResult ConfaboDocument::readFile(const QString &path,
-                                                      const SnapshotProvider &librarySnapshots)
+                                             const SnapshotProvider &librarySnapshots)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
@@ -59,16 +48,14 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                DocumentError{DocumentError::ReadFailed,
-                              QObject::tr("The file “%1” couldn’t be opened: %2")
-                                  .arg(info.fileName(), file.errorString())}};
+        return {std::nullopt, DocumentError{DocumentError::ReadFailed,
+                                            QObject::tr("The file “%1” couldn’t be opened: %2")
+                                                .arg(info.fileName(), file.errorString())}};
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return {std::nullopt,
-                DocumentError{DocumentError::ReadFailed,
-                              QObject::tr("The file “%1” couldn’t be read: %2")
-                                  .arg(info.fileName(), file.errorString())}};
+        return {std::nullopt, DocumentError{DocumentError::ReadFailed,
+                                            QObject::tr("The file “%1” couldn’t be read: %2")
+                                                .arg(info.fileName(), file.errorString())}};
 
     std::optional<ConfaboDocument> document = fromContents(bytes, librarySnapshots);
     if (!document)

@@ -1,5 +1,6 @@
 #include "confabodocument.h"
 #include "jsonwriter.h"
+#include "utf8text.h"
 #include "uuidtext.h"
 
 #include <nlohmann/json.hpp>
@@ -8,9 +9,11 @@
 
 namespace {
 
+// The parser has checked the UTF-8 already; the decoder keeps a leading U+FEFF.
 QString fromUtf8(const std::string &text)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+    return Utf8Text::decode(QByteArrayView(text.data(), qsizetype(text.size())))
+        .value_or(QString());
 }
 
 // Returns the string stored under key, or nothing when the key is absent or not a string.
@@ -65,6 +68,11 @@ QByteArray DocumentContent::encode() const
 
 std::optional<DocumentContent> DocumentContent::decode(const QByteArray &bytes)
 {
+    // Only a file that is exactly one JSON value, white space aside, is a payload:
+    // the parser would take a NUL as the end of its input and skip a byte order
+    // mark, and whatever either hides would be lost at the next save.
+    if (bytes.contains('\0') || bytes.startsWith("\xEF\xBB\xBF"))
+        return std::nullopt;
     const nlohmann::json root =
         nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
     if (root.is_discarded() || !root.is_object())
