@@ -51,8 +51,16 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
         return {std::nullopt, DocumentError{DocumentError::ReadFailed,
                                             QObject::tr("The file “%1” couldn’t be opened: %2")
                                                 .arg(info.fileName(), file.errorString())}};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // One allocation sized from the file, with the room the JSON reader looks past the end.
+    QByteArray bytes;
+    bytes.reserve(file.size() + DocumentContent::readPadding);
+    bytes.resize(file.size());
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read >= 0) {
+        bytes.resize(read);
+        bytes += file.readAll(); // whatever was added since; nothing as a rule
+    }
+    if (read < 0 || file.error() != QFileDevice::NoError)
         return {std::nullopt, DocumentError{DocumentError::ReadFailed,
                                             QObject::tr("The file “%1” couldn’t be read: %2")
                                                 .arg(info.fileName(), file.errorString())}};

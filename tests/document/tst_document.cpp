@@ -128,6 +128,12 @@ private slots:
         QTest::addRow("trailing nul and text") << payload + QByteArray("\0User: more", 12);
         QTest::addRow("second value") << payload + payload;
         QTest::addRow("byte order mark before payload") << "\xEF\xBB\xBF" + payload;
+        QTest::addRow("malformed unknown value")
+            << QByteArray("{\"x\":[1 2],\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("raw line feed in a string")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"a\nb\"}");
+        QTest::addRow("unpaired surrogate escape")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\\ud800\"}");
     }
     void fallsBackToPlainText()
     {
@@ -157,6 +163,18 @@ private slots:
         QVERIFY(document->bots.isEmpty());
         QCOMPARE(document->activeBotId, otherId);
         QCOMPARE(document->messages, QStringLiteral("User: x"));
+    }
+
+    // Escaped keys, the last of two equal keys, and bytes with no room after them.
+    void readsPayloadDetails()
+    {
+        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000ab\","
+                                 "\"messages\":\"first\",\"mes\\u0073ages\":\"User: \\/ last\"}";
+        const auto document = ConfaboDocument::fromContents(
+            QByteArray::fromRawData(bytes.constData(), bytes.size()), {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, QStringLiteral("User: / last"));
+        QCOMPARE(document->activeBotId, otherId);
     }
 
     void plainTextWithEmptyLibraryNamesNoBot()
