@@ -22,6 +22,8 @@ private slots:
     void updatesInPlace_data();
     void updatesInPlace();
     void unchangedRowsKeepIdAndRenderedText();
+    void growingTranscriptMatchesFullParse_data();
+    void growingTranscriptMatchesFullParse();
     void rolesAndCount();
 };
 
