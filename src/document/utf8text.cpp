@@ -1,4 +1,5 @@
 #include "utf8text.h"
+#include "hugepages.h"
 
 #include <QStringDecoder>
 
@@ -6,8 +7,12 @@ std::optional<QString> Utf8Text::decode(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                      QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
+    // Never more UTF-16 units than UTF-8 bytes: one allocation sized from the input.
+    QString text(decoder.requiredSpace(bytes.size()), Qt::Uninitialized);
+    preferHugePages(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    const QChar *end = decoder.appendToBuffer(text.data(), bytes);
     if (decoder.hasError())
         return std::nullopt;
+    text.resize(end - text.constData());
     return text;
 }
