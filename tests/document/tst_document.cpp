@@ -177,6 +177,33 @@ private slots:
         QCOMPARE(document->activeBotId, otherId);
     }
 
+    // The messages string as written in the file, and the text it gives (null: not a payload).
+    void decodesStringEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("short escapes") << QByteArray(R"(\"\\\/\b\f\n\r\t)") << u"\"\\/\b\f\n\r\t"_qs;
+        QTest::addRow("unicode escapes") << QByteArray(R"(\u0041\u00e9\uFEFF\ud83d\ude00)")
+                                         << u"A\u00e9\uFEFF\U0001F600"_qs;
+        QTest::addRow("utf-8 across blocks")
+            << QByteArray(R"(0123456789abcd\u00e9)") + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" + QByteArray(20, 'x')
+            << u"0123456789abcd\u00e9\u00e9\u20ac\U0001F600"_qs + QString(20, u'x');
+        QTest::addRow("unknown escape") << QByteArray(R"(\x41)") << QString();
+        QTest::addRow("short unicode escape") << QByteArray(R"(\u12)") << QString();
+        QTest::addRow("high surrogate alone") << QByteArray(R"(\ud83dx)") << QString();
+        QTest::addRow("low surrogate first") << QByteArray(R"(\ude00\ud83d)") << QString();
+    }
+    void decodesStringEscapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000AB\","
+                                 "\"messages\":\"" + json + "\"}";
+        const auto document = ConfaboDocument::fromContents(bytes, {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, text.isNull() ? exactText(bytes) : text);
+    }
+
     void plainTextWithEmptyLibraryNamesNoBot()
     {
         const auto document = ConfaboDocument::fromContents("hello", [] { return BotSnapshots{}; });
