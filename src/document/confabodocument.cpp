@@ -1,4 +1,5 @@
 #include "confabodocument.h"
+#include "hugepages.h"
 #include "utf8text.h"
 
 #include <QFile>
@@ -55,6 +56,7 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
     QByteArray bytes;
     bytes.reserve(file.size() + DocumentContent::readPadding);
     bytes.resize(file.size());
+    preferHugePages(bytes.data(), bytes.size());
     const qint64 read = file.read(bytes.data(), bytes.size());
     if (read >= 0) {
         bytes.resize(read);
