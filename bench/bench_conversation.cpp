@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+#include <map>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -27,24 +29,27 @@ QString replyText(int n)
     return text;
 }
 
-// 5,000 messages, alternating user and assistant, about 10 MB of UTF-8.
-const QString &conversation()
+// `count` messages, alternating user and assistant, about 2 KB each (5,000 are about 10 MB).
+const QString &conversation(int count = 5000)
 {
-    static const QString text = [] {
-        QString t;
-        for (int i = 0; i < 5000; ++i) {
+    static std::map<int, QString> cache;
+    QString &text = cache[count];
+    if (text.isEmpty()) {
+        for (int i = 0; i < count; ++i) {
             if (i > 0)
-                t += QStringLiteral("\n\n");
-            t += (i % 2 == 0 ? QStringLiteral("User: ") : QStringLiteral("Assistant: ")) + replyText(i);
+                text += QStringLiteral("\n\n");
+            text += (i % 2 == 0 ? QStringLiteral("User: ") : QStringLiteral("Assistant: ")) + replyText(i);
         }
-        return t;
-    }();
+    }
     return text;
 }
 
-const QString &withReply()
+const QString &withReply(int count = 5000)
 {
-    static const QString text = conversation() + QStringLiteral("\n\nAssistant: ") + replyText(5000);
+    static std::map<int, QString> cache;
+    QString &text = cache[count];
+    if (text.isEmpty())
+        text = conversation(count) + QStringLiteral("\n\nAssistant: ") + replyText(count);
     return text;
 }
 
@@ -57,22 +62,26 @@ void BM_ParseTranscript(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTranscript)->Unit(benchmark::kMillisecond);
 
-// Appending a reply: parse, compare with the rows there, insert one row. The
-// model goes back to the shorter transcript between runs, untimed, as a window
-// that takes reply after reply stays in a steady state.
+// Appending a reply: compare with the transcript there, parse the new tail, insert
+// one row. The model goes back to the shorter transcript between runs, untimed, as
+// a window that takes reply after reply stays in a steady state. The argument is
+// the number of messages already there: flat figures mean the cost does not grow
+// with the conversation.
 void BM_AppendReply(benchmark::State &state)
 {
+    const int count = int(state.range(0));
+    const QString &longer = withReply(count);
     MessageListModel model;
-    model.setTranscript(conversation());
+    model.setTranscript(conversation(count));
     for (auto _ : state) {
-        model.setTranscript(withReply());
+        model.setTranscript(longer);
         benchmark::DoNotOptimize(model.count());
         state.PauseTiming();
-        model.setTranscript(conversation());
+        model.setTranscript(conversation(count));
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AppendReply)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendReply)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Rendering one message for its row, and the styling the row adds.
 void BM_RenderMessage(benchmark::State &state)

@@ -204,7 +204,10 @@ int ConfaboApp::restoreRecoveredDocuments()
     const QDir folder(recoveryFolder());
     for (const QFileInfo &file :
          folder.entryInfoList({QStringLiteral("*.confabo")}, QDir::Files, QDir::Time)) {
-        DocumentReadResult result = ConfaboDocument::readFile(file.filePath(), libraryBotSnapshots);
+        DocumentSession::Recovered result =
+            DocumentSession::recover(file.filePath(), libraryBotSnapshots);
+        if (!result.error.isEmpty())
+            reportOpenFailure(result.error);
         if (!result.document)
             continue;
         auto *session = new DocumentSession(std::move(*result.document), {}, file.filePath(),

@@ -1,5 +1,6 @@
 #include "documentsession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -199,6 +200,29 @@ void DocumentSession::discard()
     finishWrites();
     if (m_filePath.isEmpty() && !m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
+}
+
+DocumentSession::Recovered DocumentSession::recover(const QString &recoveryPath,
+                                                    const SnapshotProvider &librarySnapshots)
+{
+    DocumentReadResult read = ConfaboDocument::readFile(recoveryPath, librarySnapshots);
+    if (read.document && read.document->messages.isEmpty()) {
+        // Nothing the person wrote: a window for it would only ask to be closed.
+        QFile::remove(recoveryPath);
+        return {};
+    }
+    if (read.document)
+        return {std::move(read.document), {}};
+
+    const QFileInfo file(recoveryPath);
+    const QString damagedFolder = file.absolutePath() + QStringLiteral("/damaged");
+    const QString damagedPath = damagedFolder + QLatin1Char('/') + file.fileName();
+    const bool moved = QDir().mkpath(damagedFolder) && QFile::rename(recoveryPath, damagedPath);
+    return {std::nullopt,
+            tr("An unsaved conversation from an earlier session couldn’t be recovered: %1 "
+               "It was kept in “%2”.")
+                .arg(read.error->message,
+                     QDir::toNativeSeparators(moved ? damagedPath : recoveryPath))};
 }
 
 void DocumentSession::setSaveError(const QString &message)

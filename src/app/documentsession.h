@@ -70,6 +70,16 @@ public:
     // Waits for a background write still running.
     void finishWrites();
 
+    // What a recovery copy left by an earlier run gives back: a document worth
+    // reopening, or nothing. An empty copy is deleted; one that cannot be read is
+    // moved into a "damaged" folder beside it (kept, but not tried again) and
+    // error says so, for the person to be told once.
+    struct Recovered {
+        std::optional<ConfaboDocument> document;
+        QString error;
+    };
+    static Recovered recover(const QString &recoveryPath, const SnapshotProvider &librarySnapshots);
+
     static constexpr int autosaveDelayMs = 1000;
     void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
 

@@ -20,9 +20,39 @@ void MessageListModel::setTranscript(const QString &transcript)
     if (transcript.size() == m_transcript.size() &&
         (transcript.constData() == m_transcript.constData() || transcript == m_transcript))
         return;
+    const qsizetype oldCount = m_rows.size();
     const QString previous = std::exchange(m_transcript, transcript);
-    QList<ChatMessage> messages = parseMessages(transcript);
+    // A reply or a sent message only adds to the end: the rows before the last
+    // open block stay as they are, so only that block and the new text are parsed.
+    const bool extends = !m_rows.isEmpty() && transcript.size() > previous.size() &&
+                         QStringView(transcript).startsWith(previous);
+    if (!extends || !appendTail(previous.size()))
+        replaceAll(previous);
+    if (oldCount != m_rows.size())
+        emit countChanged();
+    emit transcriptChanged();
+}
 
+bool MessageListModel::appendTail(qsizetype previousSize)
+{
+    const QStringView previous = QStringView(m_transcript).first(previousSize);
+    const qsizetype resume = appendResumePoint(previous);
+    if (resume < 0)
+        return false;
+    const qsizetype oldTail = parseMessages(previous.sliced(resume)).size();
+    QList<ChatMessage> tail = parseMessages(QStringView(m_transcript).sliced(resume));
+    const qsizetype first = m_rows.size() - oldTail;
+    qsizetype same = 0;
+    while (same < std::min(oldTail, tail.size()) &&
+           sameMessage(m_rows[first + same].message, tail[same]))
+        ++same;
+    replaceRows(int(first + same), oldTail - same, tail, same, tail.size() - same);
+    return true;
+}
+
+void MessageListModel::replaceAll(const QString &previous)
+{
+    QList<ChatMessage> messages = parseMessages(m_transcript);
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = messages.size();
     const qsizetype shorter = std::min(oldCount, newCount);
@@ -35,7 +65,7 @@ void MessageListModel::setTranscript(const QString &transcript)
         ++suffix;
 
     if (prefix == 0 && suffix == 0 && oldCount > 0 && newCount > 0 &&
-        !transcript.startsWith(previous)) {
+        !m_transcript.startsWith(previous)) {
         // Nothing in common and not an append: another transcript took its place.
         beginResetModel();
         m_rows.clear();
@@ -44,30 +74,36 @@ void MessageListModel::setTranscript(const QString &transcript)
             m_rows.append(Row{std::move(message), {}});
         endResetModel();
     } else {
-        replaceRows(int(prefix), oldCount - prefix - suffix, messages, newCount - prefix - suffix);
+        replaceRows(int(prefix), oldCount - prefix - suffix, messages, prefix,
+                    newCount - prefix - suffix);
     }
-    if (oldCount != newCount)
-        emit countChanged();
-    emit transcriptChanged();
 }
 
-// Rows [first, first + oldCount) become messages [first, first + newCount):
-// changed in place where both have a row, then inserted or removed.
+// Changed in place where both have a row, then inserted or removed.
 void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages,
-                                   qsizetype newCount)
+                                   qsizetype from, qsizetype newCount)
 {
+    // A row equal to its new message keeps its id and rendered text.
     const qsizetype common = std::min(oldCount, newCount);
-    for (qsizetype i = first; i < first + common; ++i)
-        m_rows[i] = Row{std::move(messages[i]), {}};
-    if (common > 0)
-        emit dataChanged(index(first), index(int(first + common - 1)));
+    qsizetype firstChanged = -1;
+    qsizetype lastChanged = -1;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (sameMessage(m_rows[first + i].message, messages[from + i]))
+            continue;
+        m_rows[first + i] = Row{std::move(messages[from + i]), {}};
+        if (firstChanged < 0)
+            firstChanged = i;
+        lastChanged = i;
+    }
+    if (firstChanged >= 0)
+        emit dataChanged(index(int(first + firstChanged)), index(int(first + lastChanged)));
 
     const int tail = int(first + common);
     if (newCount > common) {
         beginInsertRows({}, tail, int(first + newCount - 1));
         m_rows.insert(tail, newCount - common, Row{});
-        for (qsizetype i = tail; i < first + newCount; ++i)
-            m_rows[i] = Row{std::move(messages[i]), {}};
+        for (qsizetype i = common; i < newCount; ++i)
+            m_rows[first + i] = Row{std::move(messages[from + i]), {}};
         endInsertRows();
     } else if (oldCount > common) {
         beginRemoveRows({}, tail, int(first + oldCount - 1));

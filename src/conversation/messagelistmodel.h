@@ -6,9 +6,10 @@
 #include <QtQml/qqmlregistration.h>
 
 // The parsed messages of one transcript, for the conversation window's list.
-// Each new transcript is parsed again and the rows are changed in place: an
-// appended reply inserts rows, a grown last message changes that row only, and
-// rows that did not change keep their id and their rendered text.
+// Rows are changed in place: an appended reply inserts rows, a grown last message
+// changes that row only, and rows that did not change keep their id and their
+// rendered text. A transcript that extends the previous one is parsed from its
+// last open block only; any other change parses it whole.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -48,8 +49,11 @@ private:
         mutable QString richText; // rendered on first use
     };
 
-    void update(QList<ChatMessage> &&messages);
-    void replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages, qsizetype newCount);
+    void replaceAll(const QString &previous);
+    bool appendTail(qsizetype previousSize);
+    // Rows [first, first + oldCount) become messages [from, from + newCount).
+    void replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages, qsizetype from,
+                     qsizetype newCount);
 
     QString m_transcript;
     QList<Row> m_rows;

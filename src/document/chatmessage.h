@@ -16,5 +16,11 @@ struct ChatMessage {
 // Pure and linear in the length of the text.
 QList<ChatMessage> parseMessages(QStringView transcript);
 
+// Where parsing can resume when text is appended to transcript: the start of its
+// last prefixed line that already ends with a line feed (lines before it can no
+// longer change, and the blocks before it are closed), or -1 when there is none.
+// Parsing from there gives exactly the messages of the whole text from that block on.
+qsizetype appendResumePoint(QStringView transcript);
+
 // Trims Unicode white space and line breaks at both ends.
 QStringView trimmedWhitespace(QStringView text);

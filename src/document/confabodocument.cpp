@@ -1,22 +1,12 @@
 #include "confabodocument.h"
+#include "hugepages.h"
+#include "utf8text.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    // Keep a leading byte order mark: the transcript is the file's text exactly.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 DocumentError corruptFile(const QString &path)
 {
@@ -35,14 +25,14 @@ ConfaboDocument ConfaboDocument::createNew(const BotSnapshots &libraryBots)
     return document;
 }
 
-std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &bytes,
-                                                             const SnapshotProvider &librarySnapshots)
+std::optional<ConfaboDocument>
+ConfaboDocument::fromContents(const QByteArray &bytes, const SnapshotProvider &librarySnapshots)
 {
     if (std::optional<DocumentContent> content = DocumentContent::decode(bytes))
         return ConfaboDocument{std::move(content->bots), content->activeBotId,
                                std::move(content->messages)};
 
-    std::optional<QString> text = decodeUtf8(bytes);
+    std::optional<QString> text = Utf8Text::decode(bytes);
     if (!text)
         return std::nullopt;
     ConfaboDocument document = createNew(librarySnapshots ? librarySnapshots() : BotSnapshots{});
@@ -51,7 +41,7 @@ std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &b
 }
 
 DocumentReadResult ConfaboDocument::readFile(const QString &path,
-                                                      const SnapshotProvider &librarySnapshots)
+                                             const SnapshotProvider &librarySnapshots)
 {
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
@@ -59,16 +49,23 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt,
-                DocumentError{DocumentError::ReadFailed,
-                              QObject::tr("The file “%1” couldn’t be opened: %2")
-                                  .arg(info.fileName(), file.errorString())}};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {std::nullopt,
-                DocumentError{DocumentError::ReadFailed,
-                              QObject::tr("The file “%1” couldn’t be read: %2")
-                                  .arg(info.fileName(), file.errorString())}};
+        return {std::nullopt, DocumentError{DocumentError::ReadFailed,
+                                            QObject::tr("The file “%1” couldn’t be opened: %2")
+                                                .arg(info.fileName(), file.errorString())}};
+    // One allocation sized from the file, with the room the JSON reader looks past the end.
+    QByteArray bytes;
+    bytes.reserve(file.size() + DocumentContent::readPadding);
+    bytes.resize(file.size());
+    preferHugePages(bytes.data(), bytes.size());
+    const qint64 read = file.read(bytes.data(), bytes.size());
+    if (read >= 0) {
+        bytes.resize(read);
+        bytes += file.readAll(); // whatever was added since; nothing as a rule
+    }
+    if (read < 0 || file.error() != QFileDevice::NoError)
+        return {std::nullopt, DocumentError{DocumentError::ReadFailed,
+                                            QObject::tr("The file “%1” couldn’t be read: %2")
+                                                .arg(info.fileName(), file.errorString())}};
 
     std::optional<ConfaboDocument> document = fromContents(bytes, librarySnapshots);
     if (!document)

@@ -20,8 +20,12 @@ struct DocumentContent {
 
     // Compact JSON, keys in file order, "/" as "\/", UTF-8 unescaped.
     QByteArray encode() const;
-    // Every key required with its type; unknown keys ignored.
+    // Every key required with its type; unknown keys ignored. Nothing unless the
+    // bytes are exactly one JSON object, white space aside.
     static std::optional<DocumentContent> decode(const QByteArray &bytes);
+    // Bytes the reader may look at past the end: a caller that leaves this much
+    // capacity after the data (as readFile does) spares decode a copy.
+    static constexpr qsizetype readPadding = 64;
 };
 
 // Why a conversation could not be opened or saved, in words for the user.

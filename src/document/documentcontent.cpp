@@ -1,44 +1,15 @@
 #include "confabodocument.h"
 #include "jsonwriter.h"
+#include "payloadreader.h"
 #include "uuidtext.h"
-
-#include <nlohmann/json.hpp>
 
 #include <string_view>
 
 namespace {
 
-QString fromUtf8(const std::string &text)
+bool isJsonSpace(char c)
 {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
-
-// Returns the string stored under key, or nothing when the key is absent or not a string.
-const std::string *stringAt(const nlohmann::json &object, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return nullptr;
-    return it->get_ptr<const std::string *>();
-}
-
-std::optional<QUuid> uuidAt(const nlohmann::json &object, const char *key)
-{
-    const std::string *text = stringAt(object, key);
-    return text ? UuidText::parse(std::string_view(*text)) : std::nullopt;
-}
-
-std::optional<BotSnapshot> decodeBot(const nlohmann::json &object)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    const std::optional<QUuid> id = uuidAt(object, "id");
-    const std::string *name = stringAt(object, "name");
-    const std::string *model = stringAt(object, "model");
-    const std::string *prompt = stringAt(object, "systemPrompt");
-    if (!id || !name || !model || !prompt)
-        return std::nullopt;
-    return BotSnapshot{*id, fromUtf8(*name), fromUtf8(*model), fromUtf8(*prompt)};
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 } // namespace
@@ -65,26 +36,24 @@ QByteArray DocumentContent::encode() const
 
 std::optional<DocumentContent> DocumentContent::decode(const QByteArray &bytes)
 {
-    const nlohmann::json root =
-        nlohmann::json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (root.is_discarded() || !root.is_object())
+    // Only an object can be a payload; anything else is text and needs no JSON reader.
+    // A byte order mark is not JSON white space, so a file that starts with one is
+    // text too, and keeps the mark.
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype first = 0;
+    while (first < size && isJsonSpace(data[first]))
+        ++first;
+    if (first == size || data[first] != '{')
         return std::nullopt;
 
-    const auto botsIt = root.find("bots");
-    const std::optional<QUuid> active = uuidAt(root, "activeBotId");
-    const std::string *messages = stringAt(root, "messages");
-    if (botsIt == root.end() || !botsIt->is_array() || !active || !messages)
-        return std::nullopt;
-
-    DocumentContent content;
-    content.bots.reserve(qsizetype(botsIt->size()));
-    for (const nlohmann::json &object : *botsIt) {
-        std::optional<BotSnapshot> bot = decodeBot(object);
-        if (!bot)
-            return std::nullopt;
-        content.bots.append(std::move(*bot));
+    // The reader looks a little past the end; copy only when the caller left no room.
+    QByteArray copy;
+    if (bytes.capacity() - size < readPadding) {
+        copy.reserve(size + readPadding);
+        copy.append(QByteArrayView(bytes));
+        data = copy.constData();
     }
-    content.activeBotId = *active;
-    content.messages = fromUtf8(*messages);
-    return content;
+
+    return PayloadReader::read(data, size);
 }

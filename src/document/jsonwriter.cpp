@@ -1,4 +1,5 @@
 #include "jsonwriter.h"
+#include "hugepages.h"
 
 #include <array>
 #include <bit>
@@ -105,6 +106,7 @@ JsonWriter &JsonWriter::string(QStringView text)
     const qsizetype start = m_out.size();
     m_out.resize(start + size * 6 + 2 + 16);
     char *out = m_out.data() + start;
+    preferHugePages(out, size * 6);
     const std::array<AsciiForm, 128> &forms = m_escapeSlash ? asciiFormsEscapingSlash : asciiForms;
     *out++ = '"';
     qsizetype i = 0;

@@ -99,3 +99,15 @@ QList<ChatMessage> parseMessages(QStringView text)
     closeBlock(size);
     return result;
 }
+
+qsizetype appendResumePoint(QStringView text)
+{
+    qsizetype lineEnd = text.lastIndexOf(u'\n');
+    while (lineEnd >= 0) {
+        const qsizetype lineStart = lineEnd == 0 ? 0 : text.lastIndexOf(u'\n', lineEnd - 1) + 1;
+        if (matchPrefix(text.sliced(lineStart, lineEnd - lineStart)))
+            return lineStart;
+        lineEnd = lineStart - 1;
+    }
+    return -1;
+}

@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(m_app->sessions().size(), 1);
     }
 
+    void recoveryReportsADamagedCopyOnceAndDropsAnEmptyOne()
+    {
+        QVERIFY(QDir().mkpath(ConfaboApp::recoveryFolder()));
+        auto put = [](const QString &name, const QByteArray &bytes) {
+            QFile file(QDir(ConfaboApp::recoveryFolder()).filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+        };
+        QVERIFY(put(u"a.confabo"_qs,
+                    ConfaboDocument{{}, QUuid::createUuid(), u"User: back"_qs}.encode()));
+        QVERIFY(put(u"b.confabo"_qs, QByteArray()));
+        QVERIFY(put(u"c.confabo"_qs, "\xff\xfe not text"));
+
+        QSignalSpy failed(m_app.get(), &ConfaboApp::openFailed);
+        QCOMPARE(m_app->restoreRecoveredDocuments(), 1);
+        QCOMPARE(m_app->sessions().size(), 1);
+        QCOMPARE(m_app->sessions().first()->document()->messages(), u"User: back"_qs);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(recoveryFiles(), QStringList{u"a.confabo"_qs});
+
+        // The next start neither shows the damaged copy again nor loses it.
+        m_app->sessions().first()->discard();
+        QCOMPARE(m_app->restoreRecoveredDocuments(), 0);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(QFile::exists(ConfaboApp::recoveryFolder() + u"/damaged/c.confabo"_qs));
+    }
+
     void botsAndSettingsWindowsAreSingle()
     {
         m_app->showBotsWindow();

@@ -257,6 +257,50 @@ private slots:
         session.finishWrites();
         QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages, u"User: hi"_qs);
     }
+
+    // A copy comes back as a window only when it holds something; one that cannot
+    // be read is set aside once, with a word for the person, and never deleted.
+    void recoveryCopiesFromAnEarlierRun_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("messages"); // of the window it gives, if any
+        QTest::addColumn<bool>("kept");        // the copy stays where it was
+        QTest::addColumn<bool>("damaged");     // reported and moved aside
+        QTest::addRow("conversation")
+            << sample(u"User: kept"_qs).encode() << u"User: kept"_qs << true << false;
+        QTest::addRow("plain text")
+            << QByteArray("User: typed") << u"User: typed"_qs << true << false;
+        QTest::addRow("zero bytes") << QByteArray() << QString() << false << false;
+        QTest::addRow("empty transcript") << sample().encode() << QString() << false << false;
+        QTest::addRow("not utf-8") << QByteArray("User: caf\xe9") << QString() << false << true;
+    }
+    void recoveryCopiesFromAnEarlierRun()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, messages);
+        QFETCH(bool, kept);
+        QFETCH(bool, damaged);
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(u"3F2504E0-4F89-41D3-9A0C-0305E82C3301.confabo"_qs);
+        QFile file(copy);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const DocumentSession::Recovered recovered = DocumentSession::recover(copy, {});
+        QCOMPARE(recovered.document.has_value(), !messages.isEmpty());
+        if (recovered.document)
+            QCOMPARE(recovered.document->messages, messages);
+        QCOMPARE(QFile::exists(copy), kept);
+        const QString setAside =
+            folder.filePath(u"damaged/3F2504E0-4F89-41D3-9A0C-0305E82C3301.confabo"_qs);
+        QCOMPARE(QFile::exists(setAside), damaged);
+        QCOMPARE(!recovered.error.isEmpty(), damaged);
+        if (damaged) {
+            QVERIFY2(recovered.error.contains(setAside), qPrintable(recovered.error));
+            QCOMPARE(contents(setAside), bytes);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocumentSession)

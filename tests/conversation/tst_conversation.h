@@ -23,6 +23,8 @@ private slots:
     void updatesInPlace_data();
     void updatesInPlace();
     void unchangedRowsKeepIdAndRenderedText();
+    void growingTranscriptMatchesFullParse_data();
+    void growingTranscriptMatchesFullParse();
     void rolesAndCount();
 };
 

@@ -55,6 +55,13 @@ void MessageListModelTest::updatesInPlace_data()
     QTest::newRow("middle changed") << three << "User: a\n\nAssistant: B\n\nUser: c" << QStringList{"change 1-1"};
     QTest::newRow("middle removed") << three << "User: a\n\nUser: c" << QStringList{"remove 1-1"};
     QTest::newRow("text without prefix") << "" << "just text" << QStringList{};
+    QTest::newRow("partial line becomes a prefix")
+        << two + "\nUs" << two + "\nUser: c" << QStringList{"change 1-1", "insert 2-2"};
+    QTest::newRow("empty block filled")
+        << two + "\n\nAssistant: " << two + "\n\nAssistant: x" << QStringList{"insert 2-2"};
+    QTest::newRow("edited and extended")
+        << three << "User: a\n\nAssistant: B\n\nUser: c\n\nAssistant: d"
+        << QStringList{"change 1-1", "insert 3-3"};
 }
 
 void MessageListModelTest::updatesInPlace()
@@ -106,6 +113,47 @@ void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
     QCOMPARE(id(0), firstId);
     QVERIFY(rich(0).isSharedWith(firstRich));
     QCOMPARE(model.rowCount(), 3);
+}
+
+// Every way a transcript can grow into another gives the rows a full parse gives,
+// and the rows before the growing block keep their ids.
+void MessageListModelTest::growingTranscriptMatchesFullParse_data()
+{
+    QTest::addColumn<QString>("transcript");
+    QTest::newRow("blocks") << QStringLiteral("User: a\n\nAssistant: b\nline\n\nError: c");
+    QTest::newRow("prefix lookalikes")
+        << QStringLiteral("junk\nUser:x\nUser: \n\nAssistant: y\nUser: z");
+    QTest::newRow("crlf and blanks")
+        << QStringLiteral("User: a\r\n\r\nAssistant:  \r\nb \n\n\nUser: c\n");
+}
+
+void MessageListModelTest::growingTranscriptMatchesFullParse()
+{
+    QFETCH(QString, transcript);
+    for (qsizetype split = 0; split < transcript.size(); ++split) {
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QString before = transcript.first(split);
+        model.setTranscript(before);
+        const QList<ChatMessage> old = parseMessages(before);
+        QStringList oldIds;
+        for (int row = 0; row < model.rowCount(); ++row)
+            oldIds << model.index(row).data(MessageListModel::MessageIdRole).toString();
+
+        model.setTranscript(transcript);
+        const QList<ChatMessage> expected = parseMessages(transcript);
+        QCOMPARE(model.rowCount(), expected.size());
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            QCOMPARE(index.data(MessageListModel::RoleRole).toString(), expected[row].role);
+            QCOMPARE(index.data(MessageListModel::ContentRole).toString(), expected[row].content);
+            const bool unchanged = row < old.size() && old[row].role == expected[row].role &&
+                                   old[row].content == expected[row].content;
+            if (unchanged)
+                QCOMPARE(index.data(MessageListModel::MessageIdRole).toString(), oldIds[row]);
+        }
+    }
 }
 
 void MessageListModelTest::rolesAndCount()

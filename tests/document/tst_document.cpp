@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +16,13 @@ BotSnapshots library()
 {
     return {BotSnapshot{otherId, QStringLiteral("Alpha"), QStringLiteral("a/b"), QString()},
             BotSnapshot{botId, QStringLiteral("Beta"), QStringLiteral("c"), QStringLiteral("p")}};
+}
+
+// The bytes as text, a leading byte order mark included (QString::fromUtf8 drops it).
+QString exactText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
 }
 
 } // namespace
@@ -33,7 +41,8 @@ private slots:
         document.messages = QStringLiteral("User: héllo 👋\n\nAssistant: a/b");
 
         const QByteArray expected =
-            "{\"bots\":[{\"id\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\",\"name\":\"Zo\xc3\xab \\\"Z\\\"\","
+            "{\"bots\":[{\"id\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\",\"name\":\"Zo\xc3\xab "
+            "\\\"Z\\\"\","
             "\"model\":\"meta-llama\\/llama-3.3-70b-instruct\","
             "\"systemPrompt\":\"Line 1\\nLine\\t2 \\\\ <\\/end>\"}],"
             "\"activeBotId\":\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\","
@@ -52,9 +61,23 @@ private slots:
         QTest::addRow("line endings and controls")
             << library() << QStringLiteral("User: a\r\nb\r\n\n\x01\x1f\x7f \u2028 \u0085\t");
         QTest::addRow("long text with slashes and quotes")
-            << library() << QStringLiteral("Assistant: see https://example.com/a/b/c?d=\"e/f\" and /usr/lib/x86_64-linux-gnu/ ").repeated(40);
+            << library()
+            << QStringLiteral("Assistant: see https://example.com/a/b/c?d=\"e/f\" and "
+                              "/usr/lib/x86_64-linux-gnu/ ")
+                   .repeated(40);
         QTest::addRow("non-ascii and escapes")
             << library() << QStringLiteral("Assistant: 日本語 \"q\" \\n \\/ / 𝄞 \u00e9");
+        // A leading U+FEFF is text like any other, in every field.
+        const QString bom = QStringLiteral("\uFEFF");
+        QTest::addRow("byte order marks")
+            << BotSnapshots{{botId, bom + "Name", bom + "m/1", bom + "Prompt"},
+                            {botId, bom, bom, bom}}
+            << bom + QStringLiteral("User: hi\uFEFF");
+        QTest::addRow("nul units")
+            << BotSnapshots{{botId, QString(1, QChar(0)), "m", QString(3, QChar(0))}}
+            << QStringLiteral("User: a") + QChar(0) + QStringLiteral("b");
+        QTest::addRow("empty fields") << BotSnapshots{{botId, "", "", ""}} << QString();
+        QTest::addRow("crlf only") << library() << QStringLiteral("\r\n\r\n");
     }
     void roundTripsExactly()
     {
@@ -62,7 +85,8 @@ private slots:
         QFETCH(QString, messages);
         const ConfaboDocument document{bots, otherId, messages};
         const QByteArray encoded = document.encode();
-        QVERIFY2(!QByteArray(encoded).replace("\\/", "").contains('/'), "every slash is written as \\/");
+        QVERIFY2(!QByteArray(encoded).replace("\\/", "").contains('/'),
+                 "every slash is written as \\/");
         const std::optional<ConfaboDocument> read = ConfaboDocument::fromContents(encoded, {});
         QVERIFY(read);
         QCOMPARE(*read, document);
@@ -73,7 +97,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         const QByteArray id = "\"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10\"";
-        const QByteArray bot = "{\"id\":" + id + ",\"name\":\"n\",\"model\":\"m\",\"systemPrompt\":\"\"}";
+        const QByteArray bot =
+            "{\"id\":" + id + ",\"name\":\"n\",\"model\":\"m\",\"systemPrompt\":\"\"}";
         QTest::addRow("empty file") << QByteArray();
         QTest::addRow("plain text") << QByteArray("User: hi\r\n\r\nAssistant: hello\n");
         QTest::addRow("missing messages") << QByteArray("{\"bots\":[],\"activeBotId\":" + id + "}");
@@ -86,15 +111,29 @@ private slots:
                           "\"messages\":\"\"}");
         QTest::addRow("bots not an array")
             << QByteArray("{\"bots\":{},\"activeBotId\":" + id + ",\"messages\":\"\"}");
-        QTest::addRow("bot lacks systemPrompt")
-            << QByteArray("{\"bots\":[{\"id\":" + id + ",\"name\":\"n\",\"model\":\"m\"}],"
-                          "\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("bot lacks systemPrompt") << QByteArray("{\"bots\":[{\"id\":" + id +
+                                                              ",\"name\":\"n\",\"model\":\"m\"}],"
+                                                              "\"activeBotId\":" +
+                                                              id + ",\"messages\":\"\"}");
         QTest::addRow("bot name is a number")
-            << QByteArray("{\"bots\":[{\"id\":" + id + ",\"name\":1,\"model\":\"m\",\"systemPrompt\":\"\"}],"
-                          "\"activeBotId\":" + id + ",\"messages\":\"\"}");
+            << QByteArray("{\"bots\":[{\"id\":" + id +
+                          ",\"name\":1,\"model\":\"m\",\"systemPrompt\":\"\"}],"
+                          "\"activeBotId\":" +
+                          id + ",\"messages\":\"\"}");
         QTest::addRow("array at top") << QByteArray("[" + bot + "]");
         QTest::addRow("trailing garbage")
             << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\"} x");
+        const QByteArray payload = "{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\"}";
+        QTest::addRow("trailing nul") << payload + QByteArray(1, '\0');
+        QTest::addRow("trailing nul and text") << payload + QByteArray("\0User: more", 12);
+        QTest::addRow("second value") << payload + payload;
+        QTest::addRow("byte order mark before payload") << "\xEF\xBB\xBF" + payload;
+        QTest::addRow("malformed unknown value")
+            << QByteArray("{\"x\":[1 2],\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\"}");
+        QTest::addRow("raw line feed in a string")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"a\nb\"}");
+        QTest::addRow("unpaired surrogate escape")
+            << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\\ud800\"}");
     }
     void fallsBackToPlainText()
     {
@@ -104,23 +143,65 @@ private slots:
             ++libraryReads;
             return library();
         };
-        const std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(bytes, provider);
+        const std::optional<ConfaboDocument> document =
+            ConfaboDocument::fromContents(bytes, provider);
         QVERIFY(document);
         QCOMPARE(libraryReads, 1);
-        QCOMPARE(document->messages, QString::fromUtf8(bytes));
+        QCOMPARE(document->messages, exactText(bytes));
         QCOMPARE(document->bots, library());
         QCOMPARE(document->activeBotId, otherId);
     }
 
     void keepsPayloadAsStored()
     {
-        const QByteArray bytes = "{\"messages\":\"User: x\",\"activeBotId\":\"00000000-0000-4000-8000-"
-                                 "0000000000AB\",\"bots\":[]}";
+        // White space around the value is still one payload.
+        const QByteArray bytes =
+            " \r\n{\"messages\":\"User: x\",\"activeBotId\":\"00000000-0000-4000-8000-"
+            "0000000000AB\",\"bots\":[]}\n\t ";
         const auto document = ConfaboDocument::fromContents(bytes, [] { return library(); });
         QVERIFY(document);
         QVERIFY(document->bots.isEmpty());
         QCOMPARE(document->activeBotId, otherId);
         QCOMPARE(document->messages, QStringLiteral("User: x"));
+    }
+
+    // Escaped keys, the last of two equal keys, and bytes with no room after them.
+    void readsPayloadDetails()
+    {
+        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000ab\","
+                                 "\"messages\":\"first\",\"mes\\u0073ages\":\"User: \\/ last\"}";
+        const auto document = ConfaboDocument::fromContents(
+            QByteArray::fromRawData(bytes.constData(), bytes.size()), {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, QStringLiteral("User: / last"));
+        QCOMPARE(document->activeBotId, otherId);
+    }
+
+    // The messages string as written in the file, and the text it gives (null: not a payload).
+    void decodesStringEscapes_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("short escapes") << QByteArray(R"(\"\\\/\b\f\n\r\t)") << u"\"\\/\b\f\n\r\t"_qs;
+        QTest::addRow("unicode escapes") << QByteArray(R"(\u0041\u00e9\uFEFF\ud83d\ude00)")
+                                         << u"A\u00e9\uFEFF\U0001F600"_qs;
+        QTest::addRow("utf-8 across blocks")
+            << QByteArray(R"(0123456789abcd\u00e9)") + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" + QByteArray(20, 'x')
+            << u"0123456789abcd\u00e9\u00e9\u20ac\U0001F600"_qs + QString(20, u'x');
+        QTest::addRow("unknown escape") << QByteArray(R"(\x41)") << QString();
+        QTest::addRow("short unicode escape") << QByteArray(R"(\u12)") << QString();
+        QTest::addRow("high surrogate alone") << QByteArray(R"(\ud83dx)") << QString();
+        QTest::addRow("low surrogate first") << QByteArray(R"(\ude00\ud83d)") << QString();
+    }
+    void decodesStringEscapes()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000AB\","
+                                 "\"messages\":\"" + json + "\"}";
+        const auto document = ConfaboDocument::fromContents(bytes, {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, text.isNull() ? exactText(bytes) : text);
     }
 
     void plainTextWithEmptyLibraryNamesNoBot()
@@ -137,6 +218,9 @@ private slots:
         const auto document = ConfaboDocument::fromContents("\xEF\xBB\xBFUser: hi", {});
         QVERIFY(document);
         QCOMPARE(document->messages, QStringLiteral("\uFEFFUser: hi"));
+        const auto reopened = ConfaboDocument::fromContents(document->encode(), {});
+        QVERIFY(reopened);
+        QCOMPARE(*reopened, *document);
     }
 
     void rejectsBytesThatAreNotUtf8_data()
@@ -164,7 +248,8 @@ private slots:
         QVERIFY(!result.error);
         QCOMPARE(result.document->activeBotId, botId);
         QCOMPARE(result.document->bots.size(), 1);
-        QCOMPARE(result.document->bots.first().model, QStringLiteral("meta-llama/llama-3.3-70b-instruct"));
+        QCOMPARE(result.document->bots.first().model,
+                 QStringLiteral("meta-llama/llama-3.3-70b-instruct"));
         QCOMPARE(result.document->messages, QStringLiteral("User: hi\n\nAssistant: hello"));
 
         const QByteArray saved = result.document->encode();
@@ -181,7 +266,8 @@ private slots:
         QVERIFY(!folder.document);
         QCOMPARE(folder.error->kind, DocumentError::CorruptFile);
 
-        const auto latin = ConfaboDocument::readFile(QStringLiteral(CONFABO_TEST_DATA "/latin1.txt"), {});
+        const auto latin =
+            ConfaboDocument::readFile(QStringLiteral(CONFABO_TEST_DATA "/latin1.txt"), {});
         QCOMPARE(latin.error->kind, DocumentError::CorruptFile);
         QVERIFY(latin.error->message.contains(u"latin1.txt"));
 

@@ -1,0 +1,171 @@
+#include "jsonstringreader.h"
+#include "hugepages.h"
+
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The four hex digits of a \u escape at p (just after the "u"), or -1.
+int unitAt(const char *p, const char *end)
+{
+    if (end - p < 4)
+        return -1;
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hexValue(p[i]);
+        if (digit < 0)
+            return -1;
+        unit = unit << 4 | digit;
+    }
+    return unit;
+}
+
+// One escape at p (just after the backslash); returns where it ends, or null.
+const char *putEscape(const char *p, const char *end, char16_t *&out)
+{
+    if (p == end)
+        return nullptr;
+    switch (*p) {
+    case '"':
+        *out++ = u'"';
+        return p + 1;
+    case '\\':
+        *out++ = u'\\';
+        return p + 1;
+    case '/':
+        *out++ = u'/';
+        return p + 1;
+    case 'b':
+        *out++ = u'\b';
+        return p + 1;
+    case 'f':
+        *out++ = u'\f';
+        return p + 1;
+    case 'n':
+        *out++ = u'\n';
+        return p + 1;
+    case 'r':
+        *out++ = u'\r';
+        return p + 1;
+    case 't':
+        *out++ = u'\t';
+        return p + 1;
+    case 'u':
+        break;
+    default:
+        return nullptr;
+    }
+    const int unit = unitAt(p + 1, end);
+    if (unit < 0 || QChar::isLowSurrogate(char16_t(unit)))
+        return nullptr;
+    if (!QChar::isHighSurrogate(char16_t(unit))) {
+        *out++ = char16_t(unit);
+        return p + 5;
+    }
+    // A high surrogate counts only with its low half right after it.
+    if (end - p < 11 || p[5] != '\\' || p[6] != 'u')
+        return nullptr;
+    const int low = unitAt(p + 7, end);
+    if (low < 0 || !QChar::isLowSurrogate(char16_t(low)))
+        return nullptr;
+    *out++ = char16_t(unit);
+    *out++ = char16_t(low);
+    return p + 11;
+}
+
+// One UTF-8 sequence at p, known to be well-formed; returns where it ends.
+const char *putUtf8(const char *p, char16_t *&out)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(p);
+    if (s[0] < 0xe0) {
+        *out++ = char16_t((s[0] & 0x1f) << 6 | (s[1] & 0x3f));
+        return p + 2;
+    }
+    if (s[0] < 0xf0) {
+        *out++ = char16_t((s[0] & 0x0f) << 12 | (s[1] & 0x3f) << 6 | (s[2] & 0x3f));
+        return p + 3;
+    }
+    const char32_t c = char32_t(s[0] & 0x07) << 18 | char32_t(s[1] & 0x3f) << 12 |
+                       char32_t(s[2] & 0x3f) << 6 | char32_t(s[3] & 0x3f);
+    *out++ = QChar::highSurrogate(c);
+    *out++ = QChar::lowSurrogate(c);
+    return p + 4;
+}
+
+bool onlyWhiteSpace(const char *p, const char *end)
+{
+    for (; p != end; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> JsonStringReader::decode(std::string_view token)
+{
+    if (token.empty() || token.front() != '"')
+        return std::nullopt;
+    const char *p = token.data() + 1;
+    const char *const end = token.data() + token.size();
+    // Never more UTF-16 units than UTF-8 bytes, plus room for a full block store.
+    QString text(qsizetype(token.size()) + 16, Qt::Uninitialized);
+    auto *const begin = reinterpret_cast<char16_t *>(text.data());
+    preferHugePages(begin, text.size() * qsizetype(sizeof(char16_t)));
+    char16_t *out = begin;
+    for (;;) {
+#if defined(__SSE2__)
+        // Plain ASCII is widened sixteen bytes at a time; a block holding a quote,
+        // a backslash or a byte from 0x80 up is stored whole but kept only up to it.
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                 _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')));
+            const unsigned stop = unsigned(_mm_movemask_epi8(_mm_or_si128(special, bytes)));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            const int run = stop ? std::countr_zero(stop) : 16;
+            out += run;
+            p += run;
+            if (stop)
+                break;
+        }
+#endif
+        if (p == end)
+            return std::nullopt; // no closing quote
+        const char c = *p;
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            p = putEscape(p + 1, end, out);
+            if (!p)
+                return std::nullopt;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            p = putUtf8(p, out);
+        } else {
+            *out++ = char16_t(c);
+            ++p;
+        }
+    }
+    if (!onlyWhiteSpace(p + 1, end))
+        return std::nullopt;
+    text.resize(out - begin);
+    return text;
+}

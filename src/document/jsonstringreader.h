@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string_view>
+
+// Decodes one JSON string token straight from the file's UTF-8 into UTF-16, in one
+// pass (many megabytes of transcript should cost about a copy). The token starts
+// at its opening quote; what follows the closing quote may only be white space.
+// The bytes must already be known to be UTF-8 without raw control characters: the
+// JSON reader checks both for the whole file before any string is decoded.
+namespace JsonStringReader {
+// Nothing on a bad escape or an unpaired surrogate escape.
+std::optional<QString> decode(std::string_view token);
+} // namespace JsonStringReader
