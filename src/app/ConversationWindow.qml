@@ -85,6 +85,17 @@ ThemedWindow {
         saveDialog.currentFolder = SaveLocation.folderFor(session.filePath)
         saveDialog.selectedFile = SaveLocation.suggestionFor(session.filePath, session.displayName)
         saveDialog.open()
+        nameFieldFocus.tries = 0
+        nameFieldFocus.start()
+    }
+
+    // Qt's own dialog shows its name field a moment after it opens.
+    Timer {
+        id: nameFieldFocus
+        property int tries: 0
+        interval: 20
+        repeat: true
+        onTriggered: if (SaveLocation.focusNameField(window) || ++tries > 50) stop()
     }
 
     function confirmSaveTarget(path) {

@@ -1,5 +1,8 @@
 #include "savelocation.h"
 
+#include <QMetaMethod>
+#include <QQuickItem>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -95,4 +98,34 @@ QString SaveLocation::target(const QUrl &shownFolder, const QUrl &chosen)
 bool SaveLocation::exists(const QString &path)
 {
     return QFileInfo::exists(path);
+}
+
+bool SaveLocation::focusNameField(QObject *window)
+{
+    if (!window)
+        return false;
+    // The dialog's items hang off the dialog object, not the window's content item.
+    const auto fields = window->findChildren<QQuickItem *>(QStringLiteral("fileNameTextField"));
+    for (QQuickItem *field : fields) {
+        if (!field->isVisible())
+            continue;
+        field->forceActiveFocus(Qt::PopupFocusReason);
+        const QString name = field->property("text").toString();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0),
+                                  Q_ARG(int, int(dot > 0 ? dot : name.size())));
+        // Return in the name field saves, as the Save button does.
+        for (QObject *dialog = field->parent(); dialog; dialog = dialog->parent()) {
+            const int accept = dialog->metaObject()->indexOfMethod("accept()");
+            if (accept < 0 || !dialog->inherits("QQuickPopup"))
+                continue;
+            const QMetaMethod accepted =
+                field->metaObject()->method(field->metaObject()->indexOfSignal("accepted()"));
+            QObject::connect(field, accepted, dialog, dialog->metaObject()->method(accept),
+                             Qt::UniqueConnection);
+            break;
+        }
+        return true;
+    }
+    return false;
 }

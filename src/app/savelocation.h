@@ -30,4 +30,8 @@ public:
     Q_INVOKABLE static QUrl suggestionFor(const QString &documentPath, const QString &displayName);
     Q_INVOKABLE static QString target(const QUrl &shownFolder, const QUrl &chosen);
     Q_INVOKABLE static bool exists(const QString &path);
+    // Qt's built-in dialog opens with the keyboard nowhere; a person expects to type
+    // the name at once. Gives its name field the focus with the name (not the
+    // suffix) selected. Does nothing when a native dialog showed instead.
+    Q_INVOKABLE static bool focusNameField(QObject *window);
 };

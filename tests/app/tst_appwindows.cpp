@@ -2,9 +2,11 @@
 #include "confaboapp.h"
 #include "documentsession.h"
 
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -248,12 +250,13 @@ private slots:
             m_app->quit();
         else
             window->close();
-        QObject *replyPrompt = window->findChild<QObject *>(u"replyPrompt"_qs);
+        // Closing now deletes the window, and the prompt with it.
+        QPointer<QObject> replyPrompt = window->findChild<QObject *>(u"replyPrompt"_qs);
         QTRY_VERIFY(replyPrompt->property("visible").toBool());
         QVERIFY(window->isVisible());
         QCOMPARE(replyPrompt->property("quitting").toBool(), quitting);
         QMetaObject::invokeMethod(replyPrompt, answer.toUtf8());
-        QTRY_VERIFY(!replyPrompt->property("visible").toBool());
+        QTRY_VERIFY(!replyPrompt || !replyPrompt->property("visible").toBool());
 
         QFile file(path);
         auto saved = [&file] {

@@ -71,8 +71,12 @@ class TestEndToEnd : public QObject {
 
     std::unique_ptr<QProcess> startConfabo(const QStringList &arguments) const
     {
+        return startConfabo(arguments, environment());
+    }
+    std::unique_ptr<QProcess> startConfabo(const QStringList &arguments, const QProcessEnvironment &env) const
+    {
         auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment());
+        process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QStringLiteral(CONFABO_BINARY), arguments);
         return process;
@@ -220,6 +224,51 @@ private slots:
             return result;
         };
         QTRY_COMPARE_WITH_TIMEOUT(models(), QStringList{u"x/only"_qs}, 20000);
+
+        app->terminate();
+        QVERIFY(app->waitForFinished(10000));
+    }
+
+    // Qt's own file dialog, as on a desktop with no platform theme: it starts in
+    // Documents with a name filled in, a typed name or absolute path is where the
+    // file lands, and replacing a file asks first.
+    void fallbackSaveDialogSavesWhereItShows()
+    {
+        const QDir home(m_home.path());
+        QVERIFY(home.mkpath(u"Documents"_qs));
+        QVERIFY(home.mkpath(u"elsewhere"_qs));
+        QProcessEnvironment env = environment();
+        env.insert(u"QT_QPA_PLATFORMTHEME"_qs, QString());
+        env.remove(u"XDG_CURRENT_DESKTOP"_qs);
+        auto app = startConfabo({}, env);
+        QVERIFY(app->waitForStarted());
+        const QString window = windowNamed(u"Untitled$"_qs);
+        QVERIFY(!window.isEmpty());
+        xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
+        QTest::qWait(300);
+
+        auto saveAs = [&](const QString &typed) {
+            xdotool({u"key"_qs, u"ctrl+shift+s"_qs});
+            QTest::qWait(800);
+            xdotool({u"key"_qs, u"ctrl+a"_qs});
+            xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, typed});
+            xdotool({u"key"_qs, u"Return"_qs});
+        };
+        saveAs(u"typed"_qs);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(u"Documents/typed.confabo"_qs)), 10000);
+        QVERIFY(!windowNamed(u"^typed.confabo$"_qs).isEmpty());
+
+        saveAs(home.filePath(u"elsewhere/abs"_qs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(u"elsewhere/abs.confabo"_qs)), 10000);
+
+        const QString taken = home.filePath(u"elsewhere/taken.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(taken));
+        const QString before = messagesIn(taken);
+        saveAs(u"taken"_qs);
+        QTest::qWait(800);
+        xdotool({u"key"_qs, u"Escape"_qs}); // the replace prompt: keep the file
+        QVERIFY(!windowNamed(u"^abs.confabo$"_qs).isEmpty());
+        QCOMPARE(messagesIn(taken), before);
 
         app->terminate();
         QVERIFY(app->waitForFinished(10000));
