@@ -1,5 +1,4 @@
 #include "markdownrenderer.h"
-#include "tst_conversation.h"
 
 #include <QColor>
 #include <QTest>
@@ -35,6 +34,20 @@ protected:
 };
 
 } // namespace
+
+class MarkdownRendererTest : public QObject {
+    Q_OBJECT
+private slots:
+    void renders_data();
+    void renders();
+    void whitespaceSurvivesRichText_data();
+    void whitespaceSurvivesRichText();
+    void styleSetsLinkColourAndLineSpacing();
+    void allowedLinks_data();
+    void allowedLinks();
+    void pathologicalInputKeepsText_data();
+    void pathologicalInputKeepsText();
+};
 
 static void addInlineRows()
 {
@@ -222,3 +235,7 @@ void MarkdownRendererTest::pathologicalInputKeepsText()
     document.setHtml(renderInlineMarkdown(markdown));
     QCOMPARE(document.toPlainText(), markdown);
 }
+
+QTEST_MAIN(MarkdownRendererTest)
+
+#include "tst_markdownrenderer.moc"
