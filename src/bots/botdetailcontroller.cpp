@@ -162,7 +162,7 @@ void BotDetailController::exportToClipboard()
     QGuiApplication::clipboard()->setText(prettyBotJson(m_bot->snapshot()), QClipboard::Clipboard);
     setToastMessage(QStringLiteral("Copied to clipboard"));
     // Every export has its own timer; the first to fire hides the toast.
-    QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this,
+    QTimer::singleShot(m_toastDuration, Qt::PreciseTimer, this,
                        [this] { setToastMessage(QString()); });
 }
 

@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
 // The state and operations of the bot editor: the selected library bot's fields,
@@ -77,7 +78,9 @@ public:
     // Puts the bot as pretty-printed JSON on the clipboard and shows a toast.
     Q_INVOKABLE void exportToClipboard();
 
-    static constexpr int toastDurationMs = 2000;
+    // How long each export's toast timer runs; tests shorten it.
+    std::chrono::milliseconds toastDuration() const { return m_toastDuration; }
+    void setToastDuration(std::chrono::milliseconds duration) { m_toastDuration = duration; }
 
 signals:
     void libraryChanged();
@@ -105,4 +108,5 @@ private:
     bool m_readingKey = false;
     QString m_modelError;
     QString m_toastMessage;
+    std::chrono::milliseconds m_toastDuration{2000};
 };

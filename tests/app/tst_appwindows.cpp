@@ -276,7 +276,9 @@ private slots:
         session->document()->appendResponse(u"\n\nAssistant: here"_qs);
         session->document()->endRequest();
         if (answer == u"reject") {
-            QTest::qWait(0);
+            // A queued close and the deletions it leaves would run now.
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
             return;
         }

@@ -33,6 +33,21 @@ class TestDocumentSession : public QObject {
     QTemporaryDir m_dir;
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
+    // Lets what a session's last change started run out: a second session's
+    // autosave, started later with the same short delay (short timers are
+    // precise, so they end in order), has written its copy, and the session's
+    // own write, if any, has finished.
+    void settle(DocumentSession &session)
+    {
+        const QString witnessPath = path(u"witness.confabo"_qs);
+        DocumentSession witness(sample(), {}, witnessPath, 2);
+        witness.setAutosaveDelay(10);
+        witness.document()->setMessages(u"User: witness"_qs);
+        QTRY_VERIFY(QFile::exists(witnessPath));
+        witness.discard();
+        session.finishWrites();
+    }
+
 private slots:
     void titlesAndEditedMarker()
     {
@@ -133,7 +148,7 @@ private slots:
         DocumentSession session(sample(), {}, recovery, 1);
         session.setAutosaveDelay(10);
         session.document()->setActiveBotId(QUuid::createUuid());
-        QTest::qWait(100);
+        settle(session);
         QVERIFY2(!QFile::exists(recovery), "nothing worth recovering yet");
         QVERIFY(!session.needsClosePrompt());
 
@@ -161,7 +176,7 @@ private slots:
         session.discard();
         QVERIFY(!QFile::exists(recovery));
         session.document()->appendResponse(u"\n\nAssistant: late"_qs);
-        QTest::qWait(100);
+        settle(session);
         QVERIFY(!QFile::exists(recovery));
     }
 
@@ -214,7 +229,7 @@ private slots:
         session.document()->beginRequest();
         session.closeWhenReplied();
         QSignalSpy close(&session, &DocumentSession::closeRequested);
-        QTest::qWait(0);
+        QCoreApplication::processEvents(); // a queued close would arrive now
         QCOMPARE(close.count(), 0);
 
         session.document()->appendResponse(u"\n\nAssistant: hello"_qs);

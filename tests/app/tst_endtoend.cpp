@@ -60,11 +60,13 @@ class TestEndToEnd : public QObject {
         return ids.section(u'\n', 0, 0);
     }
 
+    // There is no window manager: hands the keyboard to the window and returns once
+    // the X server has moved it, so the keys that follow reach that window.
+    void focus(const QString &window) const { xdotool({u"windowfocus"_qs, u"--sync"_qs, window}); }
+
     void typeInto(const QString &window, const QString &text) const
     {
-        // Without a window manager, keyboard focus follows the pointer.
-        xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
-        QTest::qWait(300);
+        focus(window);
         xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, text});
         xdotool({u"key"_qs, u"Return"_qs});
     }
@@ -197,17 +199,9 @@ private slots:
         QVERIFY(app->waitForStarted());
         const QString window = windowNamed(u"Untitled"_qs);
         QVERIFY(!window.isEmpty());
-        // A key pressed while the new window is still settling can be lost; the
-        // command only ever raises the one bots window, so pressing it again is safe.
-        QString bots;
-        for (int attempt = 0; attempt < 20 && bots.isEmpty(); ++attempt) {
-            xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
-            QTest::qWait(300);
-            xdotool({u"key"_qs, u"ctrl+b"_qs});
-            QTest::qWait(500);
-            bots = xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Bots$"_qs});
-        }
-        QVERIFY2(!bots.isEmpty(), "the bots window did not appear");
+        focus(window);
+        xdotool({u"key"_qs, u"ctrl+b"_qs});
+        QVERIFY2(!windowNamed(u"^Bots$"_qs).isEmpty(), "the bots window did not appear");
 
         QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), before + 1, 20000);
         const RecordedRequest &request = m_server.requests().last();

@@ -1,6 +1,7 @@
 #include "apikey.h"
 #include "botdetailcontroller.h"
 #include "botlibrarymodel.h"
+#include "botlookup.h"
 #include "botstore.h"
 #include "confabodocument.h"
 #include "modelservice.h"
@@ -9,7 +10,6 @@
 #include "uuidtext.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -46,7 +46,13 @@ const QByteArray catalogue =
     "," + endpoint("a/alpha", "Alpha Model", "4096", "{}") + "]}";
 const QByteArray emptyCatalogue = R"({"data":[]})";
 
+// How a load's error text is checked: a decoding failure carries the decoder's
+// own words, so only their presence is known.
+enum class ErrorText { Exactly, AnyFromDecoder };
+
 } // namespace
+
+Q_DECLARE_METATYPE(ErrorText)
 
 // The bot editor's controller and view against a real library store, the test
 // session's keyring and the loopback API server.
@@ -59,13 +65,9 @@ class TestBotEditor : public QObject {
     std::unique_ptr<BotLibraryModel> m_library;
     std::unique_ptr<TestHttpServer> m_server;
 
-    QString idOf(const BotLibraryModel &library, const QString &name) const
+    static QString idOf(const BotLibraryModel &library, const QString &name)
     {
-        for (const Bot &bot : library.bots()) {
-            if (bot.name == name)
-                return UuidText::toText(bot.id);
-        }
-        return {};
+        return BotLookup::idOf(library.bots(), name);
     }
     QString modelOf(const BotLibraryModel &library, const QString &name) const
     {
@@ -162,10 +164,16 @@ private slots:
         controller->loadModels();
         QTRY_COMPARE(controller->modelError(), noKeyText);
         QCOMPARE(loading.count(), 0);
-        QTest::qWait(100);
         QVERIFY(m_server->requests().isEmpty());
         QVERIFY(controller->availableModels().isEmpty());
         QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
+
+        // A load with a key, after it, is the only request the server ever sees.
+        QVERIFY(TestKeyring::setKey(u"sk-test"_qs));
+        m_server->enqueue(200, catalogue);
+        controller->loadModels();
+        QVERIFY(waitForLoad(*controller, loading));
+        QCOMPARE(m_server->requests().size(), 1);
     }
 
     void loadOutcome_data()
@@ -173,28 +181,32 @@ private slots:
         QTest::addColumn<QString>("botModel");
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<ErrorText>("errorCheck");
         QTest::addColumn<QString>("error");
         QTest::addColumn<int>("models");
         QTest::addColumn<QString>("modelAfter");
         QTest::addColumn<int>("index");
-        QTest::addRow("failure") << u"gone/model"_qs << 401 << QByteArray("bad key")
+        const ErrorText exactly = ErrorText::Exactly;
+        QTest::addRow("failure") << u"gone/model"_qs << 401 << QByteArray("bad key") << exactly
                                  << u"API error: bad key"_qs << 0 << u"gone/model"_qs << -1;
-        QTest::addRow("undecodable") << u"gone/model"_qs << 200 << QByteArray("{}") << u"?"_qs << 0
-                                     << u"gone/model"_qs << -1;
-        QTest::addRow("empty catalogue") << u"gone/model"_qs << 200 << emptyCatalogue << QString()
-                                         << 0 << u"gone/model"_qs << -1;
-        QTest::addRow("model missing")
-            << u"gone/model"_qs << 200 << catalogue << QString() << 2 << u"a/alpha"_qs << 0;
+        QTest::addRow("undecodable")
+            << u"gone/model"_qs << 200 << QByteArray("{}") << ErrorText::AnyFromDecoder << QString()
+            << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("empty catalogue") << u"gone/model"_qs << 200 << emptyCatalogue << exactly
+                                         << QString() << 0 << u"gone/model"_qs << -1;
+        QTest::addRow("model missing") << u"gone/model"_qs << 200 << catalogue << exactly
+                                       << QString() << 2 << u"a/alpha"_qs << 0;
         QTest::addRow("empty model")
-            << QString() << 200 << catalogue << QString() << 2 << u"a/alpha"_qs << 0;
+            << QString() << 200 << catalogue << exactly << QString() << 2 << u"a/alpha"_qs << 0;
         QTest::addRow("model listed")
-            << u"b/beta"_qs << 200 << catalogue << QString() << 2 << u"b/beta"_qs << 1;
+            << u"b/beta"_qs << 200 << catalogue << exactly << QString() << 2 << u"b/beta"_qs << 1;
     }
     void loadOutcome()
     {
         QFETCH(QString, botModel);
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(ErrorText, errorCheck);
         QFETCH(QString, error);
         QFETCH(int, models);
         QFETCH(QString, modelAfter);
@@ -212,7 +224,7 @@ private slots:
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(m_server->requests().at(0).path, QByteArray("/api/v1/endpoints/zdr"));
         QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer sk-test"));
-        if (error == u"?"_qs) // a decoding failure carries the decoder's own text
+        if (errorCheck == ErrorText::AnyFromDecoder)
             QVERIFY(!controller->modelError().isEmpty());
         else
             QCOMPARE(controller->modelError(), error);
@@ -285,7 +297,7 @@ private slots:
         controller->loadModels();
         QTRY_COMPARE(m_server->requests().size(), 1);
         controller.reset();
-        QTest::qWait(600);
+        QTRY_COMPARE(m_server->openConnections(), 0);
         QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
     }
 
@@ -300,9 +312,9 @@ private slots:
         controller.reset();
         QTRY_VERIFY(!ApiKey::instance()->isBusy());
         QVERIFY(ApiKey::instance()->hasKey());
-        QTest::qWait(100);
         QVERIFY(m_server->requests().isEmpty());
 
+        // The next editor's load is the only request the server ever sees.
         controller = makeController(u"Beta"_qs);
         QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
         controller->loadModels();
@@ -379,20 +391,31 @@ private slots:
                  m_library->botWithId(UuidText::parse(controller->botId()).value())->snapshot());
     }
 
-    void toastLastsTwoSecondsFromFirstExport()
+    // Each export starts its own timer and the first to end hides the toast,
+    // whichever export started it: an hour-long timer never holds it up.
+    void toastEndsWithTheFirstTimer_data()
     {
+        QTest::addColumn<int>("firstMs");
+        QTest::addColumn<int>("secondMs");
+        QTest::addRow("the first export's ends first") << 20 << 3600000;
+        QTest::addRow("the second export's ends first") << 3600000 << 20;
+    }
+    void toastEndsWithTheFirstTimer()
+    {
+        QFETCH(int, firstMs);
+        QFETCH(int, secondMs);
         const auto controller = makeController(u"Alpha"_qs);
-        QElapsedTimer clock;
-        clock.start();
+        QCOMPARE(controller->toastDuration(), 2s);
+        QSignalSpy toast(controller.get(), &BotDetailController::toastMessageChanged);
+        controller->setToastDuration(std::chrono::milliseconds(firstMs));
         controller->exportToClipboard();
-        QTest::qWait(1000);
+        controller->setToastDuration(std::chrono::milliseconds(secondMs));
         controller->exportToClipboard();
-        QTest::qWait(100);
         QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(controller->toastMessage().isEmpty(), 3000);
-        // Well before the second export's own two seconds would end.
-        QVERIFY2(clock.elapsed() >= 1950 && clock.elapsed() < 2800,
-                 qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(toast.count(), 1);
+        QVERIFY(toast.wait());
+        QCOMPARE(controller->toastMessage(), QString());
+        QCOMPARE(toast.count(), 2);
     }
 
     void viewModelRow_data()
@@ -469,13 +492,15 @@ private slots:
         QVERIFY(view.root);
         QTRY_VERIFY(view.item("modelPicker")->isVisible());
         QCOMPARE(modelOf(library, u"Beta"_qs), u"a/alpha"_qs);
+        // With the key known, a load raises the flag at once: none may start again.
+        QSignalSpy reloads(view.controller(), &BotDetailController::isLoadingModelsChanged);
 
         view.root->setProperty("botId", idOf(library, u"Alpha"_qs));
         auto *picker = view.item("modelPicker");
         QCOMPARE(picker->property("currentIndex").toInt(), -1);
         QCOMPARE(picker->property("displayText").toString(), QString());
         QVERIFY(!view.item("modelInfoSection")->isVisible());
-        QTest::qWait(100);
+        QCOMPARE(reloads.count(), 0);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(modelOf(library, u"Alpha"_qs), u"x/unknown"_qs);
 
@@ -522,6 +547,8 @@ private slots:
         QMetaObject::invokeMethod(view.item("exportButton"), "clicked");
         QVERIFY(view.item("toast")->property("shown").toBool());
         QTRY_COMPARE(view.item("toast")->property("opacity").toDouble(), 1.0);
+        QCOMPARE(reloads.count(), 0);
+        QCOMPARE(m_server->requests().size(), 1);
     }
 };
 

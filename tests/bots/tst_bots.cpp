@@ -1,4 +1,5 @@
 #include "botlibrarymodel.h"
+#include "botlookup.h"
 #include "botstore.h"
 
 #include <QAbstractItemModelTester>
@@ -9,21 +10,7 @@
 
 namespace {
 
-QStringList names(const QList<Bot> &bots)
-{
-    QStringList result;
-    for (const Bot &bot : bots)
-        result.append(bot.name);
-    return result;
-}
-
-QStringList names(const BotSnapshots &bots)
-{
-    QStringList result;
-    for (const BotSnapshot &bot : bots)
-        result.append(bot.name);
-    return result;
-}
+using BotLookup::names;
 
 QStringList modelNames(const QAbstractItemModel &model)
 {

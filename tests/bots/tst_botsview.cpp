@@ -1,4 +1,5 @@
 #include "botlibrarymodel.h"
+#include "botlookup.h"
 #include "botstore.h"
 #include "botsviewcontroller.h"
 #include "uuidtext.h"
@@ -42,22 +43,8 @@ class TestBotsView : public QObject {
         m_view->setLibrary(m_library.get());
     }
 
-    QStringList names() const
-    {
-        QStringList result;
-        for (const Bot &bot : m_library->bots())
-            result.append(bot.name);
-        return result;
-    }
-
-    QString idOf(const QString &name) const
-    {
-        for (const Bot &bot : m_library->bots()) {
-            if (bot.name == name)
-                return UuidText::toText(bot.id);
-        }
-        return {};
-    }
+    QStringList names() const { return BotLookup::names(m_library->bots()); }
+    QString idOf(const QString &name) const { return BotLookup::idOf(m_library->bots(), name); }
 
     QString selectedName() const
     {

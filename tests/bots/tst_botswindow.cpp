@@ -1,4 +1,5 @@
 #include "botlibrarymodel.h"
+#include "botlookup.h"
 #include "botstore.h"
 #include "botsviewcontroller.h"
 #include "testkeyring.h"
@@ -66,13 +67,7 @@ class TestBotsWindow : public QObject {
         const int row = controller()->selectedRow();
         return row < 0 ? QString() : m_library->bots().at(row).name;
     }
-    QStringList names() const
-    {
-        QStringList result;
-        for (const Bot &bot : m_library->bots())
-            result.append(bot.name);
-        return result;
-    }
+    QStringList names() const { return BotLookup::names(m_library->bots()); }
 
     void showWindow(const QStringList &botNames)
     {

@@ -64,6 +64,8 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     qsizetype pendingResponses() const { return m_script.size(); }
+    // Connections still open; one the client gave up on is closed by its side.
+    qsizetype openConnections() const { return m_buffers.size(); }
 
 signals:
     void requestReceived();

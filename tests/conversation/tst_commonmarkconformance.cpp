@@ -1,6 +1,5 @@
 #include "commonmarkexceptions.h"
 #include "markdownrenderer.h"
-#include "tst_conversation.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -97,6 +96,14 @@ QJsonArray loadExamples()
 
 } // namespace
 
+class CommonMarkConformanceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void examples_data();
+    void examples();
+    void exceptionsNameExamples();
+};
+
 void CommonMarkConformanceTest::examples_data()
 {
     QTest::addColumn<QString>("markdown");
@@ -141,3 +148,7 @@ void CommonMarkConformanceTest::exceptionsNameExamples()
     for (int number : listedCommonMarkExceptions())
         QVERIFY2(numbers.contains(number), qPrintable(QString::number(number)));
 }
+
+QTEST_MAIN(CommonMarkConformanceTest)
+
+#include "tst_commonmarkconformance.moc"

@@ -1,5 +1,6 @@
 #include "apikey.h"
 #include "botlibrarymodel.h"
+#include "botlookup.h"
 #include "botstore.h"
 #include "chatmessage.h"
 #include "conversationcontroller.h"
@@ -47,14 +48,7 @@ class TestConversationController : public QObject {
     {
         return m_library->bots().at(m_library->rowOfId(idOf(name))).snapshot();
     }
-    QString idOf(const QString &name) const
-    {
-        for (const Bot &bot : m_library->bots()) {
-            if (bot.name == name)
-                return UuidText::toText(bot.id);
-        }
-        return {};
-    }
+    QString idOf(const QString &name) const { return BotLookup::idOf(m_library->bots(), name); }
     ConversationController &makeController(ConfaboDocument value)
     {
         m_controller.reset();

@@ -1,6 +1,5 @@
 #include "markdownparser.h"
 #include "markdownrenderer.h"
-#include "tst_conversation.h"
 
 #include <QColor>
 #include <QTest>
@@ -36,6 +35,21 @@ protected:
 };
 
 } // namespace
+
+class MarkdownRendererTest : public QObject {
+    Q_OBJECT
+private slots:
+    void renders_data();
+    void renders();
+    void whitespaceSurvivesRichText_data();
+    void whitespaceSurvivesRichText();
+    void styleSetsLinkColourAndLineSpacing();
+    void allowedLinks_data();
+    void allowedLinks();
+    void pathologicalInputKeepsText_data();
+    void pathologicalInputKeepsText();
+    void parsersKeepTheirOwnTables();
+};
 
 static void addInlineRows()
 {
@@ -293,3 +307,7 @@ void MarkdownRendererTest::parsersKeepTheirOwnTables()
     QCOMPARE(outer.pairings().size(), size_t(1));
     QCOMPARE(outer.pairings()[0].tag, u'i');
 }
+
+QTEST_MAIN(MarkdownRendererTest)
+
+#include "tst_markdownrenderer.moc"

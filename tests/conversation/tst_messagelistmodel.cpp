@@ -1,6 +1,5 @@
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
-#include "tst_conversation.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -30,6 +29,17 @@ public:
 };
 
 } // namespace
+
+class MessageListModelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void updatesInPlace_data();
+    void updatesInPlace();
+    void unchangedRowsKeepIdAndRenderedText();
+    void growingTranscriptMatchesFullParse_data();
+    void growingTranscriptMatchesFullParse();
+    void rolesAndCount();
+};
 
 void MessageListModelTest::updatesInPlace_data()
 {
@@ -187,3 +197,7 @@ void MessageListModelTest::rolesAndCount()
     QCOMPARE(countChanged.size(), 2);
     QVERIFY(model.isEmpty());
 }
+
+QTEST_MAIN(MessageListModelTest)
+
+#include "tst_messagelistmodel.moc"

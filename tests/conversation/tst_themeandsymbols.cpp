@@ -1,7 +1,6 @@
 #include "messagetext.h"
 #include "symbolimage.h"
 #include "theme.h"
-#include "tst_conversation.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -59,6 +58,17 @@ public slots:
 };
 
 } // namespace
+
+class ThemeAndSymbolsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void textIsReadable_data();
+    void textIsReadable();
+    void everySymbolDraws_data();
+    void everySymbolDraws();
+    void filledSymbolsAreLayered();
+    void linksOpenOnlyForAllowedSchemes();
+};
 
 // Text colours against the window, and red against the error band it sits on.
 void ThemeAndSymbolsTest::textIsReadable_data()
@@ -156,5 +166,7 @@ void ThemeAndSymbolsTest::linksOpenOnlyForAllowedSchemes()
         QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(recorder.opened, (QList<QUrl>{QUrl("https://example.com/a?b=c"), QUrl("mailto:me@example.com")}));
 }
+
+QTEST_MAIN(ThemeAndSymbolsTest)
 
 #include "tst_themeandsymbols.moc"

@@ -335,10 +335,6 @@ private slots:
     }
 };
 
-int runDocumentTests(int argc, char **argv)
-{
-    TestDocument test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestDocument)
 
 #include "tst_document.moc"

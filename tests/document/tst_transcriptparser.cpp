@@ -77,10 +77,6 @@ private slots:
     }
 };
 
-int runTranscriptParserTests(int argc, char **argv)
-{
-    TestTranscriptParser test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestTranscriptParser)
 
 #include "tst_transcriptparser.moc"

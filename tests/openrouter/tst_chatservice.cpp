@@ -585,16 +585,12 @@ private slots:
         service().sendMessage({}, u"m"_qs, u"sk-test"_qs, {}, recorder(delivery), context);
         QTRY_COMPARE(m_server->requests().size(), 1);
         delete context;
-        QTest::qWait(50);
+        QTRY_COMPARE(m_server->openConnections(), 0);
         QCOMPARE(delivery->calls, 0);
         QCOMPARE(m_server->requests().size(), 1);
     }
 };
 
-int runChatServiceTests(int argc, char **argv)
-{
-    TestChatService test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestChatService)
 
 #include "tst_chatservice.moc"

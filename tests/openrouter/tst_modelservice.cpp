@@ -338,7 +338,8 @@ private slots:
         auto delivery = fetch(u"sk-test"_qs, context);
         QTRY_COMPARE(m_server->requests().size(), 1);
         delete context;
-        QTest::qWait(200);
+        // The request is dropped with its connection, before the answer is due.
+        QTRY_COMPARE(m_server->openConnections(), 0);
         QCOMPARE(delivery->calls, 0);
         QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
     }
@@ -355,10 +356,6 @@ private slots:
     }
 };
 
-int runModelServiceTests(int argc, char **argv)
-{
-    TestModelService test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_GUILESS_MAIN(TestModelService)
 
 #include "tst_modelservice.moc"

@@ -197,10 +197,6 @@ private slots:
     }
 };
 
-int runApiKeyTests(int argc, char **argv)
-{
-    TestApiKey test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestApiKey)
 
 #include "tst_apikey.moc"

@@ -13,6 +13,8 @@ class TestPreferences : public QObject {
     QString file() const { return m_dir.filePath(u"Confabo.conf"_qs); }
 
 private slots:
+    // The shared preferences land under ~/.qttest, never beside the person's own.
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
     void init() { QFile::remove(file()); }
 
     void defaultsAreReadButNeverWritten()
@@ -129,10 +131,6 @@ private slots:
     }
 };
 
-int runPreferencesTests(int argc, char **argv)
-{
-    TestPreferences test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestPreferences)
 
 #include "tst_preferences.moc"

@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -212,8 +213,9 @@ private slots:
         usePalette(false);
         QCOMPARE(spy.size(), 1);
         QVERIFY(!appearance.dark());
-        // The failed read must not disturb the palette's answer when it comes back.
-        QTest::qWait(200);
+        // The failed read must not disturb the palette's answer when it comes back:
+        // its watcher goes once the answer is handled.
+        QTRY_VERIFY(!appearance.findChild<QDBusPendingCallWatcher *>());
         QVERIFY(!appearance.dark());
         usePalette(true);
         QVERIFY(appearance.dark());
@@ -228,10 +230,6 @@ private slots:
     }
 };
 
-int runSystemAppearanceTests(int argc, char **argv)
-{
-    TestSystemAppearance test;
-    return QTest::qExec(&test, argc, argv);
-}
+QTEST_MAIN(TestSystemAppearance)
 
 #include "tst_systemappearance.moc"
