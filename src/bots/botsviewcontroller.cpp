@@ -68,8 +68,9 @@ void BotsViewController::addBot()
 {
     if (!m_library)
         return;
-    selectRow(m_library->addBot(QString::fromUtf16(newBotName), QString::fromUtf16(newBotModel),
-                                QString::fromUtf16(newBotPrompt)));
+    selectRow(m_library->addBot(QString::fromUtf16(newBotName),
+                                QString::fromUtf16(Bot::defaultModel),
+                                QString::fromUtf16(Bot::defaultSystemPrompt)));
 }
 
 void BotsViewController::duplicateBot(const QString &botId)

@@ -1,22 +1,11 @@
 #include "confabodocument.h"
+#include "strictutf8.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 namespace {
-
-std::optional<QString> decodeUtf8(const QByteArray &bytes)
-{
-    // Keep a leading byte order mark: the transcript is the file's text exactly.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 DocumentError corruptFile(const QString &path)
 {
@@ -42,7 +31,7 @@ std::optional<ConfaboDocument> ConfaboDocument::fromContents(const QByteArray &b
         return ConfaboDocument{std::move(content->bots), content->activeBotId,
                                std::move(content->messages)};
 
-    std::optional<QString> text = decodeUtf8(bytes);
+    std::optional<QString> text = strictUtf8(bytes);
     if (!text)
         return std::nullopt;
     ConfaboDocument document = createNew(librarySnapshots ? librarySnapshots() : BotSnapshots{});

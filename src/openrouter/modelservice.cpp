@@ -2,6 +2,7 @@
 #include "httpexchange.h"
 #include "modelcatalogue.h"
 #include "pendingcall.h"
+#include "strictutf8.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -49,8 +50,9 @@ ModelService::ModelService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessM
 ModelService &ModelService::shared()
 {
     std::unique_ptr<ModelService> &instance = sharedInstance();
+    // No address until the app wires the base URL setting in with resetShared.
     if (!instance)
-        instance = std::make_unique<ModelService>();
+        instance = std::make_unique<ModelService>([] { return QString(); });
     return *instance;
 }
 

@@ -1,5 +1,6 @@
 #include "replydecoding.h"
 #include "httpexchange.h"
+#include "strictutf8.h"
 
 namespace ReplyDecoding {
 
