@@ -3,7 +3,6 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentsession.h"
-#include "uuidtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +10,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -22,22 +20,14 @@
 namespace {
 
 ConfaboApp *sharedApp = nullptr;
-constexpr int maximumRecentFiles = 10;
-
-QSettings stateFile()
-{
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QStringLiteral("/state.ini"),
-                     QSettings::IniFormat);
-}
 
 } // namespace
 
 ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine)
+    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile())
 {
     sharedApp = this;
-    m_recentFiles = stateFile().value(QStringLiteral("recentFiles")).toStringList();
+    connect(&m_recentFiles, &RecentFiles::changed, this, &ConfaboApp::recentFilesChanged);
 }
 
 ConfaboApp::~ConfaboApp()
@@ -103,7 +93,7 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
     m_order.append(session);
     connect(session, &DocumentSession::saved, this, [this, session] {
         if (!session->filePath().isEmpty())
-            noteRecentFile(session->filePath());
+            m_recentFiles.note(session->filePath());
     });
     // The reply a closing window waited for is in: the close goes on from where it stopped.
     connect(session, &DocumentSession::closeRequested, this, [this, session] {
@@ -173,7 +163,7 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
             continue;
         }
         addSession(new DocumentSession(std::move(*result.document), path, {}, 0));
-        noteRecentFile(path);
+        m_recentFiles.note(path);
     }
 }
 
@@ -216,35 +206,14 @@ int ConfaboApp::restoreRecoveredDocuments()
     return restored;
 }
 
-void ConfaboApp::noteRecentFile(const QString &path)
-{
-    QStringList files = m_recentFiles;
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > maximumRecentFiles)
-        files.removeLast();
-    if (files == m_recentFiles)
-        return;
-    m_recentFiles = files;
-    stateFile().setValue(QStringLiteral("recentFiles"), m_recentFiles);
-    emit recentFilesChanged();
-}
-
 void ConfaboApp::clearRecentFiles()
 {
     m_recentFiles.clear();
-    stateFile().remove(QStringLiteral("recentFiles"));
-    emit recentFilesChanged();
 }
 
 QVariantList ConfaboApp::libraryBotsForMenu() const
 {
-    QVariantList items;
-    for (const Bot &bot : libraryBotsSorted()) {
-        items.append(QVariantMap{{QStringLiteral("botId"), UuidText::toText(bot.id)},
-                                 {QStringLiteral("name"), bot.name}});
-    }
-    return items;
+    return libraryBotMenuItems();
 }
 
 QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile)
