@@ -5,6 +5,7 @@
 #include "documentsession.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -15,7 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 
-#include <cstdio>
+Q_LOGGING_CATEGORY(lcConfaboApp, "confabo.app")
 
 namespace {
 
@@ -111,14 +112,14 @@ void ConfaboApp::showWindow(DocumentSession *session)
         QQmlComponent component(m_engine,
                                 QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
         if (component.isError()) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             return;
         }
         QObject *object = component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue(session)}});
         window = qobject_cast<QQuickWindow *>(object);
         if (!window) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             delete object;
             return;
         }
@@ -169,7 +170,7 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
 
 void ConfaboApp::reportOpenFailure(const QString &message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    qCWarning(lcConfaboApp).noquote() << message;
     emit openFailed(message);
     m_openErrors.append(message);
     QTimer::singleShot(0, this, &ConfaboApp::showOpenErrors);
@@ -222,7 +223,7 @@ QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char 
         QQmlComponent component(m_engine, QUrl(QString::fromLatin1(qmlFile)));
         slot = qobject_cast<QQuickWindow *>(component.create());
         if (!slot) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             return nullptr;
         }
         QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);

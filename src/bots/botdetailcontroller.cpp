@@ -159,7 +159,7 @@ void BotDetailController::exportToClipboard()
     if (!m_bot)
         return;
     QGuiApplication::clipboard()->setText(prettyBotJson(m_bot->snapshot()), QClipboard::Clipboard);
-    setToastMessage(QStringLiteral("Copied to clipboard"));
+    setToastMessage(tr("Copied to clipboard"));
     // Every export has its own timer; the first to fire hides the toast.
     QTimer::singleShot(toastDurationMs, Qt::PreciseTimer, this,
                        [this] { setToastMessage(QString()); });

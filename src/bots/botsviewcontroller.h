@@ -24,8 +24,6 @@ class BotsViewController : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY canDeleteChanged)
 
 public:
-    static constexpr char16_t newBotName[] = u"New Bot";
-
     explicit BotsViewController(QObject *parent = nullptr);
 
     BotLibraryModel *library() const { return m_library; }

@@ -121,7 +121,7 @@ int Preferences::zoomPercent() const { return zoomPercentFor(fontSize()); }
 
 QString Preferences::zoomText() const
 {
-    return QStringLiteral("Zoom: %1%").arg(zoomPercent());
+    return tr("Zoom: %1%").arg(zoomPercent());
 }
 
 Preferences::FontDesign Preferences::fontDesignFor(const QString &fontChoice)
