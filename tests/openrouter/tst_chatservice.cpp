@@ -2,6 +2,7 @@
 #include "chatservice.h"
 #include "chatwire.h"
 #include "httpexchange.h"
+#include "strictutf8.h"
 #include "testhttpserver.h"
 #include "waitfor.h"
 
