@@ -5,9 +5,9 @@
 #include "documentsession.h"
 
 #include <QDir>
-#include <QLoggingCategory>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>

@@ -68,8 +68,7 @@ void BotsViewController::addBot()
 {
     if (!m_library)
         return;
-    selectRow(m_library->addBot(tr("New Bot"),
-                                QString::fromUtf16(Bot::defaultModel),
+    selectRow(m_library->addBot(tr("New Bot"), QString::fromUtf16(Bot::defaultModel),
                                 QString::fromUtf16(Bot::defaultSystemPrompt)));
 }
 
@@ -79,9 +78,10 @@ void BotsViewController::duplicateBot(const QString &botId)
     if (row < 0)
         return;
     const QModelIndex source = m_library->index(row);
-    selectRow(m_library->addBot(tr("%1 Copy").arg(source.data(BotLibraryModel::NameRole).toString()),
-                                source.data(BotLibraryModel::ModelRole).toString(),
-                                source.data(BotLibraryModel::SystemPromptRole).toString()));
+    selectRow(
+        m_library->addBot(tr("%1 Copy").arg(source.data(BotLibraryModel::NameRole).toString()),
+                          source.data(BotLibraryModel::ModelRole).toString(),
+                          source.data(BotLibraryModel::SystemPromptRole).toString()));
 }
 
 void BotsViewController::deleteBot(const QString &botId)
