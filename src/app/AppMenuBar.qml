@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Confabo.App
+import Confabo.Document
 import Confabo.Settings
 
 // The menus of a conversation window; their commands act on this window's

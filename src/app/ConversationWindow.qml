@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import Confabo.App
+import Confabo.Document
 import Confabo.Settings
 import Confabo.Conversation
 

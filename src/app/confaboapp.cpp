@@ -3,41 +3,32 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentsession.h"
-#include "uuidtext.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
-#include <cstdio>
+Q_LOGGING_CATEGORY(lcConfaboApp, "confabo.app")
 
 namespace {
 
 ConfaboApp *sharedApp = nullptr;
-constexpr int maximumRecentFiles = 10;
-
-QSettings stateFile()
-{
-    return QSettings(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QStringLiteral("/state.ini"),
-                     QSettings::IniFormat);
-}
 
 } // namespace
 
 ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine)
+    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile())
 {
     sharedApp = this;
-    m_recentFiles = stateFile().value(QStringLiteral("recentFiles")).toStringList();
+    connect(&m_recentFiles, &RecentFiles::changed, this, &ConfaboApp::recentFilesChanged);
 }
 
 ConfaboApp::~ConfaboApp()
@@ -103,7 +94,7 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
     m_order.append(session);
     connect(session, &DocumentSession::saved, this, [this, session] {
         if (!session->filePath().isEmpty())
-            noteRecentFile(session->filePath());
+            m_recentFiles.note(session->filePath());
     });
     // The reply a closing window waited for is in: the close goes on from where it stopped.
     connect(session, &DocumentSession::closeRequested, this, [this, session] {
@@ -121,14 +112,14 @@ void ConfaboApp::showWindow(DocumentSession *session)
         QQmlComponent component(m_engine,
                                 QUrl(QStringLiteral("qrc:/Confabo/App/ConversationWindow.qml")));
         if (component.isError()) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             return;
         }
         QObject *object = component.createWithInitialProperties(
             {{QStringLiteral("session"), QVariant::fromValue(session)}});
         window = qobject_cast<QQuickWindow *>(object);
         if (!window) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             delete object;
             return;
         }
@@ -173,13 +164,13 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
             continue;
         }
         addSession(new DocumentSession(std::move(*result.document), path, {}, 0));
-        noteRecentFile(path);
+        m_recentFiles.note(path);
     }
 }
 
 void ConfaboApp::reportOpenFailure(const QString &message)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(message));
+    qCWarning(lcConfaboApp).noquote() << message;
     emit openFailed(message);
     m_openErrors.append(message);
     QTimer::singleShot(0, this, &ConfaboApp::showOpenErrors);
@@ -219,35 +210,14 @@ int ConfaboApp::restoreRecoveredDocuments()
     return restored;
 }
 
-void ConfaboApp::noteRecentFile(const QString &path)
-{
-    QStringList files = m_recentFiles;
-    files.removeAll(path);
-    files.prepend(path);
-    while (files.size() > maximumRecentFiles)
-        files.removeLast();
-    if (files == m_recentFiles)
-        return;
-    m_recentFiles = files;
-    stateFile().setValue(QStringLiteral("recentFiles"), m_recentFiles);
-    emit recentFilesChanged();
-}
-
 void ConfaboApp::clearRecentFiles()
 {
     m_recentFiles.clear();
-    stateFile().remove(QStringLiteral("recentFiles"));
-    emit recentFilesChanged();
 }
 
 QVariantList ConfaboApp::libraryBotsForMenu() const
 {
-    QVariantList items;
-    for (const Bot &bot : libraryBotsSorted()) {
-        items.append(QVariantMap{{QStringLiteral("botId"), UuidText::toText(bot.id)},
-                                 {QStringLiteral("name"), bot.name}});
-    }
-    return items;
+    return libraryBotMenuItems();
 }
 
 QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile)
@@ -256,7 +226,7 @@ QQuickWindow *ConfaboApp::singleWindow(QPointer<QQuickWindow> &slot, const char 
         QQmlComponent component(m_engine, QUrl(QString::fromLatin1(qmlFile)));
         slot = qobject_cast<QQuickWindow *>(component.create());
         if (!slot) {
-            std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
+            qCWarning(lcConfaboApp).noquote() << component.errorString();
             return nullptr;
         }
         QQmlEngine::setObjectOwnership(slot, QQmlEngine::CppOwnership);

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "documentsession.h"
+#include "recentfiles.h"
+
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
@@ -37,7 +39,7 @@ public:
     static ConfaboApp *instance();
     static ConfaboApp *create(QQmlEngine *, QJSEngine *);
 
-    QStringList recentFiles() const { return m_recentFiles; }
+    QStringList recentFiles() const { return m_recentFiles.files(); }
     bool isQuitting() const { return m_quitting; }
     QList<DocumentSession *> sessions() const;
     QQuickWindow *windowOf(DocumentSession *session) const;
@@ -70,7 +72,6 @@ private:
     DocumentSession *addSession(DocumentSession *session);
     void showWindow(DocumentSession *session);
     int nextUntitledNumber() const;
-    void noteRecentFile(const QString &path);
     void continueQuit();
     void setQuitting(bool quitting);
     void reportOpenFailure(const QString &message);
@@ -83,7 +84,7 @@ private:
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_windows;
     QList<DocumentSession *> m_order;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_closingWindows;
-    QStringList m_recentFiles;
+    RecentFiles m_recentFiles;
     QStringList m_openErrors; // not yet shown: no window was up
     QPointer<QQuickWindow> m_botsWindow;
     QPointer<QQuickWindow> m_settingsWindow;

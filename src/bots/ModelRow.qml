@@ -76,8 +76,7 @@ Item {
         maximumLineCount: 3
         elide: Text.ElideRight
         textFormat: Text.PlainText
-        text: root.controller.modelError !== "" ? root.controller.modelError
-                                                : qsTr("Set API key in Settings")
+        text: root.controller.modelNote
         font.pixelSize: 11
         color: root.theme.secondary
     }

@@ -15,6 +15,10 @@ struct Bot {
     QString systemPrompt;
     qint64 storeId = 0;
 
+    // What a new bot starts with, the library's first one as well as an added one.
+    static constexpr char16_t defaultModel[] = u"meta-llama/llama-3.3-70b-instruct";
+    static constexpr char16_t defaultSystemPrompt[] = u"You are a helpful assistant.";
+
     static Bot make(const QString &name, const QString &model, const QString &systemPrompt)
     {
         return Bot{QUuid::createUuid(), name, model, systemPrompt, 0};

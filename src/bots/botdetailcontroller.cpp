@@ -72,11 +72,11 @@ void BotDetailController::refresh()
         emit currentModelChanged();
 }
 
-void BotDetailController::writeField(const QString &roleName, const QString &value)
+void BotDetailController::writeField(FieldSetter setter, const QString &value)
 {
     if (!m_bot || !m_library)
         return;
-    m_library->setField(m_library->rowOfId(m_botId), roleName, value);
+    (m_library->*setter)(m_library->rowOfId(m_botId), value);
 }
 
 QVariantList BotDetailController::availableModelsList() const
@@ -119,7 +119,7 @@ void BotDetailController::loadModels()
         m_readingKey = false;
         if (key.isEmpty()) {
             setLoading(false);
-            setModelError(QStringLiteral("Set API key in Settings"));
+            setModelError(noApiKeyText());
             return;
         }
         setLoading(true);
@@ -151,8 +151,7 @@ void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models,
         std::any_of(models.begin(), models.end(),
                     [&](const OpenRouterModel &entry) { return entry.id == bot->model; });
     if (!listed)
-        m_library->setField(m_library->rowOfId(UuidText::toText(bot->id)), QStringLiteral("model"),
-                            models.first().id);
+        m_library->setModel(m_library->rowOfId(UuidText::toText(bot->id)), models.first().id);
 }
 
 void BotDetailController::exportToClipboard()
@@ -160,7 +159,7 @@ void BotDetailController::exportToClipboard()
     if (!m_bot)
         return;
     QGuiApplication::clipboard()->setText(prettyBotJson(m_bot->snapshot()), QClipboard::Clipboard);
-    setToastMessage(QStringLiteral("Copied to clipboard"));
+    setToastMessage(tr("Copied to clipboard"));
     // Every export has its own timer; the first to fire hides the toast.
     QTimer::singleShot(m_toastDuration, Qt::PreciseTimer, this,
                        [this] { setToastMessage(QString()); });

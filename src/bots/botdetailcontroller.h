@@ -31,6 +31,8 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QVariantList availableModels READ availableModelsList NOTIFY availableModelsChanged)
     Q_PROPERTY(bool isLoadingModels READ isLoadingModels NOTIFY isLoadingModelsChanged)
     Q_PROPERTY(QString modelError READ modelError NOTIFY modelErrorChanged)
+    // Why there is no catalogue: the last error, or else that no key is set.
+    Q_PROPERTY(QString modelNote READ modelNote NOTIFY modelErrorChanged)
     // The catalogue entry of the bot's model and its index, or none and -1.
     Q_PROPERTY(bool hasCurrentModelInfo READ hasCurrentModelInfo NOTIFY currentModelChanged)
     Q_PROPERTY(
@@ -50,13 +52,13 @@ public:
     void setBotId(const QString &botId);
     bool hasBot() const { return m_bot.has_value(); }
     QString name() const { return m_bot ? m_bot->name : QString(); }
-    void setName(const QString &name) { writeField(QStringLiteral("name"), name); }
+    void setName(const QString &name) { writeField(&BotLibraryModel::setName, name); }
     QString model() const { return m_bot ? m_bot->model : QString(); }
-    void setModel(const QString &model) { writeField(QStringLiteral("model"), model); }
+    void setModel(const QString &model) { writeField(&BotLibraryModel::setModel, model); }
     QString systemPrompt() const { return m_bot ? m_bot->systemPrompt : QString(); }
     void setSystemPrompt(const QString &prompt)
     {
-        writeField(QStringLiteral("systemPrompt"), prompt);
+        writeField(&BotLibraryModel::setSystemPrompt, prompt);
     }
 
     QString toastMessage() const { return m_toastMessage; }
@@ -64,6 +66,8 @@ public:
     QVariantList availableModelsList() const;
     bool isLoadingModels() const { return m_isLoadingModels; }
     QString modelError() const { return m_modelError; }
+    QString modelNote() const { return m_modelError.isEmpty() ? noApiKeyText() : m_modelError; }
+    static QString noApiKeyText() { return tr("Set API key in Settings"); }
 
     std::optional<OpenRouterModel> currentModelInfo() const;
     bool hasCurrentModelInfo() const { return currentModelIndex() >= 0; }
@@ -93,7 +97,8 @@ signals:
     void currentModelChanged();
 
 private:
-    void writeField(const QString &roleName, const QString &value);
+    using FieldSetter = bool (BotLibraryModel::*)(int row, const QString &value);
+    void writeField(FieldSetter setter, const QString &value);
     void refresh();
     void applyCatalogue(const QList<OpenRouterModel> &models, const QUuid &loadedFor);
     void setLoading(bool loading);

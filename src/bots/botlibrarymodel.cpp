@@ -187,12 +187,6 @@ int BotLibraryModel::rowOfId(const QString &botId) const
     return -1;
 }
 
-bool BotLibraryModel::setField(int row, const QString &roleName, const QString &value)
-{
-    const int role = roleNames().key(roleName.toUtf8(), -1);
-    return role != BotIdRole && setData(index(row), value, role);
-}
-
 void BotLibraryModel::markDirty(const QUuid &rowKey)
 {
     m_dirty.insert(rowKey);

@@ -48,15 +48,21 @@ public:
     std::optional<Bot> botWithId(const QUuid &id) const;
 
     // Adds a new bot with a fresh id; returns its row.
-    Q_INVOKABLE int addBot(const QString &name, const QString &model, const QString &systemPrompt);
-    Q_INVOKABLE void removeRow(int row);
-    Q_INVOKABLE int rowOfId(const QString &botId) const;
-    Q_INVOKABLE bool setField(int row, const QString &roleName, const QString &value);
+    int addBot(const QString &name, const QString &model, const QString &systemPrompt);
+    void removeRow(int row);
+    int rowOfId(const QString &botId) const;
+    // Edit the bot at row; false for a row outside the list. A rename may move the row.
+    bool setName(int row, const QString &name) { return setData(index(row), name, NameRole); }
+    bool setModel(int row, const QString &model) { return setData(index(row), model, ModelRole); }
+    bool setSystemPrompt(int row, const QString &prompt)
+    {
+        return setData(index(row), prompt, SystemPromptRole);
+    }
 
     // Reloads from the store, dropping unsaved edits; used once at start.
     void reload();
     // Writes pending edits now instead of waiting for the timer.
-    Q_INVOKABLE bool saveNow();
+    bool saveNow();
     bool hasUnsavedChanges() const { return !m_dirty.isEmpty() || !m_deleted.isEmpty(); }
 
     static constexpr int autosaveDelayMs = 400;

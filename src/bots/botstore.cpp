@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QVariantMap>
 
 #include "uuidtext.h"
 
@@ -182,17 +183,26 @@ void BotStore::seedIfEmpty() const
     const std::optional<qint64> bots = count();
     if (!bots || *bots != 0)
         return;
-    QList<Bot> seed{Bot::make(QStringLiteral("Minglet"),
-                              QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
-                              QStringLiteral("You are a helpful assistant."))};
+    QList<Bot> seed{Bot::make(QStringLiteral("Minglet"), QString::fromUtf16(Bot::defaultModel),
+                              QString::fromUtf16(Bot::defaultSystemPrompt))};
     save(seed, {});
 }
 
-QList<Bot> libraryBotsSorted()
+static QList<Bot> libraryBotsSorted()
 {
     QList<Bot> bots = BotStore::shared().fetchAll().value_or(QList<Bot>{});
     sortLocalizedStandard(bots);
     return bots;
+}
+
+QVariantList libraryBotMenuItems()
+{
+    QVariantList items;
+    for (const Bot &bot : libraryBotsSorted()) {
+        items.append(QVariantMap{{QStringLiteral("botId"), UuidText::toText(bot.id)},
+                                 {QStringLiteral("name"), bot.name}});
+    }
+    return items;
 }
 
 BotSnapshots libraryBotSnapshots()

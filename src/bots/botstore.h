@@ -5,6 +5,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <optional>
@@ -43,5 +44,5 @@ private:
 
 // Every library bot as a snapshot, in localized standard name order; empty on failure.
 BotSnapshots libraryBotSnapshots();
-// The same read as full records, for the Bots menu.
-QList<Bot> libraryBotsSorted();
+// The same read for the Bots menu: one {botId, name} map per bot.
+QVariantList libraryBotMenuItems();

@@ -68,8 +68,8 @@ void BotsViewController::addBot()
 {
     if (!m_library)
         return;
-    selectRow(m_library->addBot(QString::fromUtf16(newBotName), QString::fromUtf16(newBotModel),
-                                QString::fromUtf16(newBotPrompt)));
+    selectRow(m_library->addBot(tr("New Bot"), QString::fromUtf16(Bot::defaultModel),
+                                QString::fromUtf16(Bot::defaultSystemPrompt)));
 }
 
 void BotsViewController::duplicateBot(const QString &botId)
@@ -78,9 +78,10 @@ void BotsViewController::duplicateBot(const QString &botId)
     if (row < 0)
         return;
     const QModelIndex source = m_library->index(row);
-    selectRow(m_library->addBot(source.data(BotLibraryModel::NameRole).toString() + QStringLiteral(" Copy"),
-                                source.data(BotLibraryModel::ModelRole).toString(),
-                                source.data(BotLibraryModel::SystemPromptRole).toString()));
+    selectRow(
+        m_library->addBot(tr("%1 Copy").arg(source.data(BotLibraryModel::NameRole).toString()),
+                          source.data(BotLibraryModel::ModelRole).toString(),
+                          source.data(BotLibraryModel::SystemPromptRole).toString()));
 }
 
 void BotsViewController::deleteBot(const QString &botId)

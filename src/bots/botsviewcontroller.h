@@ -24,10 +24,6 @@ class BotsViewController : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY canDeleteChanged)
 
 public:
-    static constexpr char16_t newBotName[] = u"New Bot";
-    static constexpr char16_t newBotModel[] = u"meta-llama/llama-3.3-70b-instruct";
-    static constexpr char16_t newBotPrompt[] = u"You are a helpful assistant.";
-
     explicit BotsViewController(QObject *parent = nullptr);
 
     BotLibraryModel *library() const { return m_library; }

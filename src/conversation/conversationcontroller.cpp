@@ -127,8 +127,7 @@ void ConversationController::send()
         return;
 
     const QString &old = m_document->messages();
-    m_document->setMessages(old.isEmpty() ? QStringLiteral("User: ") + text
-                                          : old + QStringLiteral("\n\nUser: ") + text);
+    m_document->setMessages(old + transcriptBlock(MessageRole::User, text, old.isEmpty()));
     setInputText(QString());
     setLoading(true);
 
@@ -141,9 +140,9 @@ void ConversationController::send()
     document->beginRequest();
     const auto finish = [document, self](const ChatResult<QString> &result) {
         if (document) {
-            document->appendResponse(result.ok()
-                                         ? QStringLiteral("\n\nAssistant: ") + result.value()
-                                         : QStringLiteral("\n\nError: ") + result.failure().text());
+            document->appendResponse(
+                result.ok() ? transcriptBlock(MessageRole::Assistant, result.value())
+                            : transcriptBlock(MessageRole::Error, result.failure().text()));
             document->endRequest();
         }
         if (self)

@@ -50,8 +50,6 @@ public:
     // Appends the turn at once; the request leaves when a fresh read of the key answers.
     Q_INVOKABLE void send();
     Q_INVOKABLE void selectInitialBot();
-    Q_INVOKABLE void reconcileActiveBot();
-    Q_INVOKABLE void rememberDefaultBot();
     // The bot picker: makes the library bot at row the active one.
     Q_INVOKABLE void chooseLibraryBot(int row);
     // Shift-Return: a line feed at the end of the text, wherever the cursor is.
@@ -64,6 +62,8 @@ signals:
     void stateChanged();
 
 private:
+    void reconcileActiveBot();
+    void rememberDefaultBot();
     void setLoading(bool loading);
     void watchLibrary();
 

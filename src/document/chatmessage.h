@@ -12,6 +12,12 @@ struct ChatMessage {
     QString content; // trimmed, never empty
 };
 
+enum class MessageRole { User, Assistant, Error };
+
+// A block of this role as appended to a transcript ("User: " and the text),
+// after a blank line unless it opens the transcript.
+QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript = false);
+
 // Splits a transcript into its "User: ", "Assistant: " and "Error: " blocks.
 // Pure and linear in the length of the text.
 QList<ChatMessage> parseMessages(QStringView transcript);

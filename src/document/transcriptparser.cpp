@@ -11,7 +11,7 @@ struct RolePrefix {
     QString role;
 };
 
-// Tested in this order; the first match wins.
+// Indexed by MessageRole; tested in this order, the first match wins.
 const std::array<RolePrefix, 3> &rolePrefixes()
 {
     static const std::array<RolePrefix, 3> prefixes{{
@@ -57,6 +57,18 @@ QUuid randomMessageId()
 }
 
 } // namespace
+
+QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript)
+{
+    const QStringView prefix = rolePrefixes()[size_t(role)].prefix;
+    QString block;
+    block.reserve(2 + prefix.size() + text.size());
+    if (!opensTranscript)
+        block += u"\n\n";
+    block += prefix;
+    block += text;
+    return block;
+}
 
 QStringView trimmedWhitespace(QStringView text)
 {

@@ -22,11 +22,6 @@ ChatError refused(const QString &baseURL, const QString &why)
 
 } // namespace
 
-BaseURLProvider defaultBaseURLProvider()
-{
-    return [] { return QString::fromUtf16(defaultBaseURL); };
-}
-
 ChatResult<QUrl> resolve(const QString &baseURL, QStringView path)
 {
     QUrl url(baseURL.trimmed(), QUrl::StrictMode);

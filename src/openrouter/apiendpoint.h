@@ -12,15 +12,14 @@
 // only https, or plain http to this computer, is accepted.
 namespace ApiEndpoint {
 
-inline constexpr char16_t defaultBaseURL[] = u"https://openrouter.ai";
 inline constexpr std::chrono::milliseconds defaultTimeout{60'000}; // with no byte arriving
 // The whole of one request. Reasoning models may think for many minutes before a
 // non-streamed reply, while the service keeps the connection alive with blanks.
 inline constexpr std::chrono::milliseconds defaultDeadline{15 * 60'000};
 
-// Read again for every request, so a changed setting applies at once.
+// Read again for every request, so a changed setting applies at once. The
+// address, and its default, come from the preferences.
 using BaseURLProvider = std::function<QString()>;
-BaseURLProvider defaultBaseURLProvider();
 
 // The base URL with path appended, or an apiError saying why the base URL is refused.
 ChatResult<QUrl> resolve(const QString &baseURL, QStringView path);

@@ -2,16 +2,15 @@
 #include "chatwire.h"
 #include "httpexchange.h"
 #include "pendingcall.h"
+#include "utf8text.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace {
 
-constexpr qsizetype maximumAttempts = 3;
-
-// One call of sendMessage: up to three attempts, one after another, each with
-// the providers from its index to the end of the list.
+// One call of sendMessage: up to one attempt per preferred provider, one after
+// another, each with the providers from its index to the end of the list.
 class ChatCall : public PendingCall<QString> {
 public:
     ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
@@ -61,15 +60,15 @@ private:
         const int status = *response.status;
         if (status == 403 || status == 502 || status == 503) {
             const ChatError error = ChatError::providerError(
-                strictUtf8(response.body).value_or(QStringLiteral("Provider error")));
-            if (index + 1 < maximumAttempts)
+                Utf8Text::decode(response.body).value_or(QStringLiteral("Provider error")));
+            if (index + 1 < ChatService::preferredProviders.size())
                 return performRequest(index + 1);
             return finish(ChatError::allProvidersFailed(ChatService::preferredProviders,
                                                         error.errorDescription()));
         }
         if (status != 200)
             return finish(ChatError::apiError(
-                strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
+                Utf8Text::decode(response.body).value_or(QStringLiteral("Unknown error"))));
         finish(decodeChatReply(response.body));
     }
 

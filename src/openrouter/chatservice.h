@@ -26,11 +26,10 @@ public:
         QStringLiteral("Groq"), QStringLiteral("Together"), QStringLiteral("Fireworks")};
 
     // network defaults to the process's shared manager.
-    explicit ChatService(
-        ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
-        QNetworkAccessManager *network = nullptr,
-        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
-        std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
+    explicit ChatService(ApiEndpoint::BaseURLProvider baseURL,
+                         QNetworkAccessManager *network = nullptr,
+                         std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
+                         std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
     // Calls completion exactly once, on this thread and never before returning,
     // with the reply text or the failure. Without a context the completion runs

@@ -56,6 +56,3 @@ ChatResult<QByteArray> bearerAuthorization(const QString &apiKey);
 
 // The process's network manager for the interface thread, made on first use.
 QNetworkAccessManager &defaultNetworkAccessManager();
-
-// The bytes as text when they are valid UTF-8, else nothing.
-std::optional<QString> strictUtf8(const QByteArray &bytes);

@@ -2,6 +2,7 @@
 #include "httpexchange.h"
 #include "modelcatalogue.h"
 #include "pendingcall.h"
+#include "utf8text.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -49,8 +50,9 @@ ModelService::ModelService(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessM
 ModelService &ModelService::shared()
 {
     std::unique_ptr<ModelService> &instance = sharedInstance();
+    // No address until the app wires the base URL setting in with resetShared.
     if (!instance)
-        instance = std::make_unique<ModelService>();
+        instance = std::make_unique<ModelService>([] { return QString(); });
     return *instance;
 }
 
@@ -87,7 +89,7 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
             const HttpResponse &response = outcome.value();
             if (response.status != 200)
                 return call->finish(ChatError::apiError(
-                    strictUtf8(response.body).value_or(QStringLiteral("Unknown error"))));
+                    Utf8Text::decode(response.body).value_or(QStringLiteral("Unknown error"))));
             buildInBackground(response.body, call, cache);
         }));
 }

@@ -23,13 +23,12 @@ public:
     using Models = QList<OpenRouterModel>;
     using Completion = std::function<void(ChatResult<Models>)>;
 
-    explicit ModelService(
-        ApiEndpoint::BaseURLProvider baseURL = ApiEndpoint::defaultBaseURLProvider(),
-        QNetworkAccessManager *network = nullptr,
-        std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
-        std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
+    explicit ModelService(ApiEndpoint::BaseURLProvider baseURL,
+                          QNetworkAccessManager *network = nullptr,
+                          std::chrono::milliseconds timeout = ApiEndpoint::defaultTimeout,
+                          std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
-    // The one instance of the process, made on first use.
+    // The one instance of the process, made on first use (with no address).
     static ModelService &shared();
     // Replaces the shared instance, dropping its cache (the app wires the base URL
     // setting in; tests point it at a loopback server). Calls in flight still complete.

@@ -1,5 +1,6 @@
 #include "replydecoding.h"
 #include "httpexchange.h"
+#include "utf8text.h"
 
 namespace ReplyDecoding {
 
@@ -91,7 +92,7 @@ nlohmann::json parse(const QByteArray &body)
 {
     if (body.isEmpty())
         throw Undecodable{QStringLiteral("it is empty")};
-    if (!strictUtf8(body))
+    if (!Utf8Text::decode(body))
         throw Undecodable{QStringLiteral("it is not valid UTF-8 text")};
     nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (json.is_discarded())

@@ -153,9 +153,9 @@ Item {
                             Layout.fillWidth: true
                             Accessible.name: qsTr("Zoom")
                             // The zoom commands' range.
-                            from: 10
-                            to: 24
-                            stepSize: 1
+                            from: Preferences.fontSizeMinimum
+                            to: Preferences.fontSizeMaximum
+                            stepSize: Preferences.fontSizeStepSize
                             snapMode: Slider.SnapAlways
                             value: Preferences.fontSize
                             onMoved: Preferences.fontSize = value

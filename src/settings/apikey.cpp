@@ -1,8 +1,8 @@
 #include "apikey.h"
+#include "utf8text.h"
 
 #include <QGuiApplication>
 #include <QQmlEngine>
-#include <QStringDecoder>
 #include <qt6keychain/keychain.h>
 
 #include <algorithm>
@@ -14,17 +14,6 @@ ApiKey *&sharedSlot()
 {
     static ApiKey *shared = nullptr;
     return shared;
-}
-
-// Strict UTF-8 that keeps a leading U+FEFF: the key is stored byte for byte.
-std::optional<QString> decodeKey(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 } // namespace
@@ -130,7 +119,7 @@ void ApiKey::startFront()
                     error == QKeychain::NoError || error == QKeychain::EntryNotFound;
                 QString key;
                 if (read && error == QKeychain::NoError)
-                    key = decodeKey(static_cast<QKeychain::ReadPasswordJob *>(done)->binaryData())
+                    key = Utf8Text::decode(static_cast<QKeychain::ReadPasswordJob *>(done)->binaryData())
                               .value_or(QString());
                 finishFront(answered, key);
             });

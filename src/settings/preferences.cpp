@@ -56,7 +56,7 @@ QString Preferences::defaultBotId() const { return text(defaultBotIdKey, QString
 
 QString Preferences::openRouterBaseURL() const
 {
-    return text(baseUrlKey, QStringLiteral("https://openrouter.ai"));
+    return text(baseUrlKey, QString::fromUtf16(defaultOpenRouterBaseURL));
 }
 
 double Preferences::fontSize() const
@@ -121,7 +121,7 @@ int Preferences::zoomPercent() const { return zoomPercentFor(fontSize()); }
 
 QString Preferences::zoomText() const
 {
-    return QStringLiteral("Zoom: %1%").arg(zoomPercent());
+    return tr("Zoom: %1%").arg(zoomPercent());
 }
 
 Preferences::FontDesign Preferences::fontDesignFor(const QString &fontChoice)
@@ -164,5 +164,12 @@ QString Preferences::fontFamily() const
 // A stored size that is not a number would stay one forever; zoom from 100 % instead.
 static double zoomBase(double size) { return std::isnan(size) ? Preferences::defaultFontSize : size; }
 
-void Preferences::zoomIn() { setFontSize(std::min(zoomBase(fontSize()) + 1, maximumFontSize)); }
-void Preferences::zoomOut() { setFontSize(std::max(zoomBase(fontSize()) - 1, minimumFontSize)); }
+void Preferences::zoomIn()
+{
+    setFontSize(std::min(zoomBase(fontSize()) + fontSizeStep, maximumFontSize));
+}
+
+void Preferences::zoomOut()
+{
+    setFontSize(std::max(zoomBase(fontSize()) - fontSizeStep, minimumFontSize));
+}

@@ -28,6 +28,10 @@ class Preferences : public QObject {
     Q_PROPERTY(FontDesign fontDesign READ fontDesign NOTIFY fontChoiceChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChoiceChanged)
     Q_PROPERTY(ColorScheme colorScheme READ colorScheme NOTIFY themeChoiceChanged)
+    // The zoom range, in font size points.
+    Q_PROPERTY(double fontSizeMinimum READ fontSizeMinimum CONSTANT)
+    Q_PROPERTY(double fontSizeMaximum READ fontSizeMaximum CONSTANT)
+    Q_PROPERTY(double fontSizeStepSize READ fontSizeStepSize CONSTANT)
 
 public:
     enum FontDesign { SystemDesign, SerifDesign, MonospacedDesign };
@@ -35,9 +39,11 @@ public:
     enum ColorScheme { Dark, Light, FollowSystem };
     Q_ENUM(ColorScheme)
 
+    static constexpr char16_t defaultOpenRouterBaseURL[] = u"https://openrouter.ai";
     static constexpr double defaultFontSize = 15;
     static constexpr double minimumFontSize = 10;
     static constexpr double maximumFontSize = 24;
+    static constexpr double fontSizeStep = 1; // one zoom step
 
     // Reads and writes the given settings file (tests use a temporary one).
     explicit Preferences(const QString &settingsFile, QObject *parent = nullptr);
@@ -57,6 +63,10 @@ public:
     void setDefaultBotId(const QString &value);
     QString openRouterBaseURL() const;
     void setOpenRouterBaseURL(const QString &value);
+
+    static double fontSizeMinimum() { return minimumFontSize; }
+    static double fontSizeMaximum() { return maximumFontSize; }
+    static double fontSizeStepSize() { return fontSizeStep; }
 
     double uiScale() const;
     int zoomPercent() const;

@@ -212,8 +212,7 @@ private slots:
         QFETCH(QString, modelAfter);
         QFETCH(int, index);
 
-        m_library->setField(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), u"model"_qs,
-                            botModel);
+        m_library->setModel(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), botModel);
         m_server->enqueue(status, body);
         const auto controller = makeController(u"Beta"_qs);
         QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
@@ -342,11 +341,11 @@ private slots:
         QCOMPARE(modelChanged.count(), 0);
 
         // Another bot's edit and a move of rows leave this bot's fields alone.
-        m_library->setField(1, u"name"_qs, u"0 first"_qs);
+        m_library->setName(1, u"0 first"_qs);
         QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"0 first"_qs);
         QCOMPARE(changed.count(), 2);
 
-        m_library->setField(m_library->rowOfId(controller->botId()), u"model"_qs, u"m/new"_qs);
+        m_library->setModel(m_library->rowOfId(controller->botId()), u"m/new"_qs);
         QCOMPARE(controller->model(), u"m/new"_qs);
         QCOMPARE(changed.count(), 3);
         QCOMPARE(modelChanged.count(), 1);
@@ -362,9 +361,9 @@ private slots:
     void exportWritesPrettyJson()
     {
         const int row = m_library->rowOfId(idOf(*m_library, u"Beta"_qs));
-        m_library->setField(row, u"name"_qs, u"Tutor \"T\""_qs);
-        m_library->setField(row, u"model"_qs, u"meta-llama/llama-3.3-70b-instruct"_qs);
-        m_library->setField(row, u"systemPrompt"_qs, u"Line one\nLine two \u00e9 \U0001F600"_qs);
+        m_library->setName(row, u"Tutor \"T\""_qs);
+        m_library->setModel(row, u"meta-llama/llama-3.3-70b-instruct"_qs);
+        m_library->setSystemPrompt(row, u"Line one\nLine two \u00e9 \U0001F600"_qs);
         const auto controller = makeController(u"Tutor \"T\""_qs);
         QGuiApplication::clipboard()->setText(u"old"_qs);
 
@@ -442,7 +441,7 @@ private slots:
 
         BotLibraryModel &library = *BotLibraryModel::instance();
         fillLibrary(library);
-        library.setField(library.rowOfId(idOf(library, u"Beta"_qs)), u"model"_qs, u"b/beta"_qs);
+        library.setModel(library.rowOfId(idOf(library, u"Beta"_qs)), u"b/beta"_qs);
         if (!hasKey)
             QVERIFY(TestKeyring::setKey(QString()));
         else
@@ -509,7 +508,7 @@ private slots:
         QCOMPARE(picker->property("currentIndex").toInt(), 1);
         QVERIFY(view.item("modelInfoSection")->isVisible());
         // An outside change of the model still moves the picker.
-        library.setField(library.rowOfId(idOf(library, u"Alpha"_qs)), u"model"_qs, u"a/alpha"_qs);
+        library.setModel(library.rowOfId(idOf(library, u"Alpha"_qs)), u"a/alpha"_qs);
         QCOMPARE(picker->property("currentIndex").toInt(), 0);
 
         view.window->show();

@@ -131,8 +131,9 @@ private slots:
         QVERIFY(model.setData(model.index(0), u"zeta"_qs, BotLibraryModel::NameRole));
         QCOMPARE(moved.count(), 1);
         QCOMPARE(modelNames(model).at(3), u"zeta"_qs);
-        QVERIFY(model.setField(3, u"model"_qs, u"new/model"_qs));
-        QVERIFY(!model.setField(3, u"botId"_qs, u"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10"_qs));
+        QVERIFY(model.setModel(3, u"new/model"_qs));
+        QVERIFY(!model.setData(model.index(3), u"5E0E8A4C-3F0B-4D8A-9C1E-2B7A6F4D9E10"_qs,
+                               BotLibraryModel::BotIdRole));
 
         const int row = model.addBot(u"Bot 3"_qs, u"m3"_qs, u"p3"_qs);
         QCOMPARE(modelNames(model).at(row), u"Bot 3"_qs);
@@ -156,7 +157,7 @@ private slots:
         // A second save of a new bot updates it instead of adding another.
         const Bot bot3 = *std::find_if(saved.begin(), saved.end(),
                                        [](const Bot &b) { return b.name == u"Bot 3"_qs; });
-        QVERIFY(model.setField(model.rowOfId(UuidTextOf(bot3.id)), u"systemPrompt"_qs, u"changed"_qs));
+        QVERIFY(model.setSystemPrompt(model.rowOfId(UuidTextOf(bot3.id)), u"changed"_qs));
         QVERIFY(model.saveNow());
         QCOMPARE(store.count(), std::optional<qint64>(6));
     }

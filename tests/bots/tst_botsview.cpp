@@ -203,7 +203,7 @@ private slots:
         const QString id = m_view->selectedBotId();
         QSignalSpy rowSpy(m_view.get(), &BotsViewController::selectedRowChanged);
 
-        QVERIFY(m_library->setField(m_view->selectedRow(), u"name"_qs, u"Zed"_qs));
+        QVERIFY(m_library->setName(m_view->selectedRow(), u"Zed"_qs));
         QCOMPARE(m_view->selectedBotId(), id);
         QCOMPARE(m_view->selectedRow(), 2);
         QCOMPARE(selectedName(), u"Zed"_qs);

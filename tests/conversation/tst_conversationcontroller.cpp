@@ -381,7 +381,7 @@ private slots:
     {
         ConversationController &controller = makeController(u"User: x"_qs);
         m_library->addBot(u"Zed"_qs, u"z"_qs, QString());
-        m_library->setField(m_library->rowOfId(idOf(u"Alpha"_qs)), u"name"_qs, u"Omega"_qs);
+        m_library->setName(m_library->rowOfId(idOf(u"Alpha"_qs)), u"Omega"_qs);
         QCOMPARE(controller.activeBotName(), u"Omega"_qs);
         QCOMPARE(m_document->activeBotIdText(), idOf(u"Omega"_qs));
 

@@ -2,6 +2,7 @@
 #include "chatservice.h"
 #include "chatwire.h"
 #include "httpexchange.h"
+#include "utf8text.h"
 #include "testhttpserver.h"
 #include "waitfor.h"
 
@@ -223,7 +224,7 @@ private slots:
         QFETCH(QString, content);
         QFETCH(QString, expected);
         const QByteArray body = encodeChatRequest(content, {{u"user"_qs, content}}, {content});
-        QVERIFY(strictUtf8(body).has_value());
+        QVERIFY(Utf8Text::decode(body).has_value());
         QJsonParseError error;
         const QJsonObject json = QJsonDocument::fromJson(body, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
