@@ -9,7 +9,6 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
     required property BotDetailController controller
     readonly property string mode: controller.isLoadingModels ? "loading"
                                    : controller.availableModels.length > 0 ? "catalogue"
@@ -61,7 +60,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Loading models...")
             font.pixelSize: 11
-            color: root.theme.secondary
+            color: Theme.secondary
         }
     }
     Text {
@@ -79,6 +78,6 @@ Item {
         text: root.controller.modelError !== "" ? root.controller.modelError
                                                 : qsTr("Set API key in Settings")
         font.pixelSize: 11
-        color: root.theme.secondary
+        color: Theme.secondary
     }
 }
