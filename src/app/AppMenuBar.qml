@@ -23,6 +23,8 @@ MenuBar {
             item[command]()
     }
 
+    // Qt 6.4's type descriptions lack StandardKey.
+    // qmllint disable unqualified
     Menu {
         title: qsTr("&File")
         Action { text: qsTr("&New"); shortcut: StandardKey.New; onTriggered: App.newDocument() }
@@ -58,6 +60,8 @@ MenuBar {
         Action { text: qsTr("&Quit"); shortcut: StandardKey.Quit; onTriggered: App.quit() }
     }
 
+    // qmllint enable unqualified
+
     Menu {
         title: qsTr("&Edit")
         Action { text: qsTr("&Undo"); onTriggered: root.edit("undo") }
@@ -85,7 +89,8 @@ MenuBar {
             delegate: MenuItem {
                 required property var modelData
                 text: modelData.name
-                onTriggered: root.session.document.activeBotId = modelData.botId
+                // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+                onTriggered: root.session.document.activeBotId = modelData.botId // qmllint disable unqualified
             }
             onObjectAdded: (index, object) => botsMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => botsMenu.removeItem(object)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Confabo.App
 import Confabo.Bots
 import Confabo.Settings
@@ -22,13 +21,14 @@ ThemedWindow {
         id: viewLoader
         anchors.fill: parent
         active: window.visible
-        sourceComponent: BotsView {
-            theme: window.theme
-        }
+        sourceComponent: BotsView {}
     }
 
+    // Qt 6.4's type descriptions lack StandardKey.
+    // qmllint disable unqualified
     Shortcut { sequence: StandardKey.Close; onActivated: window.close() }
     Shortcut { sequence: StandardKey.New; onActivated: App.newDocument() }
     Shortcut { sequence: StandardKey.Quit; onActivated: App.quit() }
+    // qmllint enable unqualified
     Shortcut { sequence: "Ctrl+,"; onActivated: App.showSettingsWindow() }
 }

@@ -21,19 +21,20 @@ Dialog {
         text: qsTr("If you don’t save, this conversation will be lost.")
     }
 
+    // Qt 6.4's type descriptions for QtQuick.Controls and Dialogs lack these enums.
     footer: DialogButtonBox {
         Button {
             text: qsTr("Don't Save")
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable
             onClicked: { root.close(); root.dontSaveChosen() }
         }
         Button {
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable
         }
         Button {
             text: qsTr("Save")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable
             onClicked: { root.close(); root.saveChosen() }
         }
     }

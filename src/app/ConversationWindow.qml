@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Dialogs
 import Confabo.App
 import Confabo.Document
@@ -35,14 +34,12 @@ ThemedWindow {
 
     header: SaveErrorBanner {
         message: window.session.saveError
-        theme: window.theme
     }
 
     ContentView {
         id: content
         anchors.fill: parent
         document: window.session.document
-        dark: window.dark
         onSettingsRequested: App.showSettingsWindow()
     }
 
@@ -50,24 +47,34 @@ ThemedWindow {
         id: closePrompt
         objectName: "closePrompt"
         documentName: window.session.displayName
-        onSaveChosen: { saveDialog.closeAfterSave = true; window.openSaveDialog() }
-        onDontSaveChosen: { window.session.discard(); window.close() }
-        onCancelChosen: App.cancelQuit()
+        onSaveChosen: window.session.saveThenClose()
+        onDontSaveChosen: window.session.closeWithoutSaving()
+        onCancelChosen: window.session.cancelClose()
+    }
+
+    ReplyPrompt {
+        id: replyPrompt
+        objectName: "replyPrompt"
+        documentName: window.session.displayName
+        quitting: App.quitting
+        onWaitChosen: window.session.closeWhenReplied()
+        onCloseNowChosen: window.session.closeWithoutReply()
+        onCancelChosen: window.session.cancelClose()
     }
 
     FileDialog {
         id: saveDialog
         objectName: "saveDialog"
-        property bool closeAfterSave: false
         title: qsTr("Save Conversation")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
-        // Asked below instead, once, whichever dialog showed.
-        options: FileDialog.DontConfirmOverwrite
+        // Asked below instead, once, whichever dialog showed. (Qt 6.4's type
+        // descriptions lack the dialogs' enums, and map() on a url list.)
+        options: FileDialog.DontConfirmOverwrite // qmllint disable
         defaultSuffix: "confabo"
         nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
         onAccepted: window.confirmSaveTarget(SaveLocation.target(currentFolder, selectedFile))
-        onRejected: window.cancelSave()
+        onRejected: window.session.saveAsCancelled()
     }
 
     MessageDialog {
@@ -76,9 +83,24 @@ ThemedWindow {
         property string path
         title: qsTr("Replace File?")
         text: qsTr("\u201c%1\u201d already exists. Do you want to replace it?").arg(path)
-        buttons: MessageDialog.Yes | MessageDialog.Cancel
+        buttons: MessageDialog.Yes | MessageDialog.Cancel // qmllint disable
         onAccepted: window.saveToChosenFile(path)
-        onRejected: window.cancelSave()
+        onRejected: window.session.saveAsCancelled()
+    }
+
+    FileDialog {
+        id: openDialog
+        title: qsTr("Open Conversation")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
+        onAccepted: App.openFiles(selectedFiles.map(String)) // qmllint disable type
+    }
+
+    MessageDialog {
+        id: openFailedDialog
+        objectName: "openFailedDialog"
+        title: qsTr("Could Not Open")
+        buttons: MessageDialog.Ok // qmllint disable
     }
 
     // Starts beside the document's file (in Documents when untitled), its name filled in.
@@ -110,73 +132,35 @@ ThemedWindow {
         }
     }
 
-    function cancelSave() {
-        if (saveDialog.closeAfterSave)
-            App.cancelQuit()
-        saveDialog.closeAfterSave = false
-    }
-
-    // Where the save dialog's choice goes; closes the window when the save answered its prompt.
+    // Where the save dialog's choice goes; the session goes on with a close that waited for it.
     function saveToChosenFile(path) {
-        const closing = saveDialog.closeAfterSave
-        saveDialog.closeAfterSave = false
-        if (window.session.saveAs(path)) {
-            if (closing)
-                window.close()
-        } else if (closing) {
-            App.cancelQuit()
+        window.session.saveAs(path)
+    }
+
+    function ask(prompt) {
+        raise()
+        requestActivate()
+        prompt.open()
+    }
+
+    // The session decides what a close needs; this window shows its questions.
+    Connections {
+        target: window.session
+        function onReplyDecisionNeeded() { window.ask(replyPrompt) }
+        function onSaveDecisionNeeded() { window.ask(closePrompt) }
+        function onSaveLocationNeeded() { window.openSaveDialog() }
+    }
+
+    // Files that could not be opened while this window was in front.
+    Connections {
+        target: App
+        function onOpenErrorsToShow(frontSession, message) {
+            if (frontSession !== window.session)
+                return
+            openFailedDialog.text = message
+            openFailedDialog.open()
         }
     }
 
-    FileDialog {
-        id: openDialog
-        title: qsTr("Open Conversation")
-        fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
-        onAccepted: App.openFiles(selectedFiles.map(String))
-    }
-
-    MessageDialog {
-        id: openFailedDialog
-        title: qsTr("Could Not Open")
-        buttons: MessageDialog.Ok
-    }
-
-    // Called by the application when a file could not be opened while this window was in front.
-    function showOpenError(message) {
-        openFailedDialog.text = message
-        openFailedDialog.open()
-    }
-
-    ReplyPrompt {
-        id: replyPrompt
-        objectName: "replyPrompt"
-        documentName: window.session.displayName
-        quitting: App.quitting
-        onWaitChosen: window.session.closeWhenReplied()
-        onCloseNowChosen: { window.session.dropReply(); window.close() }
-        onCancelChosen: App.cancelQuit()
-    }
-
-    // The session decides what a close needs; this window asks or saves.
-    onClosing: (close) => {
-        const step = session.closeStep()
-        if (step === DocumentSession.AskAboutReply || step === DocumentSession.AskAboutSaving) {
-            close.accepted = false
-            raise()
-            requestActivate()
-            if (step === DocumentSession.AskAboutReply)
-                replyPrompt.open()
-            else
-                closePrompt.open()
-            return
-        }
-        // A failed write keeps the window, and the reason shows in the banner.
-        if (step === DocumentSession.SaveFirst && !session.save()) {
-            close.accepted = false
-            App.cancelQuit()
-            return
-        }
-        App.windowClosed(session)
-    }
+    onClosing: (close) => close.accepted = session.tryClose()
 }

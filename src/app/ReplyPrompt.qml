@@ -28,19 +28,20 @@ Dialog {
         width: Math.min(implicitWidth, 420)
     }
 
+    // Qt 6.4's type descriptions for QtQuick.Controls and Dialogs lack these enums.
     footer: DialogButtonBox {
         Button {
             text: root.quitting ? qsTr("Quit Now") : qsTr("Close Now")
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable
             onClicked: { root.close(); root.closeNowChosen() }
         }
         Button {
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable
         }
         Button {
             text: qsTr("Wait for Reply")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable
         }
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Confabo.Conversation
 import Confabo.Ui
 
 // Why the last save failed, until a save succeeds.
@@ -8,11 +7,10 @@ Rectangle {
     id: root
 
     property string message
-    required property Theme theme
 
     visible: message !== ""
     implicitHeight: visible ? label.implicitHeight + 16 : 0
-    color: theme.tinted(theme.red, 0.2)
+    color: Theme.tinted(Theme.red, 0.2)
 
     Label {
         id: label
@@ -20,6 +18,6 @@ Rectangle {
         anchors.margins: 8
         text: root.message
         wrapMode: Text.Wrap
-        color: root.theme.primary
+        color: Theme.primary
     }
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Confabo.App
 import Confabo.Settings
 
@@ -10,7 +9,7 @@ ThemedWindow {
     id: window
 
     // The content while the window is shown, else null.
-    readonly property SettingsView view: content.item
+    readonly property SettingsView view: content.item as SettingsView
 
     title: qsTr("Settings")
     width: 400
@@ -40,10 +39,12 @@ ThemedWindow {
         anchors.fill: parent
         active: false
         sourceComponent: Component {
-            SettingsView {
-                theme: window.theme
-                onDone: window.close()
-            }
+            SettingsView {}
         }
+    }
+
+    Connections {
+        target: window.view
+        function onDone() { window.close() }
     }
 }

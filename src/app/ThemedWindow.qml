@@ -3,25 +3,26 @@ import QtQuick.Controls
 import Confabo.Ui
 
 // A window whose controls take their colours from the app's theme, dark or light.
+// Everything inside reaches the colours as Theme.<name>, in this window's scheme.
 ApplicationWindow {
     id: window
 
     property bool dark: true
-    readonly property Theme theme: Theme { dark: window.dark }
 
-    color: theme.background
+    Theme.dark: dark
+    color: Theme.background
 
-    palette.window: theme.background
-    palette.windowText: theme.primary
-    palette.base: theme.background
-    palette.alternateBase: theme.fieldBackground
-    palette.text: theme.primary
-    palette.button: dark ? "#3a3a3c" : "#e5e5ea"
-    palette.buttonText: theme.primary
-    palette.highlight: theme.accent
-    palette.highlightedText: "white"
-    palette.placeholderText: theme.tertiary
-    palette.mid: theme.separator
-    palette.light: dark ? "#48484a" : "#ffffff"
-    palette.dark: dark ? "#1c1c1e" : "#c7c7cc"
+    palette.window: Theme.background
+    palette.windowText: Theme.primary
+    palette.base: Theme.background
+    palette.alternateBase: Theme.fieldBackground
+    palette.text: Theme.primary
+    palette.button: Theme.button
+    palette.buttonText: Theme.primary
+    palette.highlight: Theme.accent
+    palette.highlightedText: Theme.onAccent
+    palette.placeholderText: Theme.tertiary
+    palette.mid: Theme.separator
+    palette.light: Theme.buttonLight
+    palette.dark: Theme.buttonDark
 }

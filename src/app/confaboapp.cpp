@@ -101,6 +101,9 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
         if (QQuickWindow *window = m_windows.value(session))
             window->close();
     });
+    connect(session, &DocumentSession::closeAccepted, this,
+            [this, session] { windowClosed(session); });
+    connect(session, &DocumentSession::closeCancelled, this, &ConfaboApp::cancelQuit);
     showWindow(session);
     return session;
 }
@@ -181,10 +184,10 @@ void ConfaboApp::showOpenErrors()
     // The front window shows them; at start there may be none yet, and then the
     // first window to appear does.
     for (auto it = m_order.crbegin(); it != m_order.crend() && !m_openErrors.isEmpty(); ++it) {
-        if (QQuickWindow *window = m_windows.value(*it)) {
-            QMetaObject::invokeMethod(window, "showOpenError",
-                                      Q_ARG(QVariant, m_openErrors.join(QLatin1Char('\n'))));
+        if (m_windows.value(*it)) {
+            const QString message = m_openErrors.join(QLatin1Char('\n'));
             m_openErrors.clear();
+            emit openErrorsToShow(*it, message);
         }
     }
 }

@@ -54,9 +54,6 @@ public:
     Q_INVOKABLE void showSettingsWindow();
     // Closes every window, asking about untitled documents; Cancel stops the quit.
     Q_INVOKABLE void quit();
-    Q_INVOKABLE void cancelQuit();
-    // Called by a window once its session agreed to close.
-    Q_INVOKABLE void windowClosed(DocumentSession *session);
     // Reopens untitled documents whose recovery copies a previous run left behind.
     int restoreRecoveredDocuments();
 
@@ -67,12 +64,17 @@ signals:
     void quittingChanged();
     // A file could not be opened: its name and the reason, for the front window to show.
     void openFailed(const QString &message);
+    // The failures not yet shown, one a line, for the window of frontSession to show.
+    void openErrorsToShow(DocumentSession *frontSession, const QString &message);
 
 private:
     DocumentSession *addSession(DocumentSession *session);
     void showWindow(DocumentSession *session);
     int nextUntitledNumber() const;
     void continueQuit();
+    void cancelQuit();
+    // The session agreed to close: its window and then the session go.
+    void windowClosed(DocumentSession *session);
     void setQuitting(bool quitting);
     void reportOpenFailure(const QString &message);
     void showOpenErrors();

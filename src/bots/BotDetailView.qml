@@ -11,7 +11,6 @@ Item {
 
     property string botId
     property bool canDelete: true
-    required property Theme theme
     property alias library: controller.library
     readonly property alias controller: controller
 
@@ -41,7 +40,6 @@ Item {
             Item { implicitHeight: 2 }
 
             FormSection {
-                theme: root.theme
                 title: qsTr("General")
                 Layout.fillWidth: true
 
@@ -58,11 +56,10 @@ Item {
                         onTextEdited: controller.name = text
                     }
                 }
-                FormSeparator { theme: root.theme }
+                FormSeparator {}
                 ModelRow {
                     objectName: "modelRow"
                     Layout.fillWidth: true
-                    theme: root.theme
                     controller: controller
                 }
             }
@@ -70,34 +67,29 @@ Item {
             FormSection {
                 objectName: "modelInfoSection"
                 visible: controller.hasCurrentModelInfo
-                theme: root.theme
                 title: qsTr("Model Info")
                 Layout.fillWidth: true
 
                 LabeledValue {
                     objectName: "contextValue"
-                    theme: root.theme
                     label: qsTr("Context")
                     value: controller.currentModelInfo.formattedContextLength
                 }
-                FormSeparator { theme: root.theme }
+                FormSeparator {}
                 LabeledValue {
                     objectName: "inputPriceValue"
-                    theme: root.theme
                     label: qsTr("Input price")
-                    value: controller.currentModelInfo.formattedPromptPrice + " / 1M tokens"
+                    value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedPromptPrice)
                 }
-                FormSeparator { theme: root.theme }
+                FormSeparator {}
                 LabeledValue {
                     objectName: "outputPriceValue"
-                    theme: root.theme
                     label: qsTr("Output price")
-                    value: controller.currentModelInfo.formattedCompletionPrice + " / 1M tokens"
+                    value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedCompletionPrice)
                 }
             }
 
             FormSection {
-                theme: root.theme
                 title: qsTr("System Prompt")
                 Layout.fillWidth: true
 
@@ -118,7 +110,6 @@ Item {
             }
 
             FormSection {
-                theme: root.theme
                 Layout.fillWidth: true
 
                 RowLayout {
@@ -140,7 +131,7 @@ Item {
                         text: qsTr("Delete")
                         enabled: root.canDelete
                         opacity: enabled ? 1 : 0.45
-                        palette.buttonText: root.theme.red
+                        palette.buttonText: Theme.red
                         onClicked: root.deleteRequested()
                     }
                 }
@@ -152,7 +143,6 @@ Item {
 
     Toast {
         objectName: "toast"
-        theme: root.theme
         message: controller.toastMessage
     }
 }

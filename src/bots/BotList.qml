@@ -9,7 +9,6 @@ ListView {
     id: list
 
     required property BotsViewController controller
-    required property Theme theme
 
     model: controller.library
     currentIndex: controller.selectedRow
@@ -42,13 +41,14 @@ ListView {
         required property string botId
         required property string name
         readonly property bool selected: ListView.isCurrentItem
+        readonly property bool viewFocused: ListView.view.activeFocus
 
         objectName: "botRow"
         width: ListView.view.width - 12
         x: 6
         height: 28
         radius: 5
-        color: selected ? (list.activeFocus ? list.theme.accent : list.theme.tinted(list.theme.primary, 0.12))
+        color: selected ? (viewFocused ? Theme.accent : Theme.tinted(Theme.primary, 0.12))
                         : "transparent"
         Accessible.role: Accessible.ListItem
         Accessible.name: name
@@ -62,7 +62,7 @@ ListView {
             width: 16
             height: 16
             name: "sparkle"
-            color: row.selected && list.activeFocus ? "white" : list.theme.accent
+            color: row.selected && row.viewFocused ? Theme.onAccent : Theme.accent
         }
         Text {
             anchors.left: icon.right
@@ -74,7 +74,7 @@ ListView {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font.pixelSize: 13
-            color: row.selected && list.activeFocus ? "white" : list.theme.primary
+            color: row.selected && row.viewFocused ? Theme.onAccent : Theme.primary
         }
         TapHandler {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -87,11 +87,14 @@ ListView {
         }
         Menu {
             id: rowMenu
+            // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+            // qmllint disable unqualified
             MenuItem {
                 text: qsTr("Delete")
                 enabled: list.controller.canDelete
                 onTriggered: list.controller.deleteBots([row.index])
             }
+            // qmllint enable unqualified
         }
     }
 }

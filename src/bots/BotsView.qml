@@ -10,7 +10,6 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
     property alias library: botsController.library
     readonly property alias controller: botsController
     readonly property alias list: list
@@ -30,12 +29,12 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         background: Rectangle {
-            color: root.theme.tinted(root.theme.primary, 0.04)
+            color: Theme.tinted(Theme.primary, 0.04)
             Rectangle {
                 anchors.bottom: parent.bottom
                 width: parent.width
                 height: 1
-                color: root.theme.separator
+                color: Theme.separator
             }
         }
 
@@ -54,12 +53,12 @@ Item {
                         width: 16
                         height: 16
                         name: "plus"
-                        color: root.theme.primary
+                        color: Theme.primary
                     }
                     Label {
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr("Add Bot")
-                        color: root.theme.primary
+                        color: Theme.primary
                     }
                 }
                 onClicked: botsController.addBot()
@@ -76,19 +75,18 @@ Item {
         orientation: Qt.Horizontal
         handle: Rectangle {
             implicitWidth: 1
-            color: root.theme.separator
+            color: Theme.separator
         }
 
         Rectangle {
             SplitView.minimumWidth: 180
             SplitView.preferredWidth: 220
-            color: root.theme.tinted(root.theme.primary, 0.03)
+            color: Theme.tinted(Theme.primary, 0.03)
 
             BotList {
                 id: list
                 anchors.fill: parent
                 controller: botsController
-                theme: root.theme
             }
         }
 
@@ -102,19 +100,20 @@ Item {
                 id: editorLoader
                 anchors.fill: parent
                 active: botsController.hasSelection
+                // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+                // qmllint disable unqualified
                 sourceComponent: BotDetailView {
                     library: botsController.library
                     botId: botsController.selectedBotId
                     canDelete: botsController.canDelete
-                    theme: root.theme
                     onDuplicateRequested: botsController.duplicateBot(botId)
                     onDeleteRequested: botsController.deleteBot(botId)
                 }
+                // qmllint enable unqualified
             }
             NoBotSelected {
                 anchors.fill: parent
                 visible: !botsController.hasSelection
-                theme: root.theme
             }
         }
     }

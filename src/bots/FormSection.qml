@@ -7,7 +7,6 @@ import Confabo.Ui
 ColumnLayout {
     id: root
 
-    required property Theme theme
     property string title
     default property alias rows: rowColumn.data
 
@@ -19,15 +18,15 @@ ColumnLayout {
         text: root.title
         font.pixelSize: 11
         font.weight: Font.DemiBold
-        color: root.theme.secondary
+        color: Theme.secondary
     }
     Rectangle {
         Layout.fillWidth: true
         implicitHeight: rowColumn.implicitHeight + 2 * rowColumn.anchors.margins
         radius: 8
-        color: root.theme.tinted(root.theme.primary, root.theme.dark ? 0.06 : 0.035)
+        color: Theme.panelBackground
         border.width: 1
-        border.color: root.theme.tinted(root.theme.primary, 0.08)
+        border.color: Theme.panelBorder
 
         ColumnLayout {
             id: rowColumn

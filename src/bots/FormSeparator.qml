@@ -4,8 +4,7 @@ import Confabo.Ui
 
 // A hairline between two rows of a form section.
 Rectangle {
-    required property Theme theme
     Layout.fillWidth: true
     implicitHeight: 1
-    color: theme.separator
+    color: Theme.separator
 }

@@ -6,7 +6,6 @@ import Confabo.Ui
 RowLayout {
     id: root
 
-    required property Theme theme
     property string label
     property string value
 
@@ -15,7 +14,7 @@ RowLayout {
     Text {
         text: root.label
         font.pixelSize: 13
-        color: root.theme.primary
+        color: Theme.primary
     }
     Item { Layout.fillWidth: true }
     Text {
@@ -24,6 +23,6 @@ RowLayout {
         textFormat: Text.PlainText
         font.family: "monospace"
         font.pixelSize: 12
-        color: root.theme.secondary
+        color: Theme.secondary
     }
 }

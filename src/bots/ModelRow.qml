@@ -9,7 +9,6 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
     required property BotDetailController controller
     readonly property string mode: controller.isLoadingModels ? "loading"
                                    : controller.availableModels.length > 0 ? "catalogue"
@@ -61,7 +60,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Loading models...")
             font.pixelSize: 11
-            color: root.theme.secondary
+            color: Theme.secondary
         }
     }
     Text {
@@ -78,6 +77,6 @@ Item {
         textFormat: Text.PlainText
         text: root.controller.modelNote
         font.pixelSize: 11
-        color: root.theme.secondary
+        color: Theme.secondary
     }
 }

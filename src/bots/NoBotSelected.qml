@@ -5,7 +5,6 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
 
     Column {
         anchors.centerIn: parent
@@ -17,7 +16,7 @@ Item {
             width: 44
             height: 44
             name: "sparkle"
-            color: root.theme.secondary
+            color: Theme.secondary
         }
         Item { width: 1; height: 4 }
         Text {
@@ -27,7 +26,7 @@ Item {
             text: qsTr("No Bot Selected")
             font.pixelSize: 20
             font.bold: true
-            color: root.theme.primary
+            color: Theme.primary
         }
         Text {
             width: parent.width
@@ -35,7 +34,7 @@ Item {
             wrapMode: Text.WordWrap
             text: qsTr("Select a bot or create a new one.")
             font.pixelSize: 13
-            color: root.theme.secondary
+            color: Theme.secondary
         }
     }
 }

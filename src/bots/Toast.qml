@@ -6,7 +6,6 @@ import Confabo.Ui
 Rectangle {
     id: root
 
-    required property Theme theme
     property string message
     // The text stays while the toast slides away.
     property string shownText
@@ -21,9 +20,9 @@ Rectangle {
     width: label.implicitWidth + 24
     height: label.implicitHeight + 12
     radius: 6
-    color: theme.tinted(theme.dark ? "#2c2c2e" : "#f2f2f7", 0.92)
+    color: Theme.toastBackground
     border.width: 1
-    border.color: theme.separator
+    border.color: Theme.separator
 
     Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
     Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
@@ -34,6 +33,6 @@ Rectangle {
         text: root.shownText
         textFormat: Text.PlainText
         font.pixelSize: 11
-        color: root.theme.primary
+        color: Theme.primary
     }
 }

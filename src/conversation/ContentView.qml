@@ -11,9 +11,6 @@ Rectangle {
     id: root
 
     required property DocumentBinding document
-    // The scheme the window decided on; views bind to the theme's colours.
-    property bool dark: true
-    readonly property Theme theme: Theme { dark: root.dark }
     readonly property alias controller: controller
     readonly property alias messageModel: messageModel
     readonly property alias messageField: bottomBar.messageField
@@ -21,12 +18,12 @@ Rectangle {
     readonly property alias keyHint: bottomBar.keyHint
     readonly property alias emptyState: emptyState
     readonly property alias messageList: messageList
-    readonly property real scale: Preferences.uiScale
+    readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
     signal settingsRequested()
 
-    color: theme.background
+    color: Theme.background
 
     ConversationController {
         id: controller
@@ -55,7 +52,6 @@ Rectangle {
                 id: emptyState
                 anchors.fill: parent
                 visible: messageModel.isEmpty && !controller.isLoading
-                theme: root.theme
                 hasBot: controller.hasActiveBot
                 botName: controller.activeBotName
             }
@@ -65,7 +61,6 @@ Rectangle {
                 anchors.fill: parent
                 visible: !emptyState.visible
                 model: messageModel
-                theme: root.theme
                 loading: controller.isLoading
                 transcript: messageModel.transcript
             }
@@ -74,14 +69,13 @@ Rectangle {
         Rectangle {
             Layout.fillWidth: true
             implicitHeight: 1
-            color: root.theme.separator
+            color: Theme.separator
         }
 
         BottomBar {
             id: bottomBar
             Layout.fillWidth: true
             controller: controller
-            theme: root.theme
             onSettingsRequested: root.settingsRequested()
         }
     }

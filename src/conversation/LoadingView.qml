@@ -1,6 +1,5 @@
 import QtQuick
 import Confabo.Settings
-import Confabo.Conversation
 import Confabo.Ui
 
 // The row at the end of the list while a reply is awaited: a pulsing sparkle and
@@ -9,13 +8,12 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
     property int phase: 0
 
-    readonly property real scale: Preferences.uiScale
-    readonly property real sideInset: 24 * scale
-    readonly property real topInset: 14 * scale
-    readonly property string text: "Thinking" + ".".repeat(phase % 3 + 1)
+    readonly property real uiScale: Preferences.uiScale
+    readonly property real sideInset: 24 * uiScale
+    readonly property real topInset: 14 * uiScale
+    readonly property string text: qsTr("Thinking") + ".".repeat(phase % 3 + 1)
 
     readonly property alias symbol: symbol
     readonly property alias label: label
@@ -30,10 +28,10 @@ Item {
         id: symbol
         x: root.sideInset
         anchors.verticalCenter: parent.verticalCenter
-        width: 16 * root.scale
+        width: 16 * root.uiScale
         height: width
         name: "sparkle"
-        color: root.theme.purple
+        color: Theme.purple
 
         SequentialAnimation on opacity {
             loops: Animation.Infinite
@@ -44,12 +42,12 @@ Item {
 
     Text {
         id: label
-        x: symbol.x + symbol.width + 6 * root.scale
+        x: symbol.x + symbol.width + 6 * root.uiScale
         anchors.verticalCenter: parent.verticalCenter
         text: root.text
         textFormat: Text.PlainText
-        font.pixelSize: Math.round(12 * root.scale)
-        color: root.theme.secondary
+        font.pixelSize: Math.round(12 * root.uiScale)
+        color: Theme.secondary
     }
 
     Timer {

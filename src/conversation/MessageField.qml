@@ -10,8 +10,7 @@ ScrollView {
     id: root
 
     required property ConversationController controller
-    required property Theme theme
-    readonly property real scale: Preferences.uiScale
+    readonly property real uiScale: Preferences.uiScale
     readonly property alias textArea: area
     readonly property real lineHeight: fontMetrics.lineSpacing
 
@@ -21,26 +20,26 @@ ScrollView {
     FontMetrics { id: fontMetrics; font: area.font }
 
     background: Rectangle {
-        radius: 12 * root.scale
-        color: root.theme.fieldBackground
+        radius: 12 * root.uiScale
+        color: Theme.fieldBackground
         border.width: 1
-        border.color: root.theme.fieldBorder
+        border.color: Theme.fieldBorder
     }
 
     TextArea {
         id: area
         // Set each side: the style adds its own insets to the plain padding.
-        padding: 12 * root.scale
+        padding: 12 * root.uiScale
         leftPadding: padding
         rightPadding: padding
         topPadding: padding
         bottomPadding: padding
         wrapMode: TextEdit.Wrap
         placeholderText: qsTr("Message...")
-        placeholderTextColor: root.theme.tertiary
-        color: root.theme.primary
-        selectionColor: root.theme.accent
-        font.pixelSize: 13 * root.scale
+        placeholderTextColor: Theme.tertiary
+        color: Theme.primary
+        selectionColor: Theme.accent
+        font.pixelSize: 13 * root.uiScale
         background: null
         text: root.controller.inputText
         onTextChanged: if (root.controller.inputText !== text) root.controller.inputText = text

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
-import Confabo.Ui
 
 // The transcript's messages, built lazily, with the "Thinking" row at the end
 // while a reply is awaited. Scrolls to the end, animated, when the transcript
@@ -10,34 +9,34 @@ import Confabo.Ui
 ListView {
     id: root
 
-    required property Theme theme
     property bool loading: false
     property string transcript
-    readonly property real scale: Preferences.uiScale
-    readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null
+    readonly property real uiScale: Preferences.uiScale
+    // footerItem is typed Item, without the footer's own properties.
+    readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null // qmllint disable
 
     clip: true
     spacing: 0
     boundsBehavior: Flickable.StopAtBounds
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
-    header: Item { width: root.width; height: 16 * root.scale }
+    header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
     delegate: MessageView {
         width: ListView.view.width
-        theme: root.theme
     }
 
     footer: Column {
         readonly property alias loadingRow: loadingLoader.item
-        width: root.width
+        width: ListView.view.width
         Loader {
             id: loadingLoader
-            active: root.loading
-            sourceComponent: LoadingView { theme: root.theme }
+            // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+            active: root.loading // qmllint disable unqualified
+            sourceComponent: LoadingView {}
         }
         // The bottom anchor the list scrolls to.
-        Item { width: parent.width; height: 16 * root.scale + 1 }
+        Item { width: parent.width; height: 16 * Preferences.uiScale + 1 }
     }
 
     NumberAnimation {
@@ -58,7 +57,8 @@ ListView {
 
     function scrollToBottom() {
         // Let the list lay out the new rows, then animate to where the end really is.
-        Qt.callLater(function() {
+        // Qt 6.4's type description declares Qt.callLater as a plain property.
+        Qt.callLater(function() { // qmllint disable
             const from = root.contentY
             root.jumpToEnd()
             const to = root.contentY
@@ -73,10 +73,10 @@ ListView {
     // Keeps the end in view while the window is laid out or resized, until the user scrolls away.
     property bool pinnedToEnd: true
     onMovementEnded: pinnedToEnd = atYEnd
-    onWidthChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd)
-    onHeightChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd)
+    onWidthChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
+    onHeightChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
 
     onTranscriptChanged: scrollToBottom()
     onLoadingChanged: scrollToBottom()
-    Component.onCompleted: Qt.callLater(jumpToEnd)
+    Component.onCompleted: Qt.callLater(jumpToEnd) // qmllint disable
 }

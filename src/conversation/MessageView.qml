@@ -12,11 +12,10 @@ Rectangle {
 
     required property string role
     required property string richText // the model's rendered body
-    required property Theme theme
 
-    readonly property real scale: Preferences.uiScale
-    readonly property real sideInset: 24 * scale
-    readonly property real topInset: 14 * scale
+    readonly property real uiScale: Preferences.uiScale
+    readonly property real sideInset: 24 * uiScale
+    readonly property real topInset: 14 * uiScale
     readonly property bool isError: role === "Error"
     readonly property bool isUser: !isError && role === "User"
 
@@ -27,7 +26,7 @@ Rectangle {
 
     implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
     implicitHeight: body.y + body.height + topInset
-    color: isError ? theme.errorRowBackground : isUser ? theme.userRowBackground : "transparent"
+    color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
 
     Item {
         id: header
@@ -39,40 +38,40 @@ Rectangle {
         SymbolImage {
             id: symbol
             anchors.verticalCenter: parent.verticalCenter
-            width: 16 * root.scale
+            width: 16 * root.uiScale
             height: width
             name: root.isError ? "exclamationmark.triangle.fill"
                 : root.isUser ? "person.circle.fill" : "sparkle"
-            color: root.isError ? root.theme.red : root.isUser ? root.theme.secondary : root.theme.purple
+            color: root.isError ? Theme.red : root.isUser ? Theme.secondary : Theme.purple
         }
 
         Text {
             id: roleLabel
-            x: symbol.width + 6 * root.scale
+            x: symbol.width + 6 * root.uiScale
             anchors.verticalCenter: parent.verticalCenter
             text: root.role
             textFormat: Text.PlainText
-            font.pixelSize: Math.round(12 * root.scale)
+            font.pixelSize: Math.round(12 * root.uiScale)
             font.weight: Font.DemiBold
-            color: root.isError ? root.theme.red : root.theme.secondary
+            color: root.isError ? Theme.red : Theme.secondary
         }
     }
 
     TextEdit {
         id: body
         x: root.sideInset
-        y: header.y + header.height + 6 * root.scale
+        y: header.y + header.height + 6 * root.uiScale
         width: root.width - 2 * root.sideInset
         readOnly: true
         selectByMouse: true
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
-        text: MessageText.styled(root.richText, root.theme.link, 4 * root.scale)
-        color: root.isError ? root.theme.red : root.theme.primary
-        selectionColor: root.theme.tinted(root.theme.accent, 0.35)
+        text: MessageText.styled(root.richText, Theme.link, 4 * root.uiScale)
+        color: root.isError ? Theme.red : Theme.primary
+        selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
-        font.pixelSize: Math.round(15 * root.scale)
+        font.pixelSize: Math.round(15 * root.uiScale)
         onLinkActivated: link => MessageText.openLink(link)
 
         HoverHandler {

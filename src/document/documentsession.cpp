@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <utility>
+
 DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
                                  int untitledNumber, QObject *parent)
     : QObject(parent), m_binding(new DocumentBinding(std::move(document), this)),
@@ -57,6 +59,59 @@ DocumentSession::CloseStep DocumentSession::closeStep() const
     if (!m_filePath.isEmpty() && isEdited())
         return SaveFirst;
     return CloseNow;
+}
+
+bool DocumentSession::tryClose()
+{
+    switch (closeStep()) {
+    case AskAboutReply:
+        emit replyDecisionNeeded();
+        return false;
+    case AskAboutSaving:
+        emit saveDecisionNeeded();
+        return false;
+    case SaveFirst:
+        // A failed write keeps the window, and the reason shows in the banner.
+        if (!save()) {
+            emit closeCancelled();
+            return false;
+        }
+        break;
+    case CloseNow:
+        break;
+    }
+    emit closeAccepted();
+    return true;
+}
+
+void DocumentSession::closeWithoutReply()
+{
+    dropReply();
+    emit closeRequested();
+}
+
+void DocumentSession::closeWithoutSaving()
+{
+    discard();
+    emit closeRequested();
+}
+
+void DocumentSession::saveThenClose()
+{
+    m_closeAfterSave = true;
+    emit saveLocationNeeded();
+}
+
+void DocumentSession::cancelClose()
+{
+    m_closeAfterSave = false;
+    emit closeCancelled();
+}
+
+void DocumentSession::saveAsCancelled()
+{
+    if (std::exchange(m_closeAfterSave, false))
+        emit closeCancelled();
 }
 
 void DocumentSession::closeWhenReplied()
@@ -179,17 +234,21 @@ QString DocumentSession::localPath(const QString &pathOrUrl)
 
 bool DocumentSession::saveAs(const QString &pathOrUrl)
 {
+    const bool closing = std::exchange(m_closeAfterSave, false);
     const QString path = localPath(pathOrUrl);
-    if (path.isEmpty())
+    if (path.isEmpty() || !writeNow(path)) {
+        if (closing)
+            emit closeCancelled();
         return false;
-    if (!writeNow(path))
-        return false;
+    }
     const bool wasUntitled = m_filePath.isEmpty();
     m_filePath = path;
     if (wasUntitled && !m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
     emit titleChanged();
     emit saved();
+    if (closing)
+        emit closeRequested();
     return true;
 }
 

@@ -49,13 +49,27 @@ public:
     QString saveError() const { return m_saveError; }
 
     // An untitled document whose transcript holds something must be asked about.
-    Q_INVOKABLE bool needsClosePrompt() const;
-    Q_INVOKABLE DocumentSession::CloseStep closeStep() const;
+    bool needsClosePrompt() const;
+    CloseStep closeStep() const;
+
+    // The window is closing. True when it may go now (closeAccepted follows);
+    // otherwise the session asks first (replyDecisionNeeded, saveDecisionNeeded)
+    // or a file's save failed (closeCancelled) and the window stays.
+    Q_INVOKABLE bool tryClose();
+    // The answers to those questions; each ends in closeRequested or closeCancelled,
+    // or, for a save, in a file being chosen.
     // Asks for closeRequested once the reply in flight is in the document and
     // being written.
     Q_INVOKABLE void closeWhenReplied();
+    Q_INVOKABLE void closeWithoutReply();
+    Q_INVOKABLE void closeWithoutSaving();
+    // Asks for a file (saveLocationNeeded); the close goes on once saveAs wrote it.
+    Q_INVOKABLE void saveThenClose();
+    Q_INVOKABLE void cancelClose();
+    // The file chooser was dismissed: a close waiting for it stops.
+    Q_INVOKABLE void saveAsCancelled();
     // The person chose to close without the reply in flight.
-    Q_INVOKABLE void dropReply();
+    void dropReply();
     // Stops writing: the session is being closed and a late reply must not land.
     void detach();
 
@@ -64,9 +78,10 @@ public:
     // The absolute local path of a path or file URL, as dialogs and the command line give them.
     static QString localPath(const QString &pathOrUrl);
     // Writes to path (a local path or file URL), which becomes the document's file.
+    // A close that waited for this save goes on, or stops when it failed.
     Q_INVOKABLE bool saveAs(const QString &pathOrUrl);
     // Drops the recovery copy: the user chose not to keep an untitled document.
-    Q_INVOKABLE void discard();
+    void discard();
     // Waits for a background write still running.
     void finishWrites();
 
@@ -87,8 +102,17 @@ signals:
     void titleChanged();
     void saveErrorChanged();
     void saved();
-    // The reply the window waited for is in: close the window now.
+    // Close the window now: the reply it waited for is in, or a question was answered.
     void closeRequested();
+    // The window may go; the application lets the session go with it.
+    void closeAccepted();
+    // A close stopped (cancelled, or its save failed): a quit under way stops too.
+    void closeCancelled();
+    // Questions before a close, for the window to show.
+    void replyDecisionNeeded();
+    void saveDecisionNeeded();
+    // The window asks for a file and hands it to saveAs (or saveAsCancelled).
+    void saveLocationNeeded();
 
 private:
     void scheduleWrite();
@@ -112,4 +136,5 @@ private:
     bool m_discarded = false;
     bool m_closeWhenReplied = false;
     bool m_replyDropped = false;
+    bool m_closeAfterSave = false;
 };

@@ -6,29 +6,28 @@ import Confabo.Ui
 AbstractButton {
     id: link
 
-    required property Theme theme
     readonly property url target: "https://openrouter.ai/keys"
 
     focusPolicy: Qt.TabFocus
     Accessible.role: Accessible.Link
-    Accessible.name: label.text
+    text: qsTr("Get your API key from OpenRouter")
+    Accessible.name: text
 
     contentItem: Row {
         spacing: 4
         Label {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Get your API key from OpenRouter")
+            text: link.text
             font.pixelSize: link.font.pixelSize
             font.underline: link.hovered || link.visualFocus
-            color: link.theme.link
+            color: Theme.link
         }
         SymbolImage {
             anchors.verticalCenter: parent.verticalCenter
             width: link.font.pixelSize
             height: link.font.pixelSize
             name: "arrow.up.right.square"
-            color: link.theme.link
+            color: Theme.link
         }
     }
 

@@ -23,6 +23,8 @@ Row {
 
     Repeater {
         model: picker.choices
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        // qmllint disable unqualified
         delegate: Button {
             id: segment
             required property var modelData
@@ -31,6 +33,7 @@ Row {
             checked: picker.value === modelData.value
             focusPolicy: Qt.TabFocus
             onClicked: picker.picked(modelData.value)
+            // qmllint enable unqualified
 
             // The style's own checked look is too faint to tell the choice at a glance.
             background: Rectangle {

@@ -10,7 +10,6 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property Theme theme
     readonly property alias controller: controller
 
     // "Done" was pressed and the key saved; the window closes.
@@ -54,8 +53,8 @@ Item {
             contentHeight: form.implicitHeight + 48
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
             // The style draws the handle in these; the window's defaults barely show on either scheme.
-            ScrollBar.vertical.palette.mid: root.theme.tertiary
-            ScrollBar.vertical.palette.dark: root.theme.secondary
+            ScrollBar.vertical.palette.mid: Theme.tertiary
+            ScrollBar.vertical.palette.dark: Theme.secondary
             ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
             ColumnLayout {
@@ -69,7 +68,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 10
 
-                    Headline { text: qsTr("OpenRouter API Key"); color: root.theme.primary }
+                    Headline { text: qsTr("OpenRouter API Key"); color: Theme.primary }
 
                     TextField {
                         id: keyField
@@ -87,7 +86,7 @@ Item {
                         visible: ApiKey.state === ApiKey.NoSecretStore
                         wrapMode: Text.WordWrap
                         font.pixelSize: root.captionSize
-                        color: root.theme.orange
+                        color: Theme.orange
                         text: qsTr("No secret store is running, so the key cannot be stored on this "
                                    + "system. Start gnome-keyring or KWallet (a Secret Service "
                                    + "provider), then open Settings again.")
@@ -95,22 +94,21 @@ Item {
 
                     KeyPageLink {
                         objectName: "keyPageLink"
-                        theme: root.theme
                         font.pixelSize: root.captionSize
                     }
                 }
 
-                Divider { color: root.theme.separator }
+                Divider { color: Theme.separator }
 
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 14
 
-                    Headline { text: qsTr("Appearance"); color: root.theme.primary }
+                    Headline { text: qsTr("Appearance"); color: Theme.primary }
 
                     ColumnLayout {
                         spacing: 6
-                        Subheadline { text: qsTr("Font"); color: root.theme.secondary }
+                        Subheadline { text: qsTr("Font"); color: Theme.secondary }
                         SegmentedPicker {
                             objectName: "fontPicker"
                             Accessible.name: qsTr("Font")
@@ -126,7 +124,7 @@ Item {
 
                     ColumnLayout {
                         spacing: 6
-                        Subheadline { text: qsTr("Theme"); color: root.theme.secondary }
+                        Subheadline { text: qsTr("Theme"); color: Theme.secondary }
                         SegmentedPicker {
                             objectName: "themePicker"
                             Accessible.name: qsTr("Theme")
@@ -145,7 +143,7 @@ Item {
                         spacing: 6
                         Subheadline {
                             objectName: "zoomLabel"
-                            color: root.theme.secondary
+                            color: Theme.secondary
                             text: Preferences.zoomText
                         }
                         Slider {
@@ -165,7 +163,7 @@ Item {
             }
         }
 
-        Divider { color: root.theme.separator }
+        Divider { color: Theme.separator }
 
         RowLayout {
             Layout.fillWidth: true

@@ -175,6 +175,25 @@ private slots:
         QCOMPARE(failed.count(), 2);
         QVERIFY(failed.at(0).at(0).toString().contains(u"bad.confabo"));
         QCOMPARE(m_app->sessions().size(), 1);
+
+        // The front window tells both at once, in one dialog.
+        QObject *dialog = m_app->windowOf(m_app->sessions().first())
+                              ->findChild<QObject *>(u"openFailedDialog"_qs);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        const QStringList lines = dialog->property("text").toString().split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.first().contains(u"bad.confabo"));
+    }
+
+    void openFailuresBeforeAnyWindowShowInTheFirstOne()
+    {
+        m_app->openFiles({m_home.filePath(u"missing.confabo"_qs)});
+        QVERIFY(m_app->sessions().isEmpty());
+        m_app->newDocument();
+        QObject *dialog = m_app->windowOf(m_app->sessions().first())
+                              ->findChild<QObject *>(u"openFailedDialog"_qs);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(dialog->property("text").toString().contains(u"missing.confabo"));
     }
 
     void recoveryReportsADamagedCopyOnceAndDropsAnEmptyOne()

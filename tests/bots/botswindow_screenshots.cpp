@@ -47,14 +47,14 @@ int main(int argc, char *argv[])
                 "import QtQuick\nimport QtQuick.Controls\nimport Confabo.Bots\nimport Confabo.Ui\n"
                 "ApplicationWindow {\n"
                 "  id: w; required property BotLibraryModel lib; required property bool dark\n"
-                "  readonly property Theme theme: Theme { dark: w.dark }\n"
-                "  width: 760; height: 520; visible: true; color: theme.background\n"
-                "  palette.window: theme.background; palette.windowText: theme.primary\n"
-                "  palette.base: theme.background; palette.text: theme.primary\n"
-                "  palette.button: dark ? '#3a3a3c' : '#e5e5ea'; palette.buttonText: theme.primary\n"
-                "  palette.highlight: theme.accent; palette.placeholderText: theme.tertiary\n"
-                "  palette.mid: theme.separator\n"
-                "  BotsView { anchors.fill: parent; library: w.lib; theme: w.theme }\n"
+                "  Theme.dark: w.dark\n"
+                "  width: 760; height: 520; visible: true; color: Theme.background\n"
+                "  palette.window: Theme.background; palette.windowText: Theme.primary\n"
+                "  palette.base: Theme.background; palette.text: Theme.primary\n"
+                "  palette.button: Theme.button; palette.buttonText: Theme.primary\n"
+                "  palette.highlight: Theme.accent; palette.placeholderText: Theme.tertiary\n"
+                "  palette.mid: Theme.separator\n"
+                "  BotsView { anchors.fill: parent; library: w.lib }\n"
                 "}\n"),
                 QUrl(QStringLiteral("qrc:/shots/Window.qml")));
             std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(

@@ -42,7 +42,6 @@ ThemedWindow {
     BotDetailView {
         id: editor
         anchors.fill: parent
-        theme: window.theme
         library: window.lib
         botId: window.botId
         canDelete: true

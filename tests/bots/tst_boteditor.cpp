@@ -111,8 +111,8 @@ class TestBotEditor : public QObject {
     View makeView(const QString &botId, BotLibraryModel *library = nullptr)
     {
         QQmlComponent component(&m_engine);
-        component.setData("import QtQuick\nimport Confabo.Bots\nimport Confabo.Ui\n"
-                          "BotDetailView { width: 480; height: 640; theme: Theme { dark: false } }",
+        component.setData("import QtQuick\nimport Confabo.Bots\n"
+                          "BotDetailView { width: 480; height: 640 }",
                           QUrl(u"qrc:/tst_boteditor/View.qml"_qs));
         View view;
         QVariantMap properties{{u"botId"_qs, botId}};

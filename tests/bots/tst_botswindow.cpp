@@ -33,7 +33,8 @@ const char windowQml[] =
     "    required property BotLibraryModel lib\n"
     "    property alias view: view\n"
     "    width: 760; height: 520; visible: true\n"
-    "    BotsView { id: view; anchors.fill: parent; library: lib; theme: Theme { dark: false } }\n"
+    "    Theme.dark: false\n"
+    "    BotsView { id: view; anchors.fill: parent; library: lib }\n"
     "}\n";
 
 } // namespace

@@ -1,6 +1,7 @@
 // Draws message rows and the progress row in the dark and the light scheme at
 // 100 % and 160 % into PNG files, to look at: conversation_screenshots [DIR]
 #include "preferences.h"
+#include "theme.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTemporaryDir>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
@@ -24,11 +26,9 @@ import Confabo.Conversation
 import Confabo.Ui
 
 Rectangle {
-    property alias dark: appTheme.dark
     width: 640
     height: column.height
-    color: appTheme.background
-    Theme { id: appTheme }
+    color: Theme.background
     MessageListModel {
         id: messages
         transcript: "User: Can you show me some **Markdown**?\n\n" +
@@ -44,9 +44,9 @@ Rectangle {
         width: parent.width
         Repeater {
             model: messages
-            delegate: MessageView { width: column.width; theme: appTheme }
+            delegate: MessageView { width: column.width }
         }
-        LoadingView { theme: appTheme }
+        LoadingView {}
     }
 }
 )";
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     for (const bool dark : {true, false}) {
         for (const double fontSize : {15.0, 24.0}) {
             Preferences::instance()->setFontSize(fontSize);
-            root->setProperty("dark", dark);
+            qmlAttachedPropertiesObject<Theme>(&view)->setProperty("dark", dark);
             root->setWidth(640 * fontSize / 15);
             for (int i = 0; i < 20; ++i)
                 QCoreApplication::processEvents();

@@ -3,6 +3,7 @@ import QtTest
 import Confabo.Settings
 import Confabo.Conversation
 import Confabo.Testing
+import Confabo.Ui
 
 Item {
     id: top
@@ -56,7 +57,7 @@ Item {
             TestSupport.setLibrary([])
             const view = makeView("")
             compare(view.emptyState.caption.text, "No bots configured")
-            compare(view.emptyState.caption.color, view.theme.orange)
+            compare(view.emptyState.caption.color, view.Theme.orange)
             view.messageField.textArea.forceActiveFocus()
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)

@@ -9,11 +9,9 @@ Item {
     width: 600
     height: 200
 
-    Theme { id: appTheme; dark: false }
-
     Component {
         id: loadingComponent
-        LoadingView { theme: appTheme }
+        LoadingView {}
     }
 
     TestCase {
@@ -52,7 +50,7 @@ Item {
         function test_symbolPulses() {
             const row = createTemporaryObject(loadingComponent, top)
             compare(row.symbol.name, "sparkle")
-            verify(Qt.colorEqual(row.symbol.color, appTheme.purple))
+            verify(Qt.colorEqual(row.symbol.color, row.Theme.purple))
             tryVerify(() => row.symbol.opacity < 0.6, 2000)
             tryVerify(() => row.symbol.opacity > 0.9, 2000)
         }

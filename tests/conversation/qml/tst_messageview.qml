@@ -9,7 +9,6 @@ Item {
     width: 600
     height: 900
 
-    Theme { id: appTheme; dark: true }
     MessageListModel { id: messages }
 
     ListView {
@@ -18,13 +17,12 @@ Item {
         model: messages
         delegate: MessageView {
             width: ListView.view.width
-            theme: appTheme
         }
     }
 
     Component {
         id: rowComponent
-        MessageView { width: top.width; theme: appTheme }
+        MessageView { width: top.width }
     }
 
     TestCase {
@@ -66,18 +64,21 @@ Item {
         }
 
         function test_roles(data) {
+            // The rows follow the scheme of the window they are in.
+            const theme = top.Window.window.Theme
             for (const dark of [true, false]) {
-                appTheme.dark = dark
+                theme.dark = dark
                 const row = makeRow(data.role, "hello")
+                compare(row.Theme.dark, dark)
                 compare(row.symbol.name, data.symbol)
                 verify(row.symbol.valid)
-                sameColor(row.symbol.color, appTheme[data.symbolColor])
+                sameColor(row.symbol.color, theme[data.symbolColor])
                 compare(row.roleLabel.text, data.role)
-                sameColor(row.roleLabel.color, appTheme[data.label])
-                sameColor(row.body.color, appTheme[data.body])
-                sameColor(row.color, data.band === "transparent" ? "transparent" : appTheme[data.band])
+                sameColor(row.roleLabel.color, theme[data.label])
+                sameColor(row.body.color, theme[data.body])
+                sameColor(row.color, data.band === "transparent" ? "transparent" : theme[data.band])
             }
-            appTheme.dark = true
+            theme.dark = true
         }
 
         function test_fontDesign() {
