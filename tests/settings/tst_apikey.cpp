@@ -1,5 +1,6 @@
 #include "apikey.h"
 #include "testkeyring.h"
+#include "withoutsessionbus.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -169,19 +170,7 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty(noStoreVariable)) {
             // Again in a child process whose session bus does not exist.
-            QProcess child;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            // Inside the test's private folder, where no bus listens.
-            environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_qs,
-                               u"unix:path="_qs + qEnvironmentVariable("CONFABO_TEST_ROOT") +
-                                   u"/no-bus"_qs);
-            environment.insert(QString::fromLatin1(noStoreVariable), u"1"_qs);
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QCoreApplication::applicationFilePath(), {u"noSecretStore"_qs});
-            QVERIFY(child.waitForFinished(60000));
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
+            QVERIFY(passesWithoutSessionBus(noStoreVariable, u"noSecretStore"_qs));
             return;
         }
         ApiKey holder(nullptr);
