@@ -6,12 +6,12 @@
 'use strict';
 const path = require('path');
 const dir = path.resolve(process.argv[2] || 'package');
-const spec = require(dir);
+const commonmark = require(dir);
 const version = require(path.join(dir, 'package.json')).version;
 const sections = ['Backslash escapes', 'Code spans', 'Emphasis and strong emphasis', 'Links', 'Autolinks',
                   'Raw HTML', 'Hard line breaks', 'Soft line breaks', 'Textual content'];
-const firstReferenceLink = spec.tests.find(e => e.section === 'Links' && /^\[[^\]]+\]: /m.test(e.markdown)).number;
-const examples = spec.tests
+const firstReferenceLink = commonmark.tests.find(e => e.section === 'Links' && /^\[[^\]]+\]: /m.test(e.markdown)).number;
+const examples = commonmark.tests
     .filter(e => sections.includes(e.section))
     .filter(e => e.section !== 'Links' || e.number < firstReferenceLink)
     .map(e => ({number: e.number, section: e.section, markdown: e.markdown, html: e.html}));
