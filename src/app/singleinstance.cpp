@@ -58,9 +58,18 @@ QStringList SingleInstance::fileUris(const QStringList &files)
 {
     QStringList uris;
     for (const QString &file : files) {
-        if (!file.isEmpty())
-            uris << QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(file)))
-                        .toString();
+        if (file.isEmpty())
+            continue;
+        // A file manager may pass file:// URLs; they are already absolute.
+        if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(file);
+            if (url.isLocalFile()) {
+                uris << url.toString();
+                continue;
+            }
+        }
+        uris << QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(file)))
+                    .toString();
     }
     return uris;
 }

@@ -125,6 +125,9 @@ private slots:
             << QStringList{launchFolder + u"/notes/chat.confabo"_s};
         QTest::addRow("dots cleaned, empty argument skipped")
             << QStringList{u"/a/./b/../c.confabo"_s, QString()} << QStringList{u"/a/c.confabo"_s};
+        QTest::addRow("file URL taken as it is")
+            << QStringList{u"file:///tmp/from%20a%20file%20manager.confabo"_s}
+            << QStringList{u"/tmp/from a file manager.confabo"_s};
         QTest::addRow("blanks, quotes, percent and non-ASCII survive")
             << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s}
             << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s};
