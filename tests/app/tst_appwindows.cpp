@@ -286,7 +286,7 @@ private slots:
         };
         if (answer == u"closeNowChosen") {
             // Nothing stays behind the closed window; the words sent so far are kept.
-            QCOMPARE(m_app->sessions(), QList<DocumentSession *>());
+            QVERIFY(m_app->sessions().isEmpty());
             QCOMPARE(saved(), u"User: hello?"_qs);
             return;
         }
@@ -301,7 +301,7 @@ private slots:
             QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
             return;
         }
-        QTRY_COMPARE(m_app->sessions(), QList<DocumentSession *>());
+        QTRY_VERIFY(m_app->sessions().isEmpty());
         QCOMPARE(saved(), u"User: hello?\n\nAssistant: here"_qs);
     }
 };
