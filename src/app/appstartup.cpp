@@ -1,5 +1,6 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
+#include "commandline.h"
 #include "confaboapp.h"
 #include "modelservice.h"
 #include "preferences.h"
@@ -19,6 +20,22 @@ constexpr int activationGraceMs = 10000;
 
 int ConfaboApp::run(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLine::Action::ShowHelp:
+    case CommandLine::Action::ShowVersion:
+        std::fputs(qPrintable(line.output), stdout);
+        return EXIT_SUCCESS;
+    case CommandLine::Action::Fail:
+        std::fprintf(stderr, "confabo: %s\nTry 'confabo --help'.\n", qPrintable(line.output));
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+
     QGuiApplication::setOrganizationName(QStringLiteral("Confabo"));
     QGuiApplication::setApplicationName(QStringLiteral("Confabo"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Confabo"));
@@ -29,9 +46,9 @@ int ConfaboApp::run(int argc, char *argv[])
     // settings windows count as windows too.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    QStringList files = app.arguments().mid(1);
+    const QStringList &files = line.files;
     // Started by the bus for the desktop: the call that follows says what to show.
-    const bool busActivated = files.removeAll(QStringLiteral("--dbus-activated")) > 0;
+    const bool busActivated = line.dbusActivated;
 
     // One process per desktop session: a second launch hands its files over and ends.
     SingleInstance instance;
@@ -65,7 +82,7 @@ int ConfaboApp::run(int argc, char *argv[])
                 QCoreApplication::quit();
         });
     } else {
-        if (confabo.sessions().isEmpty() && (restored == 0))
+        if (line.newWindow || (confabo.sessions().isEmpty() && (restored == 0)))
             confabo.newDocument();
         if (confabo.sessions().isEmpty())
             return EXIT_FAILURE;
