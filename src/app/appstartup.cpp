@@ -52,7 +52,7 @@ int ConfaboApp::run(int argc, char *argv[])
 
     // One process per desktop session: a second launch hands its files over and ends.
     SingleInstance instance;
-    if (instance.start(files) == SingleInstance::Role::HandedOff)
+    if (instance.start(files, line.newWindow) == SingleInstance::Role::HandedOff)
         return EXIT_SUCCESS;
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),

@@ -74,7 +74,7 @@ QStringList SingleInstance::fileUris(const QStringList &files)
     return uris;
 }
 
-SingleInstance::Role SingleInstance::start(const QStringList &files)
+SingleInstance::Role SingleInstance::start(const QStringList &files, bool newWindow)
 {
     if (!m_bus.isConnected() || !m_bus.interface())
         return Role::Alone;
@@ -90,7 +90,7 @@ SingleInstance::Role SingleInstance::start(const QStringList &files)
             m_registered = true;
             return Role::Primary;
         }
-        if (handOff(files)) {
+        if (handOff(files, newWindow)) {
             m_bus.unregisterObject(QString::fromLatin1(objectPath));
             return Role::HandedOff;
         }
@@ -99,7 +99,7 @@ SingleInstance::Role SingleInstance::start(const QStringList &files)
     return Role::Alone;
 }
 
-bool SingleInstance::handOff(const QStringList &files)
+bool SingleInstance::handOff(const QStringList &files, bool newWindow)
 {
     const QStringList uris = fileUris(files);
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -114,6 +114,9 @@ bool SingleInstance::handOff(const QStringList &files)
         qCWarning(lcConfaboInstance) << "hand-off failed:" << reply.errorMessage();
         return false;
     }
+    // The files were taken: a window asked for as well is a plain activation.
+    if (newWindow && !uris.isEmpty())
+        handOff({}, false);
     return true;
 }
 

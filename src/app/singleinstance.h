@@ -29,11 +29,12 @@ public:
 
     // Becomes the primary instance, or hands files (paths, made absolute against
     // the working folder) to the one that already is.
-    Role start(const QStringList &files);
+    Role start(const QStringList &files, bool newWindow = false);
 
     // Calls Open with the files' URIs, or Activate when there are none; blocks
     // without an event loop, for a launch that does nothing else meanwhile.
-    bool handOff(const QStringList &files);
+    // newWindow: an untitled window as well, even when files are handed over.
+    bool handOff(const QStringList &files, bool newWindow = false);
 
     // file:// URIs of the non-empty arguments, relative ones resolved here.
     static QStringList fileUris(const QStringList &files);
