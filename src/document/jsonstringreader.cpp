@@ -107,15 +107,6 @@ const char *putUtf8(const char *p, char16_t *&out)
     return p + 4;
 }
 
-bool onlyWhiteSpace(const char *p, const char *end)
-{
-    for (; p != end; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<QString> JsonStringReader::decode(std::string_view token)
@@ -168,4 +159,13 @@ std::optional<QString> JsonStringReader::decode(std::string_view token)
         return std::nullopt;
     text.resize(out - begin);
     return text;
+}
+
+bool JsonStringReader::onlyWhiteSpace(const char *p, const char *end)
+{
+    for (; p != end; ++p) {
+        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
+            return false;
+    }
+    return true;
 }

@@ -13,4 +13,6 @@
 namespace JsonStringReader {
 // Nothing on a bad escape or an unpaired surrogate escape.
 std::optional<QString> decode(std::string_view token);
+// Whether [p, end) holds only JSON's white space (space, tab, line feed, carriage return).
+bool onlyWhiteSpace(const char *p, const char *end);
 } // namespace JsonStringReader

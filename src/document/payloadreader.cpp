@@ -171,15 +171,6 @@ std::optional<BotSnapshots> botsOf(od::value value, bool &ok)
     return bots;
 }
 
-bool onlyWhiteSpace(const char *p, const char *end)
-{
-    for (; p != end; ++p) {
-        if (*p != ' ' && *p != '\t' && *p != '\n' && *p != '\r')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 std::optional<DocumentContent> PayloadReader::read(const char *data, qsizetype size)
@@ -193,7 +184,7 @@ std::optional<DocumentContent> PayloadReader::read(const char *data, qsizetype s
         root.raw_json().get(whole))
         return std::nullopt;
     // Nothing but white space after the value (a NUL or a second value is text).
-    if (!onlyWhiteSpace(whole.data() + whole.size(), data + size))
+    if (!JsonStringReader::onlyWhiteSpace(whole.data() + whole.size(), data + size))
         return std::nullopt;
     document.rewind();
     if (document.get_object().get(root))
