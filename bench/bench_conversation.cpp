@@ -13,19 +13,22 @@ namespace {
 // About 2 KB of a typical reply: Markdown, code, a link and some non-ASCII text.
 QString replyText(int n)
 {
-    QString text = QStringLiteral(
-        "Sure! Here is answer %1. A hash map stores entries in buckets chosen by `hash(key) %% capacity`.\n\n"
-        "When two keys land in the same bucket there are two classic strategies:\n"
-        "1. **Separate chaining**: each bucket holds a small list.\n"
-        "2. **Open addressing**: probe the next slots until a free one is found.\n\n"
-        "```cpp\nstd::unordered_map<std::string, int> ages{{\"Zoë\", 31}, {\"José\", 42}};\n"
-        "ages[\"Ana\"] = 27; // may trigger a rehash\n```\n\n"
-        "When the load factor passes a threshold the table grows, usually doubling, and every "
-        "entry is rehashed. See https://en.cppreference.com/w/cpp/container/unordered_map or "
-        "[the docs](https://doc.qt.io) — it's *amortised* O(1) and ~~never~~ rarely slow.\n")
-                       .arg(n);
+    QString text =
+        QStringLiteral(
+            "Sure! Here is answer %1. A hash map stores entries in buckets chosen by `hash(key) %% "
+            "capacity`.\n\n"
+            "When two keys land in the same bucket there are two classic strategies:\n"
+            "1. **Separate chaining**: each bucket holds a small list.\n"
+            "2. **Open addressing**: probe the next slots until a free one is found.\n\n"
+            "```cpp\nstd::unordered_map<std::string, int> ages{{\"Zoë\", 31}, {\"José\", 42}};\n"
+            "ages[\"Ana\"] = 27; // may trigger a rehash\n```\n\n"
+            "When the load factor passes a threshold the table grows, usually doubling, and every "
+            "entry is rehashed. See https://en.cppreference.com/w/cpp/container/unordered_map or "
+            "[the docs](https://doc.qt.io) — it's *amortised* O(1) and ~~never~~ rarely slow.\n")
+            .arg(n);
     while (text.size() < 2000)
-        text += QStringLiteral("Padding with _plain_ prose so the message is about two kilobytes. ");
+        text +=
+            QStringLiteral("Padding with _plain_ prose so the message is about two kilobytes. ");
     return text;
 }
 
@@ -38,7 +41,8 @@ const QString &conversation(int count = 5000)
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 text += QStringLiteral("\n\n");
-            text += (i % 2 == 0 ? QStringLiteral("User: ") : QStringLiteral("Assistant: ")) + replyText(i);
+            text += (i % 2 == 0 ? QStringLiteral("User: ") : QStringLiteral("Assistant: ")) +
+                    replyText(i);
         }
     }
     return text;
@@ -103,10 +107,18 @@ void BM_RenderLong(benchmark::State &state, const QString &unit)
     state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 BENCHMARK_CAPTURE(BM_RenderLong, reply, replyText(1))->Range(1 << 16, 1 << 20)->RangeMultiplier(4);
-BENCHMARK_CAPTURE(BM_RenderLong, open_stars, QStringLiteral("*a "))->Range(1 << 16, 1 << 20)->RangeMultiplier(4);
-BENCHMARK_CAPTURE(BM_RenderLong, brackets, QStringLiteral("[a]("))->Range(1 << 16, 1 << 20)->RangeMultiplier(4);
-BENCHMARK_CAPTURE(BM_RenderLong, backticks, QStringLiteral("`` ` a "))->Range(1 << 16, 1 << 20)->RangeMultiplier(4);
-BENCHMARK_CAPTURE(BM_RenderLong, underscores, QStringLiteral("_a __b "))->Range(1 << 16, 1 << 20)->RangeMultiplier(4);
+BENCHMARK_CAPTURE(BM_RenderLong, open_stars, QStringLiteral("*a "))
+    ->Range(1 << 16, 1 << 20)
+    ->RangeMultiplier(4);
+BENCHMARK_CAPTURE(BM_RenderLong, brackets, QStringLiteral("[a]("))
+    ->Range(1 << 16, 1 << 20)
+    ->RangeMultiplier(4);
+BENCHMARK_CAPTURE(BM_RenderLong, backticks, QStringLiteral("`` ` a "))
+    ->Range(1 << 16, 1 << 20)
+    ->RangeMultiplier(4);
+BENCHMARK_CAPTURE(BM_RenderLong, underscores, QStringLiteral("_a __b "))
+    ->Range(1 << 16, 1 << 20)
+    ->RangeMultiplier(4);
 
 } // namespace
 

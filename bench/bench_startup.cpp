@@ -105,7 +105,8 @@ public:
         m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
-        const xcb_query_extension_reply_t *damage = xcb_get_extension_data(m_connection, &xcb_damage_id);
+        const xcb_query_extension_reply_t *damage =
+            xcb_get_extension_data(m_connection, &xcb_damage_id);
         if (damage && damage->present) {
             m_damageEvent = damage->first_event + XCB_DAMAGE_NOTIFY;
             xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
@@ -175,7 +176,8 @@ private:
         for (int attempt = 0; attempt < 50; ++attempt) {
             xcb_get_property_reply_t *reply = xcb_get_property_reply(
                 m_connection,
-                xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+                xcb_get_property(m_connection, 0, window, m_pidAtom, XCB_ATOM_CARDINAL, 0, 1),
+                nullptr);
             const bool has = reply && xcb_get_property_value_length(reply) == 4;
             const pid_t pid = has ? *static_cast<uint32_t *>(xcb_get_property_value(reply)) : 0;
             free(reply);
@@ -300,10 +302,11 @@ void BM_Confabo(benchmark::State &state)
 void BM_Chromium(benchmark::State &state)
 {
     const std::string page = "file://" + envOr("CONFABO_BENCH_PAGE", CONFABO_CHAT_PAGE);
-    measure(state, {envOr("CHROMIUM", "/usr/bin/chromium"), "--app=" + page,
-                    "--user-data-dir={home}/chromium", "--no-sandbox", "--no-first-run",
-                    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                    "--disable-quic", "--disable-default-apps", "--password-store=basic"});
+    measure(state,
+            {envOr("CHROMIUM", "/usr/bin/chromium"), "--app=" + page,
+             "--user-data-dir={home}/chromium", "--no-sandbox", "--no-first-run",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
+             "--disable-quic", "--disable-default-apps", "--password-store=basic"});
 }
 
 int reps()
@@ -315,7 +318,15 @@ int reps()
 
 // Run with --benchmark_enable_random_interleaving=true (as scripts/bench-startup does)
 // so the rounds of both programs alternate and see the same machine load.
-BENCHMARK(BM_Confabo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps());
-BENCHMARK(BM_Chromium)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(reps());
+BENCHMARK(BM_Confabo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(reps());
+BENCHMARK(BM_Chromium)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(reps());
 
 BENCHMARK_MAIN();

@@ -36,7 +36,8 @@ QByteArray conversationFile(qsizetype bytes)
 void BM_OpenToFirstFrame(benchmark::State &state)
 {
     const QByteArray bytes = conversationFile(state.range(0) * 1024 * 1024);
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
     if (component.isError()) {
         state.SkipWithError(qPrintable(component.errorString()));
         return;

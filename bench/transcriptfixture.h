@@ -23,7 +23,8 @@ inline QString makeTranscript(qsizetype bytes)
         "```cpp\nstd::unordered_map<std::string, int> ages{{\"Zoë\", 31}, {\"José\", 42}};\n"
         "ages[\"Ana\"] = 27; // may trigger a rehash\n```\n\n"
         "When the load factor passes a threshold (often 0.75 or 1.0) the table grows, usually "
-        "doubling, and every entry is rehashed into the new buckets. See https://en.cppreference.com/"
+        "doubling, and every entry is rehashed into the new buckets. See "
+        "https://en.cppreference.com/"
         "w/cpp/container/unordered_map for details — it's *amortised* O(1).");
     QString text;
     text.reserve(bytes + reply.size() * 2);

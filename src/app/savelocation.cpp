@@ -32,7 +32,7 @@ QString SaveLocation::startFolder(const QString &documentPath)
 {
     if (!documentPath.isEmpty())
         return QFileInfo(rawPath(documentPath)).absolutePath();
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty() && QFileInfo(documents).isDir())
         return documents;
     return QDir::homePath();
@@ -49,11 +49,9 @@ QString SaveLocation::resolve(const QString &shownFolder, const QString &chosen)
     // file the dialog remembered from another folder.
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     QString typed;
-    if (folder.isEmpty())
-        typed = path;
-    else if (path.startsWith(prefix))
+    if (!folder.isEmpty() && path.startsWith(prefix))
         typed = path.mid(prefix.size());
-    else if (QDir::isAbsolutePath(path))
+    else if (!folder.isEmpty() && QDir::isAbsolutePath(path))
         typed = QFileInfo(path).fileName();
     else
         typed = path;

@@ -125,7 +125,7 @@ void BotDetailController::loadModels()
         setLoading(true);
         ModelService::shared().fetchModels(
             key,
-            [this, loadedFor](ChatResult<QList<OpenRouterModel>> result) {
+            [this, loadedFor](const ChatResult<QList<OpenRouterModel>> &result) {
                 if (result.ok())
                     applyCatalogue(result.value(), loadedFor);
                 else

@@ -146,10 +146,10 @@ QHash<int, QByteArray> BotLibraryModel::roleNames() const
 
 int BotLibraryModel::addBot(const QString &name, const QString &model, const QString &systemPrompt)
 {
-    const auto at = std::upper_bound(m_rows.begin(), m_rows.end(), name,
-                                     [](const QString &n, const Row &r) {
-                                         return codePointLess(n, r.bot.name);
-                                     });
+    const auto at =
+        std::upper_bound(m_rows.begin(), m_rows.end(), name, [](const QString &n, const Row &r) {
+            return codePointLess(n, r.bot.name);
+        });
     const int row = int(at - m_rows.begin());
     const Row added{QUuid::createUuid(), Bot::make(name, model, systemPrompt)};
     beginInsertRows({}, row, row);

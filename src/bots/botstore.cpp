@@ -84,13 +84,12 @@ std::optional<QString> BotStore::open() const
     QString error = QStringLiteral("cannot open %1").arg(m_path);
     const bool ok = withConnection([&](QSqlDatabase &db) {
         QSqlQuery query(db);
-        const bool created =
-            query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Bot ("
-                                      "id TEXT NOT NULL, "
-                                      "name TEXT NOT NULL DEFAULT '', "
-                                      "model TEXT NOT NULL DEFAULT '', "
-                                      "systemPrompt TEXT NOT NULL DEFAULT '')")) &&
-            query.exec(QStringLiteral("SELECT count(*) FROM Bot"));
+        const bool created = query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Bot ("
+                                                       "id TEXT NOT NULL, "
+                                                       "name TEXT NOT NULL DEFAULT '', "
+                                                       "model TEXT NOT NULL DEFAULT '', "
+                                                       "systemPrompt TEXT NOT NULL DEFAULT '')")) &&
+                             query.exec(QStringLiteral("SELECT count(*) FROM Bot"));
         if (!created)
             error = query.lastError().text();
         return created;
@@ -154,8 +153,8 @@ bool BotStore::save(QList<Bot> &changed, const QList<qint64> &deletedStoreIds) c
                 query.prepare(QStringLiteral(
                     "INSERT INTO Bot (id, name, model, systemPrompt) VALUES (?, ?, ?, ?)"));
             } else {
-                query.prepare(QStringLiteral(
-                    "UPDATE Bot SET id = ?, name = ?, model = ?, systemPrompt = ? WHERE rowid = ?"));
+                query.prepare(QStringLiteral("UPDATE Bot SET id = ?, name = ?, model = ?, "
+                                             "systemPrompt = ? WHERE rowid = ?"));
             }
             query.addBindValue(UuidText::toText(bot.id));
             query.addBindValue(notNull(bot.name));

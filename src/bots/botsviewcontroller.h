@@ -17,7 +17,8 @@ class BotsViewController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(BotLibraryModel *library READ library WRITE setLibrary NOTIFY libraryChanged)
     // Upper-case UUID text, or empty for no selection.
-    Q_PROPERTY(QString selectedBotId READ selectedBotId WRITE setSelectedBotId NOTIFY selectionChanged)
+    Q_PROPERTY(
+        QString selectedBotId READ selectedBotId WRITE setSelectedBotId NOTIFY selectionChanged)
     // The selected bot's row in the library, or -1.
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedRowChanged)

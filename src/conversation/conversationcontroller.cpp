@@ -47,9 +47,11 @@ void ConversationController::watchLibrary()
         }
         emit stateChanged();
     });
-    connect(m_library, &QAbstractItemModel::dataChanged, this, &ConversationController::stateChanged);
+    connect(m_library, &QAbstractItemModel::dataChanged, this,
+            &ConversationController::stateChanged);
     connect(m_library, &QAbstractItemModel::rowsMoved, this, &ConversationController::stateChanged);
-    connect(m_library, &QAbstractItemModel::modelReset, this, &ConversationController::stateChanged);
+    connect(m_library, &QAbstractItemModel::modelReset, this,
+            &ConversationController::stateChanged);
 }
 
 void ConversationController::setDocument(DocumentBinding *document)

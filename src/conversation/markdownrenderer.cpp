@@ -19,17 +19,28 @@ void appendEscaped(QString &html, QStringView text)
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         switch (text[i].unicode()) {
-        case u'&': replace(i, u"&amp;"); break;
-        case u'<': replace(i, u"&lt;"); break;
-        case u'>': replace(i, u"&gt;"); break;
-        case u'"': replace(i, u"&quot;"); break;
-        case u'\0': replace(i, u"\uFFFD"); break;
+        case u'&':
+            replace(i, u"&amp;");
+            break;
+        case u'<':
+            replace(i, u"&lt;");
+            break;
+        case u'>':
+            replace(i, u"&gt;");
+            break;
+        case u'"':
+            replace(i, u"&quot;");
+            break;
+        case u'\0':
+            replace(i, u"\uFFFD");
+            break;
         case u'\r':
             // The rich text reader would make a second line break of CR LF.
             if (i + 1 < text.size() && text[i + 1] == u'\n')
                 replace(i, {});
             break;
-        default: break;
+        default:
+            break;
         }
     }
     html += text.sliced(runStart);
@@ -115,7 +126,8 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
 {
     // Message text is escaped, so every "<a href=" in it is one of ours.
     QString body = richText;
-    body.replace(u"<a href="_s, u"<a style=\"color:%1\" href="_s.arg(linkColor.name(QColor::HexRgb)));
+    body.replace(u"<a href="_s,
+                 u"<a style=\"color:%1\" href="_s.arg(linkColor.name(QColor::HexRgb)));
     return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
         QString::number(lineSpacing, 'f', 2), body);
 }

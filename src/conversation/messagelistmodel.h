@@ -19,10 +19,11 @@ class MessageListModel : public QAbstractListModel {
 
 public:
     enum Roles {
-        MessageIdRole = Qt::UserRole + 1, // the message's id (text), kept while its row is unchanged
-        RoleRole,                         // "User", "Assistant" or "Error"
-        ContentRole,                      // the trimmed message text
-        RichTextRole,                     // the content rendered from inline Markdown (see markdownrenderer.h)
+        MessageIdRole =
+            Qt::UserRole + 1, // the message's id (text), kept while its row is unchanged
+        RoleRole,             // "User", "Assistant" or "Error"
+        ContentRole,          // the trimmed message text
+        RichTextRole,         // the content rendered from inline Markdown (see markdownrenderer.h)
     };
     Q_ENUM(Roles)
 

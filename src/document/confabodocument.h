@@ -52,7 +52,8 @@ struct ConfaboDocument {
                                                        const SnapshotProvider &librarySnapshots);
 
     // Reads a file from disk; a directory or undecodable bytes are a corrupt file.
-    static struct DocumentReadResult readFile(const QString &path, const SnapshotProvider &librarySnapshots);
+    static struct DocumentReadResult readFile(const QString &path,
+                                              const SnapshotProvider &librarySnapshots);
 
     QByteArray encode() const;
 

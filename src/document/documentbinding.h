@@ -13,7 +13,8 @@ class DocumentBinding : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Documents are made by the application")
     Q_PROPERTY(QString messages READ messages NOTIFY messagesChanged)
-    Q_PROPERTY(QString activeBotId READ activeBotIdText WRITE setActiveBotIdText NOTIFY activeBotIdChanged)
+    Q_PROPERTY(
+        QString activeBotId READ activeBotIdText WRITE setActiveBotIdText NOTIFY activeBotIdChanged)
     Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
     Q_PROPERTY(bool requestPending READ hasPendingRequests NOTIFY pendingRequestsChanged)
 

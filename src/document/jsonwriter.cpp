@@ -23,15 +23,15 @@ constexpr std::array<AsciiForm, 128> makeAsciiForms(bool escapeSlash)
     std::array<AsciiForm, 128> forms{};
     for (int c = 0; c < 128; ++c) {
         AsciiForm &form = forms[size_t(c)];
-        const char shortEscape = c == '"'    ? '"'
-                                 : c == '\\' ? '\\'
+        const char shortEscape = c == '"'                  ? '"'
+                                 : c == '\\'               ? '\\'
                                  : c == '/' && escapeSlash ? '/'
-                                 : c == '\n' ? 'n'
-                                 : c == '\r' ? 'r'
-                                 : c == '\t' ? 't'
-                                 : c == '\b' ? 'b'
-                                 : c == '\f' ? 'f'
-                                             : 0;
+                                 : c == '\n'               ? 'n'
+                                 : c == '\r'               ? 'r'
+                                 : c == '\t'               ? 't'
+                                 : c == '\b'               ? 'b'
+                                 : c == '\f'               ? 'f'
+                                                           : 0;
         if (shortEscape)
             form = {{'\\', shortEscape}, 2};
         else if (c < 0x20)

@@ -89,7 +89,8 @@ QList<ChatMessage> parseMessages(QStringView text)
     auto closeBlock = [&](qsizetype blockEnd) {
         if (!current)
             return;
-        const QStringView content = trimmedWhitespace(text.sliced(blockStart, blockEnd - blockStart));
+        const QStringView content =
+            trimmedWhitespace(text.sliced(blockStart, blockEnd - blockStart));
         if (!content.isEmpty())
             result.append({randomMessageId(), current->role, content.toString()});
     };

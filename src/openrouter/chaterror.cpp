@@ -36,7 +36,7 @@ QString oneLine(const QString &text)
     return result;
 }
 
-ChatError::ChatError(Kind kind, QString detail, QStringList providers)
+ChatError::ChatError(Kind kind, const QString &detail, QStringList providers)
     : m_kind(kind), m_detail(oneLine(detail)), m_providers(std::move(providers))
 {
 }

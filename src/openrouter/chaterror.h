@@ -32,7 +32,7 @@ public:
     friend bool operator==(const ChatError &, const ChatError &) = default;
 
 private:
-    explicit ChatError(Kind kind, QString detail = {}, QStringList providers = {});
+    explicit ChatError(Kind kind, const QString &detail = {}, QStringList providers = {});
 
     Kind m_kind;
     QString m_detail; // also lastError of allProvidersFailed

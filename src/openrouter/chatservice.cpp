@@ -42,14 +42,13 @@ public:
             encodeChatRequest(m_model, m_messages, providers),
             m_timeout,
             m_deadline};
-        watch(
-            sendHttpRequest(*m_network, outgoing, [this, index](ChatResult<HttpResponse> outcome) {
-                classify(index, std::move(outcome));
-            }));
+        watch(sendHttpRequest(
+            *m_network, outgoing,
+            [this, index](const ChatResult<HttpResponse> &outcome) { classify(index, outcome); }));
     }
 
 private:
-    void classify(qsizetype index, ChatResult<HttpResponse> outcome)
+    void classify(qsizetype index, const ChatResult<HttpResponse> &outcome)
     {
         if (!outcome.ok())
             return finish(outcome.failure());

@@ -83,7 +83,7 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
         url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout, m_deadline};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
     call->watch(sendHttpRequest(
-        network, outgoing, [call, cache = m_cache](ChatResult<HttpResponse> outcome) {
+        network, outgoing, [call, cache = m_cache](const ChatResult<HttpResponse> &outcome) {
             if (!outcome.ok())
                 return call->finish(outcome.failure());
             const HttpResponse &response = outcome.value();

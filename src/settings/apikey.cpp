@@ -119,7 +119,8 @@ void ApiKey::startFront()
                     error == QKeychain::NoError || error == QKeychain::EntryNotFound;
                 QString key;
                 if (read && error == QKeychain::NoError)
-                    key = Utf8Text::decode(static_cast<QKeychain::ReadPasswordJob *>(done)->binaryData())
+                    key = Utf8Text::decode(
+                              static_cast<QKeychain::ReadPasswordJob *>(done)->binaryData())
                               .value_or(QString());
                 finishFront(answered, key);
             });

@@ -26,9 +26,9 @@ Preferences::~Preferences() = default;
 Preferences *Preferences::instance()
 {
     // Same file QSettings("Confabo", "Confabo") would use, following XDG_CONFIG_HOME.
-    static Preferences *shared = new Preferences(
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-        QStringLiteral("/Confabo/Confabo.conf"));
+    static Preferences *shared =
+        new Preferences(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        QStringLiteral("/Confabo/Confabo.conf"));
     return shared;
 }
 
@@ -50,9 +50,18 @@ void Preferences::store(const char *key, const QVariant &value)
     m_settings->sync();
 }
 
-QString Preferences::fontChoice() const { return text(fontChoiceKey, QStringLiteral("system")); }
-QString Preferences::themeChoice() const { return text(themeChoiceKey, QStringLiteral("dark")); }
-QString Preferences::defaultBotId() const { return text(defaultBotIdKey, QString()); }
+QString Preferences::fontChoice() const
+{
+    return text(fontChoiceKey, QStringLiteral("system"));
+}
+QString Preferences::themeChoice() const
+{
+    return text(themeChoiceKey, QStringLiteral("dark"));
+}
+QString Preferences::defaultBotId() const
+{
+    return text(defaultBotIdKey, QString());
+}
 
 QString Preferences::openRouterBaseURL() const
 {
@@ -117,7 +126,10 @@ int Preferences::zoomPercentFor(double fontSize)
     return int(percent); // truncation toward zero
 }
 
-int Preferences::zoomPercent() const { return zoomPercentFor(fontSize()); }
+int Preferences::zoomPercent() const
+{
+    return zoomPercentFor(fontSize());
+}
 
 QString Preferences::zoomText() const
 {
@@ -142,8 +154,14 @@ Preferences::ColorScheme Preferences::colorSchemeFor(const QString &themeChoice)
     return FollowSystem;
 }
 
-Preferences::FontDesign Preferences::fontDesign() const { return fontDesignFor(fontChoice()); }
-Preferences::ColorScheme Preferences::colorScheme() const { return colorSchemeFor(themeChoice()); }
+Preferences::FontDesign Preferences::fontDesign() const
+{
+    return fontDesignFor(fontChoice());
+}
+Preferences::ColorScheme Preferences::colorScheme() const
+{
+    return colorSchemeFor(themeChoice());
+}
 
 QString Preferences::fontFamily() const
 {
@@ -162,7 +180,10 @@ QString Preferences::fontFamily() const
 }
 
 // A stored size that is not a number would stay one forever; zoom from 100 % instead.
-static double zoomBase(double size) { return std::isnan(size) ? Preferences::defaultFontSize : size; }
+static double zoomBase(double size)
+{
+    return std::isnan(size) ? Preferences::defaultFontSize : size;
+}
 
 void Preferences::zoomIn()
 {

@@ -20,8 +20,10 @@ class Preferences : public QObject {
     Q_PROPERTY(QString fontChoice READ fontChoice WRITE setFontChoice NOTIFY fontChoiceChanged)
     Q_PROPERTY(QString themeChoice READ themeChoice WRITE setThemeChoice NOTIFY themeChoiceChanged)
     Q_PROPERTY(double fontSize READ fontSize WRITE setFontSize NOTIFY fontSizeChanged)
-    Q_PROPERTY(QString defaultBotId READ defaultBotId WRITE setDefaultBotId NOTIFY defaultBotIdChanged)
-    Q_PROPERTY(QString openRouterBaseURL READ openRouterBaseURL WRITE setOpenRouterBaseURL NOTIFY openRouterBaseURLChanged)
+    Q_PROPERTY(
+        QString defaultBotId READ defaultBotId WRITE setDefaultBotId NOTIFY defaultBotIdChanged)
+    Q_PROPERTY(QString openRouterBaseURL READ openRouterBaseURL WRITE setOpenRouterBaseURL NOTIFY
+                   openRouterBaseURLChanged)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)

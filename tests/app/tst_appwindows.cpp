@@ -2,7 +2,6 @@
 #include "confaboapp.h"
 #include "documentsession.h"
 
-#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "botstore.h"
 #include "confabodocument.h"
-#include "testkeyring.h"
 #include "testhttpserver.h"
+#include "testkeyring.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +56,8 @@ class TestEndToEnd : public QObject {
     // The id of the first window whose title matches, waiting for it to appear.
     QString windowNamed(const QString &pattern) const
     {
-        const QString ids = xdotool({u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern});
+        const QString ids =
+            xdotool({u"search"_qs, u"--sync"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern});
         return ids.section(u'\n', 0, 0);
     }
 
@@ -75,7 +76,8 @@ class TestEndToEnd : public QObject {
     {
         return startConfabo(arguments, environment());
     }
-    std::unique_ptr<QProcess> startConfabo(const QStringList &arguments, const QProcessEnvironment &env) const
+    std::unique_ptr<QProcess> startConfabo(const QStringList &arguments,
+                                           const QProcessEnvironment &env) const
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
@@ -89,7 +91,8 @@ class TestEndToEnd : public QObject {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        const std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(file.readAll(), {});
+        const std::optional<ConfaboDocument> document =
+            ConfaboDocument::fromContents(file.readAll(), {});
         return document ? document->messages : QString();
     }
 
@@ -99,15 +102,17 @@ private slots:
         // The app's key lives under its desktop id; set it before the store is first asked.
         QGuiApplication::setDesktopFileName(u"com.confabo.Confabo"_qs);
         QVERIFY2(TestKeyring::available(), "no secret store: run the tests through scripts/test");
-        m_xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1024x768x24"_qs,
-                                  u"-nolisten"_qs, u"tcp"_qs});
+        m_xvfb.start(u"Xvfb"_qs, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs,
+                                  u"1024x768x24"_qs, u"-nolisten"_qs, u"tcp"_qs});
         QVERIFY2(m_xvfb.waitForStarted(5000), "Xvfb is missing: scripts/setup installs it");
         QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 10000);
         m_display = u":"_qs + QString::fromLatin1(m_xvfb.readLine()).trimmed();
 
         QDir(m_home.path()).mkpath(u"config/Confabo"_qs);
         QDir(m_home.path()).mkpath(u"runtime"_qs);
-        QFile::setPermissions(m_home.filePath(u"runtime"_qs), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(m_home.filePath(u"runtime"_qs), QFileDevice::ReadOwner |
+                                                                  QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner);
         QFile config(m_home.filePath(u"config/Confabo/Confabo.conf"_qs));
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("[General]\nopenRouterBaseURL=" + m_server.baseURL().toUtf8() + "\n");
@@ -152,7 +157,8 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
 
         typeInto(window, u"Hi there"_qs);
-        QTRY_COMPARE_WITH_TIMEOUT(messagesIn(path), u"User: Hi there\n\nAssistant: Hello from the model"_qs, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(messagesIn(path),
+                                  u"User: Hi there\n\nAssistant: Hello from the model"_qs, 20000);
         QCOMPARE(m_server.requests().size(), 1);
         QCOMPARE(m_server.requests().first().header("Authorization"), QByteArray("Bearer sk-e2e"));
 
@@ -174,14 +180,16 @@ private slots:
             const QStringList files = recovery.entryList({u"*.confabo"_qs}, QDir::Files);
             return files.size() == 1 ? messagesIn(recovery.filePath(files.first())) : QString();
         };
-        QTRY_COMPARE_WITH_TIMEOUT(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs,
+                                  20000);
 
         ::kill(pid_t(app->processId()), SIGKILL);
         QVERIFY(app->waitForFinished(10000));
 
         auto again = startConfabo({});
         QVERIFY(again->waitForStarted());
-        QVERIFY2(!windowNamed(u"^\\*Untitled$"_qs).isEmpty(), "the recovered conversation did not reopen");
+        QVERIFY2(!windowNamed(u"^\\*Untitled$"_qs).isEmpty(),
+                 "the recovered conversation did not reopen");
         QCOMPARE(recovered(), u"User: Keep this\n\nAssistant: Remember me"_qs);
         again->terminate();
         QVERIFY(again->waitForFinished(10000));
@@ -249,7 +257,8 @@ private slots:
             xdotool({u"key"_qs, u"Return"_qs});
         };
         saveAs(u"typed"_qs);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(u"Documents/typed.confabo"_qs)), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(u"Documents/typed.confabo"_qs)),
+                                 10000);
         QVERIFY(!windowNamed(u"^typed.confabo$"_qs).isEmpty());
 
         saveAs(home.filePath(u"elsewhere/abs"_qs));

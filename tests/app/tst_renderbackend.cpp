@@ -22,10 +22,12 @@ private slots:
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<bool>("software");
-        QTest::addRow("software GL forced") << QByteArray("LIBGL_ALWAYS_SOFTWARE") << QByteArray("1") << true;
-        QTest::addRow("backend chosen by the person") << QByteArray("QT_QUICK_BACKEND") << QByteArray("rhi") << false;
-        QTest::addRow("graphics API chosen by the person") << QByteArray("QSG_RHI_BACKEND") << QByteArray("opengl")
-                                                           << false;
+        QTest::addRow("software GL forced")
+            << QByteArray("LIBGL_ALWAYS_SOFTWARE") << QByteArray("1") << true;
+        QTest::addRow("backend chosen by the person")
+            << QByteArray("QT_QUICK_BACKEND") << QByteArray("rhi") << false;
+        QTest::addRow("graphics API chosen by the person")
+            << QByteArray("QSG_RHI_BACKEND") << QByteArray("opengl") << false;
     }
 
     void choice()
@@ -41,7 +43,9 @@ private slots:
     // Without a GPU render node the only OpenGL here is a software rasterizer.
     void noRenderNodeMeansSoftware()
     {
-        if (!QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty())
+        if (!QDir(QStringLiteral("/dev/dri"))
+                 .entryList({QStringLiteral("renderD*")}, QDir::System)
+                 .isEmpty())
             QSKIP("this machine has a GPU render node");
         QVERIFY(RenderBackend::choose());
         QCOMPARE(QQuickWindow::sceneGraphBackend(), QStringLiteral("software"));

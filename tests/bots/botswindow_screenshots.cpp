@@ -27,9 +27,11 @@ int main(int argc, char *argv[])
         {},
         {QStringLiteral("Minglet")},
         {QStringLiteral("Tutor"), QStringLiteral("Minglet"), QStringLiteral("Code Reviewer"),
-         QStringLiteral("Tutor Copy"), QStringLiteral("A bot with a rather long name that will not fit")},
+         QStringLiteral("Tutor Copy"),
+         QStringLiteral("A bot with a rather long name that will not fit")},
     };
-    const QStringList labels{QStringLiteral("none"), QStringLiteral("one"), QStringLiteral("several")};
+    const QStringList labels{QStringLiteral("none"), QStringLiteral("one"),
+                             QStringLiteral("several")};
     for (int i = 0; i < libraries.size(); ++i) {
         for (bool dark : {false, true}) {
             BotStore store(dir.filePath(QStringLiteral("bots-%1-%2.sqlite").arg(i).arg(dark)));
@@ -43,22 +45,26 @@ int main(int argc, char *argv[])
             QQmlApplicationEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
             QQmlComponent component(&engine);
-            component.setData(QByteArrayLiteral(
-                "import QtQuick\nimport QtQuick.Controls\nimport Confabo.Bots\nimport Confabo.Ui\n"
-                "ApplicationWindow {\n"
-                "  id: w; required property BotLibraryModel lib; required property bool dark\n"
-                "  Theme.dark: w.dark\n"
-                "  width: 760; height: 520; visible: true; color: Theme.background\n"
-                "  palette.window: Theme.background; palette.windowText: Theme.primary\n"
-                "  palette.base: Theme.background; palette.text: Theme.primary\n"
-                "  palette.button: Theme.button; palette.buttonText: Theme.primary\n"
-                "  palette.highlight: Theme.accent; palette.placeholderText: Theme.tertiary\n"
-                "  palette.mid: Theme.separator\n"
-                "  BotsView { anchors.fill: parent; library: w.lib }\n"
-                "}\n"),
+            component.setData(
+                QByteArrayLiteral(
+                    "import QtQuick\nimport QtQuick.Controls\nimport Confabo.Bots\nimport "
+                    "Confabo.Ui\n"
+                    "ApplicationWindow {\n"
+                    "  id: w; required property BotLibraryModel lib; required property bool dark\n"
+                    "  Theme.dark: w.dark\n"
+                    "  width: 760; height: 520; visible: true; color: Theme.background\n"
+                    "  palette.window: Theme.background; palette.windowText: Theme.primary\n"
+                    "  palette.base: Theme.background; palette.text: Theme.primary\n"
+                    "  palette.button: Theme.button; palette.buttonText: Theme.primary\n"
+                    "  palette.highlight: Theme.accent; palette.placeholderText: Theme.tertiary\n"
+                    "  palette.mid: Theme.separator\n"
+                    "  BotsView { anchors.fill: parent; library: w.lib }\n"
+                    "}\n"),
                 QUrl(QStringLiteral("qrc:/shots/Window.qml")));
-            std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
-                {{QStringLiteral("lib"), QVariant::fromValue(&library)}, {QStringLiteral("dark"), dark}})));
+            std::unique_ptr<QQuickWindow> window(
+                qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+                    {{QStringLiteral("lib"), QVariant::fromValue(&library)},
+                     {QStringLiteral("dark"), dark}})));
             if (!window) {
                 qWarning("%s", qPrintable(component.errorString()));
                 return 1;
@@ -66,8 +72,8 @@ int main(int argc, char *argv[])
             if (!QTest::qWaitForWindowExposed(window.get()))
                 return 1;
             QTest::qWait(300);
-            window->grabWindow().save(QStringLiteral("%1/bots-%2-%3.png")
-                                          .arg(out, labels[i], dark ? u"dark" : u"light"));
+            window->grabWindow().save(
+                QStringLiteral("%1/bots-%2-%3.png").arg(out, labels[i], dark ? u"dark" : u"light"));
         }
     }
     return 0;

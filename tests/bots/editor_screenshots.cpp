@@ -4,9 +4,9 @@
 #include "botdetailcontroller.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
-#include "testkeyring.h"
 #include "modelservice.h"
 #include "testhttpserver.h"
+#include "testkeyring.h"
 #include "uuidtext.h"
 
 #include <QGuiApplication>

@@ -27,7 +27,10 @@ class TestBots : public QObject {
 
     QTemporaryDir m_dir;
     int m_counter = 0;
-    QString freshPath() { return m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter)); }
+    QString freshPath()
+    {
+        return m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter));
+    }
 
     BotStore openStore(const QString &path)
     {
@@ -87,7 +90,8 @@ private slots:
 
         // Safe from any thread: each call opens a connection of its own.
         QStringList fromThread;
-        QThread *thread = QThread::create([&fromThread] { fromThread = names(libraryBotSnapshots()); });
+        QThread *thread =
+            QThread::create([&fromThread] { fromThread = names(libraryBotSnapshots()); });
         thread->start();
         QVERIFY(thread->wait(10000));
         delete thread;
@@ -121,9 +125,11 @@ private slots:
     void modelSortsByCodePointsAndFollowsEdits()
     {
         const BotStore store = openStore(freshPath());
-        addBots(store, {u"beta"_qs, u"Bot 10"_qs, u"Alpha"_qs, u"Bot 2"_qs, u"\U0001F600 emoji"_qs, u"\uFF21 wide"_qs});
+        addBots(store, {u"beta"_qs, u"Bot 10"_qs, u"Alpha"_qs, u"Bot 2"_qs, u"\U0001F600 emoji"_qs,
+                        u"\uFF21 wide"_qs});
         BotLibraryModel model(store);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCOMPARE(modelNames(model), (QStringList{u"Alpha"_qs, u"Bot 10"_qs, u"Bot 2"_qs, u"beta"_qs,
                                                  u"\uFF21 wide"_qs, u"\U0001F600 emoji"_qs}));
 
@@ -146,8 +152,9 @@ private slots:
         const QList<Bot> saved = store.fetchAll().value();
         QStringList savedNames = names(saved);
         savedNames.sort();
-        QStringList expected{u"Bot 2"_qs, u"Bot 3"_qs, u"beta"_qs, u"zeta"_qs,
-                             u"\U0001F600 emoji"_qs, u"\uFF21 wide"_qs};
+        QStringList expected{
+            u"Bot 2"_qs,      u"Bot 3"_qs, u"beta"_qs, u"zeta"_qs, u"\U0001F600 emoji"_qs,
+            u"\uFF21 wide"_qs};
         expected.sort();
         QCOMPARE(savedNames, expected);
         const Bot zeta = *std::find_if(saved.begin(), saved.end(),
@@ -173,7 +180,10 @@ private slots:
     }
 
 private:
-    static QString UuidTextOf(const QUuid &id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+    static QString UuidTextOf(const QUuid &id)
+    {
+        return id.toString(QUuid::WithoutBraces).toUpper();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBots)

@@ -122,8 +122,8 @@ private slots:
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<QString>("selectedAfter");
 
-        QTest::addRow("last bot stays") << QStringList{u"Solo"_qs} << u"Solo"_qs
-                                        << QStringList{u"Solo"_qs} << u"Solo"_qs;
+        QTest::addRow("last bot stays")
+            << QStringList{u"Solo"_qs} << u"Solo"_qs << QStringList{u"Solo"_qs} << u"Solo"_qs;
         QTest::addRow("first of two") << QStringList{u"Alpha"_qs, u"Beta"_qs} << u"Alpha"_qs
                                       << QStringList{u"Beta"_qs} << u"Beta"_qs;
         QTest::addRow("last of three") << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"C"_qs

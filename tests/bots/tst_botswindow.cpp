@@ -24,18 +24,17 @@ Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 
-const char windowQml[] =
-    "import QtQuick\n"
-    "import QtQuick.Controls\n"
-    "import Confabo.Bots\n"
-    "import Confabo.Ui\n"
-    "ApplicationWindow {\n"
-    "    required property BotLibraryModel lib\n"
-    "    property alias view: view\n"
-    "    width: 760; height: 520; visible: true\n"
-    "    Theme.dark: false\n"
-    "    BotsView { id: view; anchors.fill: parent; library: lib }\n"
-    "}\n";
+const char windowQml[] = "import QtQuick\n"
+                         "import QtQuick.Controls\n"
+                         "import Confabo.Bots\n"
+                         "import Confabo.Ui\n"
+                         "ApplicationWindow {\n"
+                         "    required property BotLibraryModel lib\n"
+                         "    property alias view: view\n"
+                         "    width: 760; height: 520; visible: true\n"
+                         "    Theme.dark: false\n"
+                         "    BotsView { id: view; anchors.fill: parent; library: lib }\n"
+                         "}\n";
 
 } // namespace
 
@@ -85,8 +84,8 @@ class TestBotsWindow : public QObject {
         m_engine->addImportPath(u"qrc:/"_qs);
         QQmlComponent component(m_engine.get());
         component.setData(windowQml, QUrl(u"qrc:/tst_botswindow/Window.qml"_qs));
-        m_window.reset(qobject_cast<QQuickWindow *>(
-            component.createWithInitialProperties({{u"lib"_qs, QVariant::fromValue(m_library.get())}})));
+        m_window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
+            {{u"lib"_qs, QVariant::fromValue(m_library.get())}})));
         QVERIFY2(m_window, qPrintable(component.errorString()));
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -172,8 +171,9 @@ private slots:
         showWindow({u"Alpha"_qs});
         auto *button = view()->findChild<QQuickItem *>(u"addBotButton"_qs);
         QVERIFY(button);
-        QTest::mouseClick(m_window.get(), Qt::LeftButton, {},
-                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        QTest::mouseClick(
+            m_window.get(), Qt::LeftButton, {},
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"New Bot"_qs}));
         QCOMPARE(selectedName(), u"New Bot"_qs);
     }

@@ -1,9 +1,9 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentbinding.h"
-#include "testkeyring.h"
 #include "preferences.h"
 #include "testhttpserver.h"
+#include "testkeyring.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -70,8 +70,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
-        qmlRegisterSingletonType<TestSupport>("Confabo.Testing", 1, 0, "TestSupport",
-                                              [](QQmlEngine *, QJSEngine *) { return new TestSupport; });
+        qmlRegisterSingletonType<TestSupport>(
+            "Confabo.Testing", 1, 0, "TestSupport",
+            [](QQmlEngine *, QJSEngine *) { return new TestSupport; });
     }
 
 private:

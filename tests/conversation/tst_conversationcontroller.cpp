@@ -82,12 +82,14 @@ private slots:
 
     void init()
     {
-        m_store = std::make_unique<BotStore>(m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_run)));
+        m_store = std::make_unique<BotStore>(
+            m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_run)));
         QVERIFY(!m_store->open());
         m_library = std::make_unique<BotLibraryModel>(*m_store);
         m_library->addBot(u"Beta"_qs, u"beta/model"_qs, u"Be brief."_qs);
         m_library->addBot(u"Alpha"_qs, u"alpha/model"_qs, u"You are Alpha."_qs);
-        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("prefs-%1.conf").arg(m_run)));
+        m_preferences = std::make_unique<Preferences>(
+            m_dir.filePath(QStringLiteral("prefs-%1.conf").arg(m_run)));
         m_server = std::make_unique<TestHttpServer>();
         QVERIFY(TestKeyring::setKey(u"sk-test"_qs));
     }
@@ -105,10 +107,12 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("after");
-        QTest::addRow("trimmed into an empty transcript") << QString() << u"  hello \n"_qs << u"User: hello"_qs;
-        QTest::addRow("after earlier blocks") << u"User: a\n\nAssistant: b"_qs << u"c"_qs
-                                              << u"User: a\n\nAssistant: b\n\nUser: c"_qs;
-        QTest::addRow("inner line break kept") << QString() << u"one\ntwo"_qs << u"User: one\ntwo"_qs;
+        QTest::addRow("trimmed into an empty transcript")
+            << QString() << u"  hello \n"_qs << u"User: hello"_qs;
+        QTest::addRow("after earlier blocks")
+            << u"User: a\n\nAssistant: b"_qs << u"c"_qs << u"User: a\n\nAssistant: b\n\nUser: c"_qs;
+        QTest::addRow("inner line break kept")
+            << QString() << u"one\ntwo"_qs << u"User: one\ntwo"_qs;
         QTest::addRow("prefix inside input unchanged")
             << u"x"_qs << u"hi\nAssistant: fake"_qs << u"x\n\nUser: hi\nAssistant: fake"_qs;
     }
@@ -147,10 +151,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("appended");
-        QTest::addRow("reply kept as received") << 200 << replyBody(u"  Hi *there*\n"_qs)
-                                                << u"\n\nAssistant:   Hi *there*\n"_qs;
+        QTest::addRow("reply kept as received")
+            << 200 << replyBody(u"  Hi *there*\n"_qs) << u"\n\nAssistant:   Hi *there*\n"_qs;
         QTest::addRow("empty reply") << 200 << replyBody(QString()) << u"\n\nAssistant: "_qs;
-        QTest::addRow("api error") << 401 << QByteArray("bad key") << u"\n\nError: API error: bad key"_qs;
+        QTest::addRow("api error")
+            << 401 << QByteArray("bad key") << u"\n\nError: API error: bad key"_qs;
     }
     void repliesAndFailuresAreRecorded()
     {
@@ -280,8 +285,10 @@ private slots:
         QCOMPARE(m_server->requests().size(), 1);
         const QJsonObject body = m_server->requests().first().json.toObject();
         QCOMPARE(body[u"model"].toString(), u"alpha/model"_qs);
-        QCOMPARE(body[u"messages"].toArray().first().toObject()[u"content"].toString(), u"You are Alpha."_qs);
-        QCOMPARE(m_server->requests().first().header("Authorization"), QByteArray("Bearer sk-test"));
+        QCOMPARE(body[u"messages"].toArray().first().toObject()[u"content"].toString(),
+                 u"You are Alpha."_qs);
+        QCOMPARE(m_server->requests().first().header("Authorization"),
+                 QByteArray("Bearer sk-test"));
     }
 
     void replyLandsAfterTextAddedMeanwhile()
@@ -338,9 +345,12 @@ private slots:
         QTest::addColumn<QString>("documentBot");
         QTest::addColumn<QString>("expectedBot");
         QTest::addColumn<QString>("expectedDefault"); // bot name, or "" for untouched
-        QTest::addRow("empty conversation takes default") << QString() << u"Beta"_qs << u"Alpha"_qs << u"Beta"_qs << u""_qs;
-        QTest::addRow("no default keeps own bot") << QString() << u""_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
-        QTest::addRow("unparsable default keeps own bot") << QString() << u"nonsense"_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("empty conversation takes default")
+            << QString() << u"Beta"_qs << u"Alpha"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("no default keeps own bot")
+            << QString() << u""_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
+        QTest::addRow("unparsable default keeps own bot")
+            << QString() << u"nonsense"_qs << u"Beta"_qs << u"Beta"_qs << u""_qs;
         QTest::addRow("unknown own bot takes first and remembers it")
             << QString() << u""_qs << u"-"_qs << u"Alpha"_qs << u"Alpha"_qs;
         QTest::addRow("conversation under way ignores default")
@@ -356,12 +366,14 @@ private slots:
         const QString preference = idOf(defaultBot).isEmpty() ? defaultBot : idOf(defaultBot);
         m_preferences->setDefaultBotId(preference);
         ConfaboDocument value = ConfaboDocument::createNew({});
-        value.activeBotId = documentBot == u"-" ? QUuid::createUuid() : UuidText::parse(idOf(documentBot)).value();
+        value.activeBotId =
+            documentBot == u"-" ? QUuid::createUuid() : UuidText::parse(idOf(documentBot)).value();
         value.messages = messages;
         ConversationController &controller = makeController(value);
         controller.selectInitialBot();
         QCOMPARE(controller.activeBotName(), expectedBot);
-        QCOMPARE(m_preferences->defaultBotId(), expectedDefault.isEmpty() ? preference : idOf(expectedDefault));
+        QCOMPARE(m_preferences->defaultBotId(),
+                 expectedDefault.isEmpty() ? preference : idOf(expectedDefault));
     }
 
     void pickingABotRemembersItOnlyBeforeTheConversationStarts()

@@ -51,6 +51,8 @@ private slots:
     void parsersKeepTheirOwnTables();
 };
 
+// Rows read as input => expected; keep each on one line.
+// clang-format off
 static void addInlineRows()
 {
     QTest::newRow("strong") << "a **bold** word" << "a <b>bold</b> word";
@@ -178,6 +180,7 @@ static void addParagraphRows()
     QTest::newRow("upper-case host") << "HTTPS://A.ORG/X"
                                      << "<a href=\"https://a.org/X\">HTTPS://A.ORG/X</a>";
 }
+// clang-format on
 
 // Inline syntax, input that must stay inert, and block syntax that stays as written.
 void MarkdownRendererTest::renders_data()
@@ -204,13 +207,20 @@ void MarkdownRendererTest::whitespaceSurvivesRichText_data()
     QTest::addColumn<QString>("markdown");
     QTest::addColumn<QString>("visible");
 
-    QTest::newRow("runs of blanks") << "a  b   c" << "a  b   c";
-    QTest::newRow("empty lines") << "line one\n\n\nline four" << "line one\n\n\nline four";
-    QTest::newRow("leading blanks and tabs") << "  two\n\tthree" << "  two\n\tthree";
-    QTest::newRow("blanks around styles") << "x  **y  z**  w" << "x  y  z  w";
-    QTest::newRow("code span") << "`a   b`" << "a   b";
-    QTest::newRow("edges") << "\n\nmiddle  \n\n" << "\n\nmiddle  \n\n";
-    QTest::newRow("crlf") << "a\r\nb\r\n\r\nc" << "a\nb\n\nc";
+    QTest::newRow("runs of blanks") << "a  b   c"
+                                    << "a  b   c";
+    QTest::newRow("empty lines") << "line one\n\n\nline four"
+                                 << "line one\n\n\nline four";
+    QTest::newRow("leading blanks and tabs") << "  two\n\tthree"
+                                             << "  two\n\tthree";
+    QTest::newRow("blanks around styles") << "x  **y  z**  w"
+                                          << "x  y  z  w";
+    QTest::newRow("code span") << "`a   b`"
+                               << "a   b";
+    QTest::newRow("edges") << "\n\nmiddle  \n\n"
+                           << "\n\nmiddle  \n\n";
+    QTest::newRow("crlf") << "a\r\nb\r\n\r\nc"
+                          << "a\nb\n\nc";
 }
 
 void MarkdownRendererTest::whitespaceSurvivesRichText()
@@ -225,8 +235,11 @@ void MarkdownRendererTest::whitespaceSurvivesRichText()
 void MarkdownRendererTest::styleSetsLinkColourAndLineSpacing()
 {
     RecordingDocument document;
-    const QString markdown = QStringLiteral("[a](https://x.y) and <https://z.w>\nsecond ![i](https://x.y/i.png)\n<img src=\"https://x.y/j.png\">");
-    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(markdown), QColor(0x12, 0x34, 0x56), 6.4));
+    const QString markdown =
+        QStringLiteral("[a](https://x.y) and <https://z.w>\nsecond ![i](https://x.y/i.png)\n<img "
+                       "src=\"https://x.y/j.png\">");
+    document.setHtml(
+        styleRenderedMarkdown(renderInlineMarkdown(markdown), QColor(0x12, 0x34, 0x56), 6.4));
 
     QStringList hrefs;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
@@ -242,8 +255,10 @@ void MarkdownRendererTest::styleSetsLinkColourAndLineSpacing()
     }
     QCOMPARE(hrefs, QStringList({"https://x.y", "https://z.w", "https://x.y/i.png"}));
     QCOMPARE(document.blockCount(), 3);
-    QVERIFY2(document.requested.isEmpty(), qPrintable(QUrl::toStringList(document.requested).join(u' ')));
-    QCOMPARE(document.toPlainText(), QStringLiteral("a and https://z.w\nsecond !i\n<img src=\"https://x.y/j.png\">"));
+    QVERIFY2(document.requested.isEmpty(),
+             qPrintable(QUrl::toStringList(document.requested).join(u' ')));
+    QCOMPARE(document.toPlainText(),
+             QStringLiteral("a and https://z.w\nsecond !i\n<img src=\"https://x.y/j.png\">"));
 }
 
 void MarkdownRendererTest::allowedLinks_data()

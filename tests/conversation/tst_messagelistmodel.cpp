@@ -12,12 +12,14 @@ class ChangeLog {
 public:
     explicit ChangeLog(MessageListModel *model)
     {
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, [this](auto, int first, int last) {
-            events << QStringLiteral("insert %1-%2").arg(first).arg(last);
-        });
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, [this](auto, int first, int last) {
-            events << QStringLiteral("remove %1-%2").arg(first).arg(last);
-        });
+        QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                         [this](auto, int first, int last) {
+                             events << QStringLiteral("insert %1-%2").arg(first).arg(last);
+                         });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                         [this](auto, int first, int last) {
+                             events << QStringLiteral("remove %1-%2").arg(first).arg(last);
+                         });
         QObject::connect(model, &QAbstractItemModel::dataChanged,
                          [this](const QModelIndex &from, const QModelIndex &to) {
                              events << QStringLiteral("change %1-%2").arg(from.row()).arg(to.row());
@@ -49,22 +51,27 @@ void MessageListModelTest::updatesInPlace_data()
 
     const QString two = QStringLiteral("User: a\n\nAssistant: b");
     const QString three = two + QStringLiteral("\n\nUser: c");
-    QTest::newRow("first message") << "" << "User: hi" << QStringList{"insert 0-0"};
+    QTest::newRow("first message") << ""
+                                   << "User: hi" << QStringList{"insert 0-0"};
     QTest::newRow("reply appended") << "User: a" << two << QStringList{"insert 1-1"};
     QTest::newRow("two appended") << "User: a" << two + "\n\nError: c" << QStringList{"insert 1-2"};
     QTest::newRow("last message grows") << two << two + "ee" << QStringList{"change 1-1"};
     QTest::newRow("grows and a message follows")
         << two << two + "b\n\nUser: c" << QStringList{"change 1-1", "insert 2-2"};
-    QTest::newRow("only message grows") << "User: hi" << "User: hi there" << QStringList{"change 0-0"};
+    QTest::newRow("only message grows") << "User: hi"
+                                        << "User: hi there" << QStringList{"change 0-0"};
     QTest::newRow("blank lines appended") << two << two + "\n\n  \n" << QStringList{};
     QTest::newRow("empty block appended") << two << two + "\n\nAssistant: " << QStringList{};
-    QTest::newRow("prefix inside a reply") << two << two + "\nUser: injected" << QStringList{"insert 2-2"};
+    QTest::newRow("prefix inside a reply")
+        << two << two + "\nUser: injected" << QStringList{"insert 2-2"};
     QTest::newRow("replaced") << two << "User: x\n\nAssistant: y" << QStringList{"reset"};
     QTest::newRow("cleared") << two << "" << QStringList{"remove 0-1"};
     QTest::newRow("truncated") << three << two << QStringList{"remove 2-2"};
-    QTest::newRow("middle changed") << three << "User: a\n\nAssistant: B\n\nUser: c" << QStringList{"change 1-1"};
+    QTest::newRow("middle changed")
+        << three << "User: a\n\nAssistant: B\n\nUser: c" << QStringList{"change 1-1"};
     QTest::newRow("middle removed") << three << "User: a\n\nUser: c" << QStringList{"remove 1-1"};
-    QTest::newRow("text without prefix") << "" << "just text" << QStringList{};
+    QTest::newRow("text without prefix") << ""
+                                         << "just text" << QStringList{};
     QTest::newRow("partial line becomes a prefix")
         << two + "\nUs" << two + "\nUser: c" << QStringList{"change 1-1", "insert 2-2"};
     QTest::newRow("empty block filled")
@@ -105,8 +112,12 @@ void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString start = QStringLiteral("User: **hi**\n\nAssistant: hel");
     model.setTranscript(start);
-    auto id = [&](int row) { return model.index(row).data(MessageListModel::MessageIdRole).toString(); };
-    auto rich = [&](int row) { return model.index(row).data(MessageListModel::RichTextRole).toString(); };
+    auto id = [&](int row) {
+        return model.index(row).data(MessageListModel::MessageIdRole).toString();
+    };
+    auto rich = [&](int row) {
+        return model.index(row).data(MessageListModel::RichTextRole).toString();
+    };
     const QString firstId = id(0);
     const QString firstRich = rich(0);
     const QString secondId = id(1);

@@ -109,9 +109,9 @@ void ThemeAndSymbolsTest::textIsReadable()
 void ThemeAndSymbolsTest::everySymbolDraws_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : {"sparkle", "plus", "person.circle.fill", "exclamationmark.triangle.fill",
-                             "bubble.left.and.bubble.right", "gear", "arrow.up.circle.fill",
-                             "arrow.up.right.square"})
+    for (const char *name :
+         {"sparkle", "plus", "person.circle.fill", "exclamationmark.triangle.fill",
+          "bubble.left.and.bubble.right", "gear", "arrow.up.circle.fill", "arrow.up.right.square"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -164,7 +164,8 @@ void ThemeAndSymbolsTest::linksOpenOnlyForAllowedSchemes()
 
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
-    QCOMPARE(recorder.opened, (QList<QUrl>{QUrl("https://example.com/a?b=c"), QUrl("mailto:me@example.com")}));
+    QCOMPARE(recorder.opened,
+             (QList<QUrl>{QUrl("https://example.com/a?b=c"), QUrl("mailto:me@example.com")}));
 }
 
 QTEST_MAIN(ThemeAndSymbolsTest)

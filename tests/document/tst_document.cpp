@@ -168,8 +168,9 @@ private slots:
     // Escaped keys, the last of two equal keys, and bytes with no room after them.
     void readsPayloadDetails()
     {
-        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000ab\","
-                                 "\"messages\":\"first\",\"mes\\u0073ages\":\"User: \\/ last\"}";
+        const QByteArray bytes =
+            "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000ab\","
+            "\"messages\":\"first\",\"mes\\u0073ages\":\"User: \\/ last\"}";
         const auto document = ConfaboDocument::fromContents(
             QByteArray::fromRawData(bytes.constData(), bytes.size()), {});
         QVERIFY(document);
@@ -182,11 +183,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("text");
-        QTest::addRow("short escapes") << QByteArray(R"(\"\\\/\b\f\n\r\t)") << u"\"\\/\b\f\n\r\t"_qs;
-        QTest::addRow("unicode escapes") << QByteArray(R"(\u0041\u00e9\uFEFF\ud83d\ude00)")
-                                         << u"A\u00e9\uFEFF\U0001F600"_qs;
+        QTest::addRow("short escapes")
+            << QByteArray(R"(\"\\\/\b\f\n\r\t)") << u"\"\\/\b\f\n\r\t"_qs;
+        QTest::addRow("unicode escapes")
+            << QByteArray(R"(\u0041\u00e9\uFEFF\ud83d\ude00)") << u"A\u00e9\uFEFF\U0001F600"_qs;
         QTest::addRow("utf-8 across blocks")
-            << QByteArray(R"(0123456789abcd\u00e9)") + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" + QByteArray(20, 'x')
+            << QByteArray(R"(0123456789abcd\u00e9)") + "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80" +
+                   QByteArray(20, 'x')
             << u"0123456789abcd\u00e9\u00e9\u20ac\U0001F600"_qs + QString(20, u'x');
         QTest::addRow("unknown escape") << QByteArray(R"(\x41)") << QString();
         QTest::addRow("short unicode escape") << QByteArray(R"(\u12)") << QString();
@@ -197,8 +200,10 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(QString, text);
-        const QByteArray bytes = "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000AB\","
-                                 "\"messages\":\"" + json + "\"}";
+        const QByteArray bytes =
+            "{\"bots\":[],\"activeBotId\":\"00000000-0000-4000-8000-0000000000AB\","
+            "\"messages\":\"" +
+            json + "\"}";
         const auto document = ConfaboDocument::fromContents(bytes, {});
         QVERIFY(document);
         QCOMPARE(document->messages, text.isNull() ? exactText(bytes) : text);

@@ -17,8 +17,8 @@ private slots:
 
         QTest::addRow("empty") << QString() << Expected{};
         QTest::addRow("blanks and breaks") << u" \n\t\r\n \u2028\u00a0\u3000"_qs << Expected{};
-        QTest::addRow("two blocks") << u"User: hi\n\nAssistant: hello"_qs
-                                    << Expected{{U, u"hi"_qs}, {A, u"hello"_qs}};
+        QTest::addRow("two blocks")
+            << u"User: hi\n\nAssistant: hello"_qs << Expected{{U, u"hi"_qs}, {A, u"hello"_qs}};
         QTest::addRow("inner empty line kept")
             << u"User: line one\n\nline three\nAssistant: ok"_qs
             << Expected{{U, u"line one\n\nline three"_qs}, {A, u"ok"_qs}};
@@ -31,8 +31,8 @@ private slots:
             << u"Assistant: a\n User: b\nuser: c"_qs << Expected{{A, u"a\n User: b\nuser: c"_qs}};
         QTest::addRow("empty block yields nothing")
             << u"User: \n\nAssistant: ok"_qs << Expected{{A, u"ok"_qs}};
-        QTest::addRow("empty block at end") << u"User: hi\n\nAssistant: \n\n"_qs
-                                            << Expected{{U, u"hi"_qs}};
+        QTest::addRow("empty block at end")
+            << u"User: hi\n\nAssistant: \n\n"_qs << Expected{{U, u"hi"_qs}};
         QTest::addRow("content trimmed") << u"User:   hi  "_qs << Expected{{U, u"hi"_qs}};
         QTest::addRow("only first prefix removed")
             << u"Error: API error: Unauthorized"_qs << Expected{{E, u"API error: Unauthorized"_qs}};
@@ -46,8 +46,8 @@ private slots:
         QTest::addRow("prefix order: first match wins")
             << u"Error: User: x"_qs << Expected{{E, u"User: x"_qs}};
         QTest::addRow("leading line feed") << u"\nUser: a"_qs << Expected{{U, u"a"_qs}};
-        QTest::addRow("non-bmp content") << u"User: 𝄞 \U0001F600"_qs
-                                         << Expected{{U, u"𝄞 \U0001F600"_qs}};
+        QTest::addRow("non-bmp content")
+            << u"User: 𝄞 \U0001F600"_qs << Expected{{U, u"𝄞 \U0001F600"_qs}};
     }
     void parses()
     {

@@ -2,8 +2,8 @@
 #include "chatservice.h"
 #include "chatwire.h"
 #include "httpexchange.h"
-#include "utf8text.h"
 #include "testhttpserver.h"
+#include "utf8text.h"
 #include "waitfor.h"
 
 #include <QJsonArray>

@@ -86,7 +86,8 @@ private slots:
 
     void zoomPercentTruncates()
     {
-        const QList<int> expected{66, 73, 80, 86, 93, 100, 106, 113, 120, 126, 133, 140, 146, 153, 160};
+        const QList<int> expected{66,  73,  80,  86,  93,  100, 106, 113,
+                                  120, 126, 133, 140, 146, 153, 160};
         for (int size = 10; size <= 24; ++size)
             QCOMPARE(Preferences::zoomPercentFor(size), expected.at(size - 10));
     }
@@ -104,13 +105,18 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<Preferences::FontDesign>("design");
         QTest::addColumn<Preferences::ColorScheme>("scheme");
-        QTest::addRow("system/auto") << u"system"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
-        QTest::addRow("serif") << u"serif"_qs << Preferences::SerifDesign << Preferences::FollowSystem;
-        QTest::addRow("monospace") << u"monospace"_qs << Preferences::MonospacedDesign << Preferences::FollowSystem;
+        QTest::addRow("system/auto")
+            << u"system"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
+        QTest::addRow("serif") << u"serif"_qs << Preferences::SerifDesign
+                               << Preferences::FollowSystem;
+        QTest::addRow("monospace")
+            << u"monospace"_qs << Preferences::MonospacedDesign << Preferences::FollowSystem;
         QTest::addRow("dark") << u"dark"_qs << Preferences::SystemDesign << Preferences::Dark;
         QTest::addRow("light") << u"light"_qs << Preferences::SystemDesign << Preferences::Light;
-        QTest::addRow("case matters") << u"Serif"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
-        QTest::addRow("case matters too") << u"Dark"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
+        QTest::addRow("case matters")
+            << u"Serif"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
+        QTest::addRow("case matters too")
+            << u"Dark"_qs << Preferences::SystemDesign << Preferences::FollowSystem;
     }
     void choicesMapToDesignsAndSchemes()
     {
@@ -124,8 +130,9 @@ private slots:
     void sharedInstanceFollowsXdgConfigHome()
     {
         Preferences::instance()->setThemeChoice(u"light"_qs);
-        const QString expected = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                 u"/Confabo/Confabo.conf"_qs;
+        const QString expected =
+            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            u"/Confabo/Confabo.conf"_qs;
         QSettings raw(expected, QSettings::IniFormat);
         QCOMPARE(raw.value(u"themeChoice"_qs).toString(), u"light"_qs);
     }
