@@ -28,9 +28,8 @@ ConfaboDocument ConfaboDocument::createNew(const BotSnapshots &libraryBots)
 std::optional<ConfaboDocument>
 ConfaboDocument::fromContents(const QByteArray &bytes, const SnapshotProvider &librarySnapshots)
 {
-    if (std::optional<DocumentContent> content = DocumentContent::decode(bytes))
-        return ConfaboDocument{std::move(content->bots), content->activeBotId,
-                               std::move(content->messages)};
+    if (std::optional<ConfaboDocument> payload = decode(bytes))
+        return payload;
 
     std::optional<QString> text = Utf8Text::decode(bytes);
     if (!text)
@@ -54,7 +53,7 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
                                                 .arg(info.fileName(), file.errorString())}};
     // One allocation sized from the file, with the room the JSON reader looks past the end.
     QByteArray bytes;
-    bytes.reserve(file.size() + DocumentContent::readPadding);
+    bytes.reserve(file.size() + readPadding);
     bytes.resize(file.size());
     preferHugePages(bytes.data(), bytes.size());
     const qint64 read = file.read(bytes.data(), bytes.size());
@@ -71,11 +70,6 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
     if (!document)
         return {std::nullopt, corruptFile(path)};
     return {std::move(document), std::nullopt};
-}
-
-QByteArray ConfaboDocument::encode() const
-{
-    return DocumentContent{bots, activeBotId, messages}.encode();
 }
 
 std::optional<DocumentError> ConfaboDocument::writeFile(const QString &path) const

@@ -12,22 +12,6 @@
 // Hands a document the library's bots without the document layer knowing the library.
 using SnapshotProvider = std::function<BotSnapshots()>;
 
-// The payload of a conversation file: what is encoded and decoded, nothing more.
-struct DocumentContent {
-    BotSnapshots bots;
-    QUuid activeBotId;
-    QString messages;
-
-    // Compact JSON, keys in file order, "/" as "\/", UTF-8 unescaped.
-    QByteArray encode() const;
-    // Every key required with its type; unknown keys ignored. Nothing unless the
-    // bytes are exactly one JSON object, white space aside.
-    static std::optional<DocumentContent> decode(const QByteArray &bytes);
-    // Bytes the reader may look at past the end: a caller that leaves this much
-    // capacity after the data (as readFile does) spares decode a copy.
-    static constexpr qsizetype readPadding = 64;
-};
-
 // Why a conversation could not be opened or saved, in words for the user.
 struct DocumentError {
     enum Kind { CorruptFile, ReadFailed, WriteFailed };
@@ -55,7 +39,14 @@ struct ConfaboDocument {
     static struct DocumentReadResult readFile(const QString &path,
                                               const SnapshotProvider &librarySnapshots);
 
+    // The JSON payload: compact, keys in file order, "/" as "\/", UTF-8 unescaped.
     QByteArray encode() const;
+    // Every key required with its type; unknown keys ignored. Nothing unless the
+    // bytes are exactly one JSON object, white space aside.
+    static std::optional<ConfaboDocument> decode(const QByteArray &bytes);
+    // Bytes the reader may look at past the end: a caller that leaves this much
+    // capacity after the data (as readFile does) spares decode a copy.
+    static constexpr qsizetype readPadding = 64;
 
     // Replaces the file atomically: a failed write leaves the old file whole.
     std::optional<DocumentError> writeFile(const QString &path) const;

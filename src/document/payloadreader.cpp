@@ -8,7 +8,7 @@ namespace od = simdjson::ondemand;
 
 namespace {
 
-static_assert(DocumentContent::readPadding >= simdjson::SIMDJSON_PADDING);
+static_assert(ConfaboDocument::readPadding >= simdjson::SIMDJSON_PADDING);
 
 // One reader per thread, kept: its buffers are sized by the largest file so far.
 od::parser &threadParser()
@@ -173,7 +173,7 @@ std::optional<BotSnapshots> botsOf(od::value value, bool &ok)
 
 } // namespace
 
-std::optional<DocumentContent> PayloadReader::read(const char *data, qsizetype size)
+std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype size)
 {
     od::document document;
     od::object root;
@@ -210,5 +210,5 @@ std::optional<DocumentContent> PayloadReader::read(const char *data, qsizetype s
     }
     if (!ok || !bots || !active || !messages)
         return std::nullopt;
-    return DocumentContent{std::move(*bots), *active, std::move(*messages)};
+    return ConfaboDocument{std::move(*bots), *active, std::move(*messages)};
 }

@@ -9,7 +9,7 @@
 // Reads the JSON payload of a conversation file with simdjson's on-demand reader:
 // the whole file is checked (UTF-8, structure, escapes, values nobody reads), but
 // strings are decoded only where they are used, straight from the file into
-// UTF-16. Needs DocumentContent::readPadding readable bytes past the end.
+// UTF-16. Needs ConfaboDocument::readPadding readable bytes past the end.
 namespace PayloadReader {
-std::optional<DocumentContent> read(const char *data, qsizetype size);
+std::optional<ConfaboDocument> read(const char *data, qsizetype size);
 } // namespace PayloadReader

@@ -380,8 +380,8 @@ private slots:
         QCOMPARE(controller->toastMessage(), u"Copied to clipboard"_qs);
 
         // Read back through the conversation file decoder.
-        const std::optional<DocumentContent> content =
-            DocumentContent::decode(u"{\"bots\":[%1],\"activeBotId\":\"%2\",\"messages\":\"\"}"_qs
+        const std::optional<ConfaboDocument> content =
+            ConfaboDocument::decode(u"{\"bots\":[%1],\"activeBotId\":\"%2\",\"messages\":\"\"}"_qs
                                         .arg(text, controller->botId())
                                         .toUtf8());
         QVERIFY(content);

@@ -1,3 +1,5 @@
+// The JSON payload of a conversation file: what is encoded and decoded.
+
 #include "confabodocument.h"
 #include "jsonwriter.h"
 #include "payloadreader.h"
@@ -14,7 +16,7 @@ bool isJsonSpace(char c)
 
 } // namespace
 
-QByteArray DocumentContent::encode() const
+QByteArray ConfaboDocument::encode() const
 {
     // Keys in file order, compact, "/" written as "\/", everything outside ASCII as UTF-8.
     qsizetype expected = messages.size() + 128;
@@ -34,7 +36,7 @@ QByteArray DocumentContent::encode() const
     return json.take();
 }
 
-std::optional<DocumentContent> DocumentContent::decode(const QByteArray &bytes)
+std::optional<ConfaboDocument> ConfaboDocument::decode(const QByteArray &bytes)
 {
     // Only an object can be a payload; anything else is text and needs no JSON reader.
     // A byte order mark is not JSON white space, so a file that starts with one is
