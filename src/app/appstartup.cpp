@@ -9,14 +9,17 @@
 
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcConfaboStartup, "confabo.startup")
 constexpr int activationGraceMs = 10000;
-}
+} // namespace
 
 int ConfaboApp::run(int argc, char *argv[])
 {
@@ -59,7 +62,7 @@ int ConfaboApp::run(int argc, char *argv[])
                          QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
 
     if (const std::optional<QString> error = BotStore::shared().open()) {
-        std::fprintf(stderr, "Failed to create ModelContainer: %s\n", qPrintable(*error));
+        qCCritical(lcConfaboStartup, "Failed to create ModelContainer: %s", qPrintable(*error));
         return EXIT_FAILURE;
     }
     BotStore::shared().seedIfEmpty();
