@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -67,6 +68,9 @@ int ConfaboApp::run(int argc, char *argv[])
     // The catalogue follows the same API address as the chat requests.
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
+    // One flat style in every window, whatever the desktop's default; it takes its
+    // colours from each window's palette (ThemedWindow).
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));
