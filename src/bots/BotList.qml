@@ -34,7 +34,7 @@ ListView {
     }
     Connections {
         target: list.controller
-        function onSelectedRowChanged() { Qt.callLater(list.revealSelection) }
+        function onSelectedRowChanged() { Qt.callLater(list.revealSelection) } // qmllint disable
     }
 
     Keys.onUpPressed: if (controller.selectedRow > 0) controller.selectRow(controller.selectedRow - 1)

@@ -17,7 +17,6 @@ AbstractButton {
     contentItem: Row {
         spacing: 4
         Label {
-            id: label
             anchors.verticalCenter: parent.verticalCenter
             text: link.text
             font: link.font
@@ -34,7 +33,7 @@ AbstractButton {
 
     FontMetrics {
         id: fontMetrics
-        font: label.font
+        font: link.font
     }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }

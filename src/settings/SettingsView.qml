@@ -16,7 +16,8 @@ Item {
     signal done()
 
     // The desktop's font, and the sizes of the text styles drawn from it.
-    readonly property real bodySize: Qt.application.font.pointSize
+    // Qt 6.4's type descriptions lack Qt.application.font.
+    readonly property real bodySize: Qt.application.font.pointSize // qmllint disable
     readonly property real captionSize: bodySize * 0.85
 
     // The whole form without scrolling, and never narrower than the design.
@@ -35,11 +36,11 @@ Item {
 
     // Inline components do not see this file's ids, so each use sets its colour.
     component Headline: Label {
-        font.pointSize: Qt.application.font.pointSize * 1.1
+        font.pointSize: Qt.application.font.pointSize * 1.1 // qmllint disable
         font.weight: Font.DemiBold
     }
     component Subheadline: Label {
-        font.pointSize: Qt.application.font.pointSize * 0.92
+        font.pointSize: Qt.application.font.pointSize * 0.92 // qmllint disable
     }
     component Divider: Rectangle {
         Layout.fillWidth: true
