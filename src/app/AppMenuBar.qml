@@ -6,11 +6,10 @@ import Confabo.Settings
 
 // The menus of a conversation window; their commands act on this window's
 // document, the front one whenever a menu or a shortcut is used.
-MenuBar {
+DesktopMenuBar {
     id: root
 
     required property DocumentSession session
-    property var botItems: []
 
     signal saveAsRequested()
     signal openRequested()
@@ -23,29 +22,15 @@ MenuBar {
             item[command]()
     }
 
-    // Qt 6.4's type descriptions lack StandardKey.
+    // Close and Quit keep the desktops' keys: the platform's standard ones may be
+    // Ctrl+F4, or nothing at all. Qt 6.4's type descriptions lack StandardKey.
     // qmllint disable unqualified
     Menu {
         title: qsTr("&File")
+        delegate: AppMenuItem {}
         Action { text: qsTr("&New"); shortcut: StandardKey.New; onTriggered: App.newDocument() }
         Action { text: qsTr("&Open..."); shortcut: StandardKey.Open; onTriggered: root.openRequested() }
-        Menu {
-            id: recentMenu
-            title: qsTr("Open &Recent")
-            enabled: App.recentFiles.length > 0
-            Instantiator {
-                model: App.recentFiles
-                delegate: MenuItem {
-                    required property string modelData
-                    text: modelData.substring(modelData.lastIndexOf("/") + 1)
-                    onTriggered: App.openFiles([modelData])
-                }
-                onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
-                onObjectRemoved: (index, object) => recentMenu.removeItem(object)
-            }
-            MenuSeparator {}
-            Action { text: qsTr("&Clear Menu"); onTriggered: App.clearRecentFiles() }
-        }
+        RecentMenu {}
         MenuSeparator {}
         Action {
             text: qsTr("&Save")
@@ -54,16 +39,17 @@ MenuBar {
         }
         Action { text: qsTr("Save &As..."); shortcut: "Ctrl+Shift+S"; onTriggered: root.saveAsRequested() }
         MenuSeparator {}
-        Action { text: qsTr("&Close"); shortcut: StandardKey.Close; onTriggered: root.closeRequested() }
+        Action { text: qsTr("&Close"); shortcut: "Ctrl+W"; onTriggered: root.closeRequested() }
         Action { text: qsTr("Se&ttings..."); shortcut: "Ctrl+,"; onTriggered: App.showSettingsWindow() }
         MenuSeparator {}
-        Action { text: qsTr("&Quit"); shortcut: StandardKey.Quit; onTriggered: App.quit() }
+        Action { text: qsTr("&Quit"); shortcut: "Ctrl+Q"; onTriggered: App.quit() }
     }
 
     // qmllint enable unqualified
 
     Menu {
         title: qsTr("&Edit")
+        delegate: AppMenuItem {}
         Action { text: qsTr("&Undo"); onTriggered: root.edit("undo") }
         Action { text: qsTr("&Redo"); onTriggered: root.edit("redo") }
         MenuSeparator {}
@@ -73,31 +59,8 @@ MenuBar {
         Action { text: qsTr("Select &All"); onTriggered: root.edit("selectAll") }
     }
 
-    Menu {
-        title: qsTr("&View")
-        Action { text: qsTr("Zoom &In"); shortcut: "Ctrl++"; onTriggered: Preferences.zoomIn() }
-        Action { text: qsTr("Zoom &Out"); shortcut: "Ctrl+-"; onTriggered: Preferences.zoomOut() }
-    }
-
-    Menu {
-        id: botsMenu
-        title: qsTr("&Bots")
-        // Built afresh each time it opens, from the library as saved.
-        onAboutToShow: root.botItems = App.libraryBotsForMenu()
-        Instantiator {
-            model: root.botItems
-            delegate: MenuItem {
-                required property var modelData
-                text: modelData.name
-                // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-                onTriggered: root.session.document.activeBotId = modelData.botId // qmllint disable unqualified
-            }
-            onObjectAdded: (index, object) => botsMenu.insertItem(index, object)
-            onObjectRemoved: (index, object) => botsMenu.removeItem(object)
-        }
-        MenuSeparator { visible: root.botItems.length > 0; height: visible ? implicitHeight : 0 }
-        Action { text: qsTr("Manage Bots..."); shortcut: "Ctrl+B"; onTriggered: App.showBotsWindow() }
-    }
+    ViewMenu {}
+    BotsMenu { session: root.session }
 
     // Ctrl+= zooms in too, for keyboards where "+" needs Shift.
     Shortcut { sequence: "Ctrl+="; onActivated: Preferences.zoomIn() }

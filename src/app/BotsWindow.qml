@@ -8,7 +8,8 @@ import Confabo.Settings
 ThemedWindow {
     id: window
 
-    readonly property alias view: viewLoader.item
+    // The content while the window is shown, else null.
+    readonly property BotsView view: viewLoader.item as BotsView
 
     title: qsTr("Bots")
     width: 760
@@ -17,18 +18,21 @@ ThemedWindow {
     minimumHeight: 400
     dark: SystemAppearance.dark
 
+    menuBar: BotsWindowMenuBar {
+        controller: window.view ? window.view.controller : null
+        onOpenRequested: openDialog.open()
+        onCloseRequested: window.close()
+    }
+
+    OpenDialog {
+        id: openDialog
+        objectName: "openDialog"
+    }
+
     Loader {
         id: viewLoader
         anchors.fill: parent
         active: window.visible
         sourceComponent: BotsView {}
     }
-
-    // Qt 6.4's type descriptions lack StandardKey.
-    // qmllint disable unqualified
-    Shortcut { sequence: StandardKey.Close; onActivated: window.close() }
-    Shortcut { sequence: StandardKey.New; onActivated: App.newDocument() }
-    Shortcut { sequence: StandardKey.Quit; onActivated: App.quit() }
-    // qmllint enable unqualified
-    Shortcut { sequence: "Ctrl+,"; onActivated: App.showSettingsWindow() }
 }

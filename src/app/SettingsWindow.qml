@@ -11,13 +11,17 @@ ThemedWindow {
     // The content while the window is shown, else null.
     readonly property SettingsView view: content.item as SettingsView
 
+    // A fixed size that shows the whole form; it grows with the desktop's font.
+    readonly property size fixedSize: view ? Qt.size(view.implicitWidth, view.implicitHeight)
+                                           : Qt.size(400, 360)
+
     title: qsTr("Settings")
-    width: 400
-    height: 360
-    minimumWidth: 400
-    maximumWidth: 400
-    minimumHeight: 360
-    maximumHeight: 360
+    width: fixedSize.width
+    height: fixedSize.height
+    minimumWidth: fixedSize.width
+    maximumWidth: fixedSize.width
+    minimumHeight: fixedSize.height
+    maximumHeight: fixedSize.height
     dark: SystemAppearance.dark
 
     // Every way of closing (close button, Escape, "Done", the app quitting) comes
@@ -33,11 +37,21 @@ ThemedWindow {
         sequence: "Escape"
         onActivated: window.close()
     }
+    // The app's commands, as in every window.
+    AppShortcuts {
+        onOpenRequested: openDialog.open()
+        onCloseRequested: window.close()
+    }
+    OpenDialog {
+        id: openDialog
+        objectName: "openDialog"
+    }
 
     Loader {
         id: content
         anchors.fill: parent
         active: false
+        focus: true
         sourceComponent: Component {
             SettingsView {}
         }

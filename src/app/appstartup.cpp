@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
+#include <QQuickStyle>
 #include <QTimer>
 
 #include <cstdio>
@@ -70,6 +71,9 @@ int ConfaboApp::run(int argc, char *argv[])
     // The catalogue follows the same API address as the chat requests.
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
+    // One flat style in every window, whatever the desktop's default; it takes its
+    // colours from each window's palette (ThemedWindow).
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -27,117 +27,124 @@ Item {
     // Once per showing; a new selection keeps what was loaded.
     Component.onCompleted: controller.loadModels()
 
-    ScrollView {
-        id: scroll
+    // The form scrolls; the row of actions stays on screen below it, whatever
+    // the window's height and the desktop's font size.
+    ColumnLayout {
         anchors.fill: parent
-        contentWidth: availableWidth
+        spacing: 0
 
-        ColumnLayout {
-            width: scroll.availableWidth - 40
-            x: 20
-            spacing: 18
+        ScrollView {
+            id: scroll
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            contentWidth: availableWidth
 
-            Item { implicitHeight: 2 }
+            ColumnLayout {
+                width: scroll.availableWidth - 40
+                x: 20
+                spacing: 18
 
-            FormSection {
-                title: qsTr("General")
-                Layout.fillWidth: true
+                Item { implicitHeight: 2 }
+                FormSection {
+                    title: qsTr("General")
+                    Layout.fillWidth: true
 
-                RowLayout {
-                    spacing: 8
-                    Label { text: qsTr("Name"); font.pixelSize: 13 }
-                    TextField {
-                        id: nameField
-                        objectName: "nameField"
+                    RowLayout {
+                        spacing: 8
+                        Label { text: qsTr("Name"); font.pixelSize: 13 }
+                        TextField {
+                            id: nameField
+                            objectName: "nameField"
+                            Layout.fillWidth: true
+                            Accessible.name: qsTr("Name")
+                            font.pixelSize: 13
+                            text: controller.name
+                            onTextEdited: controller.name = text
+                        }
+                    }
+                    FormSeparator {}
+                    ModelRow {
+                        objectName: "modelRow"
                         Layout.fillWidth: true
-                        Accessible.name: qsTr("Name")
+                        controller: controller
+                    }
+                }
+
+                FormSection {
+                    objectName: "modelInfoSection"
+                    visible: controller.hasCurrentModelInfo
+                    title: qsTr("Model Info")
+                    Layout.fillWidth: true
+
+                    LabeledValue {
+                        objectName: "contextValue"
+                        label: qsTr("Context")
+                        value: controller.currentModelInfo.formattedContextLength
+                    }
+                    FormSeparator {}
+                    LabeledValue {
+                        objectName: "inputPriceValue"
+                        label: qsTr("Input price")
+                        value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedPromptPrice)
+                    }
+                    FormSeparator {}
+                    LabeledValue {
+                        objectName: "outputPriceValue"
+                        label: qsTr("Output price")
+                        value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedCompletionPrice)
+                    }
+                }
+
+                FormSection {
+                    title: qsTr("System Prompt")
+                    Layout.fillWidth: true
+
+                    TextArea {
+                        id: promptArea
+                        objectName: "systemPromptArea"
+                        Layout.fillWidth: true
+                        Layout.minimumHeight: 120
+                        Accessible.name: qsTr("System Prompt")
+                        wrapMode: TextEdit.Wrap
+                        padding: 8
+                        font.family: "monospace"
                         font.pixelSize: 13
-                        text: controller.name
-                        onTextEdited: controller.name = text
+                        text: controller.systemPrompt
+                        // Only the user's edits are written back, not the binding's own updates.
+                        onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
                     }
                 }
-                FormSeparator {}
-                ModelRow {
-                    objectName: "modelRow"
-                    Layout.fillWidth: true
-                    controller: controller
-                }
+                Item { implicitHeight: 2 }
             }
+        }
 
-            FormSection {
-                objectName: "modelInfoSection"
-                visible: controller.hasCurrentModelInfo
-                title: qsTr("Model Info")
-                Layout.fillWidth: true
-
-                LabeledValue {
-                    objectName: "contextValue"
-                    label: qsTr("Context")
-                    value: controller.currentModelInfo.formattedContextLength
-                }
-                FormSeparator {}
-                LabeledValue {
-                    objectName: "inputPriceValue"
-                    label: qsTr("Input price")
-                    value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedPromptPrice)
-                }
-                FormSeparator {}
-                LabeledValue {
-                    objectName: "outputPriceValue"
-                    label: qsTr("Output price")
-                    value: qsTr("%1 / 1M tokens").arg(controller.currentModelInfo.formattedCompletionPrice)
-                }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 20
+            Layout.rightMargin: 20
+            Layout.topMargin: 12
+            Layout.bottomMargin: 16
+            spacing: 8
+            Button {
+                objectName: "duplicateButton"
+                text: qsTr("Duplicate")
+                onClicked: root.duplicateRequested()
             }
-
-            FormSection {
-                title: qsTr("System Prompt")
-                Layout.fillWidth: true
-
-                TextArea {
-                    id: promptArea
-                    objectName: "systemPromptArea"
-                    Layout.fillWidth: true
-                    Layout.minimumHeight: 120
-                    Accessible.name: qsTr("System Prompt")
-                    wrapMode: TextEdit.Wrap
-                    padding: 8
-                    font.family: "monospace"
-                    font.pixelSize: 13
-                    text: controller.systemPrompt
-                    // Only the user's edits are written back, not the binding's own updates.
-                    onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
-                }
+            Button {
+                objectName: "exportButton"
+                text: qsTr("Export to Clipboard")
+                onClicked: controller.exportToClipboard()
             }
-
-            FormSection {
-                Layout.fillWidth: true
-
-                RowLayout {
-                    spacing: 8
-                    Button {
-                        objectName: "duplicateButton"
-                        text: qsTr("Duplicate")
-                        onClicked: root.duplicateRequested()
-                    }
-                    Button {
-                        objectName: "exportButton"
-                        text: qsTr("Export to Clipboard")
-                        onClicked: controller.exportToClipboard()
-                    }
-                    Item { Layout.fillWidth: true }
-                    Button {
-                        id: deleteButton
-                        objectName: "deleteButton"
-                        text: qsTr("Delete")
-                        enabled: root.canDelete
-                        opacity: enabled ? 1 : 0.45
-                        palette.buttonText: Theme.red
-                        onClicked: root.deleteRequested()
-                    }
-                }
+            Item { Layout.fillWidth: true }
+            Button {
+                id: deleteButton
+                objectName: "deleteButton"
+                text: qsTr("Delete")
+                enabled: root.canDelete
+                opacity: enabled ? 1 : 0.45
+                palette.buttonText: Theme.red
+                onClicked: root.deleteRequested()
             }
-
-            Item { implicitHeight: 40 }
         }
     }
 

@@ -3,15 +3,17 @@ import QtQuick.Controls
 import Confabo.Bots
 import Confabo.Ui
 
-// The sidebar: every bot of the library in name order, one selected. Delete and
-// the row's context menu remove a row through the controller.
+// The sidebar: every bot of the library in name order, one selected. The
+// selection is the controller's bot id, never a row of this view: the view moves
+// its own current row around when rows move, so the highlight, Delete and the
+// context menu all go by the id.
 ListView {
     id: list
 
     required property BotsViewController controller
 
     model: controller.library
-    currentIndex: controller.selectedRow
+    currentIndex: -1
     clip: true
     focus: true
     activeFocusOnTab: true
@@ -25,11 +27,21 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Bots")
 
-    Keys.onUpPressed: if (currentIndex > 0) controller.selectRow(currentIndex - 1)
-    Keys.onDownPressed: if (currentIndex < count - 1) controller.selectRow(currentIndex + 1)
+    // Scrolled to once the view has taken in the model's change.
+    function revealSelection() {
+        if (controller.selectedRow >= 0)
+            positionViewAtIndex(controller.selectedRow, ListView.Contain)
+    }
+    Connections {
+        target: list.controller
+        function onSelectedRowChanged() { Qt.callLater(list.revealSelection) } // qmllint disable
+    }
+
+    Keys.onUpPressed: if (controller.selectedRow > 0) controller.selectRow(controller.selectedRow - 1)
+    Keys.onDownPressed: if (controller.selectedRow < count - 1) controller.selectRow(controller.selectedRow + 1)
     Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_Delete && currentIndex >= 0) {
-            controller.deleteBots([currentIndex])
+        if (event.key === Qt.Key_Delete && controller.hasSelection) {
+            controller.deleteListedBots([controller.selectedBotId])
             event.accepted = true
         }
     }
@@ -40,7 +52,8 @@ ListView {
         required property int index
         required property string botId
         required property string name
-        readonly property bool selected: ListView.isCurrentItem
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        readonly property bool selected: botId === list.controller.selectedBotId // qmllint disable unqualified
         readonly property bool viewFocused: ListView.view.activeFocus
 
         objectName: "botRow"
@@ -92,7 +105,7 @@ ListView {
             MenuItem {
                 text: qsTr("Delete")
                 enabled: list.controller.canDelete
-                onTriggered: list.controller.deleteBots([row.index])
+                onTriggered: list.controller.deleteListedBots([row.botId])
             }
             // qmllint enable unqualified
         }

@@ -14,6 +14,15 @@ BotLibraryModel::BotLibraryModel(const BotStore &store, QObject *parent)
     m_autosave.setInterval(autosaveDelayMs);
     connect(&m_autosave, &QTimer::timeout, this, &BotLibraryModel::saveNow);
     reload();
+    // Another process (a second instance, a tool) may write the same file. A
+    // commit touches the file several times; one look after they settle is enough.
+    m_storeChanged.setSingleShot(true);
+    m_storeChanged.setInterval(100);
+    connect(&m_storeChanged, &QTimer::timeout, this, &BotLibraryModel::syncWithStore);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_storeChanged,
+            qOverload<>(&QTimer::start));
+    if (!m_store.path().isEmpty())
+        m_watcher.addPath(m_store.path());
 }
 
 BotLibraryModel::~BotLibraryModel()
@@ -54,6 +63,31 @@ void BotLibraryModel::reload()
     endResetModel();
     if (before != count())
         emit countChanged();
+}
+
+void BotLibraryModel::syncWithStore()
+{
+    // The watch ends when the file is replaced; take it up again.
+    if (!m_store.path().isEmpty() && !m_watcher.files().contains(m_store.path()))
+        m_watcher.addPath(m_store.path());
+    if (hasUnsavedChanges() && !saveNow())
+        return;
+    const std::optional<QList<Bot>> stored = m_store.fetchAll();
+    // Our own saves come back here too; they change nothing.
+    if (!stored || matches(*stored))
+        return;
+    reload();
+}
+
+bool BotLibraryModel::matches(const QList<Bot> &stored) const
+{
+    if (stored.size() != m_rows.size())
+        return false;
+    return std::all_of(stored.begin(), stored.end(), [this](const Bot &bot) {
+        const std::optional<Bot> ours = botWithId(bot.id);
+        return ours && ours->name == bot.name && ours->model == bot.model &&
+               ours->systemPrompt == bot.systemPrompt && ours->storeId == bot.storeId;
+    });
 }
 
 QList<Bot> BotLibraryModel::bots() const
@@ -146,12 +180,17 @@ QHash<int, QByteArray> BotLibraryModel::roleNames() const
 
 int BotLibraryModel::addBot(const QString &name, const QString &model, const QString &systemPrompt)
 {
-    const auto at =
-        std::upper_bound(m_rows.begin(), m_rows.end(), name, [](const QString &n, const Row &r) {
-            return codePointLess(n, r.bot.name);
-        });
+    return insertBot(Bot::make(name, model, systemPrompt));
+}
+
+int BotLibraryModel::insertBot(const Bot &bot)
+{
+    const auto at = std::upper_bound(
+        m_rows.begin(), m_rows.end(), bot.name,
+        [](const QString &n, const Row &r) { return codePointLess(n, r.bot.name); });
     const int row = int(at - m_rows.begin());
-    const Row added{QUuid::createUuid(), Bot::make(name, model, systemPrompt)};
+    Row added{QUuid::createUuid(), bot};
+    added.bot.storeId = 0; // a new record, even for a bot that had one before
     beginInsertRows({}, row, row);
     m_rows.insert(row, added);
     endInsertRows();

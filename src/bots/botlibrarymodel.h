@@ -3,6 +3,7 @@
 #include "bot.h"
 
 #include <QAbstractListModel>
+#include <QFileSystemWatcher>
 #include <QSet>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -49,6 +50,8 @@ public:
 
     // Adds a new bot with a fresh id; returns its row.
     int addBot(const QString &name, const QString &model, const QString &systemPrompt);
+    // Adds this bot, keeping its id (a deleted bot coming back); returns its row.
+    int insertBot(const Bot &bot);
     void removeRow(int row);
     int rowOfId(const QString &botId) const;
     // Edit the bot at row; false for a row outside the list. A rename may move the row.
@@ -61,6 +64,9 @@ public:
 
     // Reloads from the store, dropping unsaved edits; used once at start.
     void reload();
+    // Another process may have written the store: saves our edits, then reloads
+    // when the stored bots differ from ours.
+    void syncWithStore();
     // Writes pending edits now instead of waiting for the timer.
     bool saveNow();
     bool hasUnsavedChanges() const { return !m_dirty.isEmpty() || !m_deleted.isEmpty(); }
@@ -79,10 +85,13 @@ private:
 
     void markDirty(const QUuid &rowKey);
     void keepSorted(int row);
+    bool matches(const QList<Bot> &stored) const;
 
     const BotStore &m_store;
     QList<Row> m_rows;
     QSet<QUuid> m_dirty;
     QList<qint64> m_deleted;
     QTimer m_autosave;
+    QFileSystemWatcher m_watcher;
+    QTimer m_storeChanged;
 };

@@ -1,5 +1,6 @@
 #include "botsviewcontroller.h"
 #include "botlibrarymodel.h"
+#include "uuidtext.h"
 
 #include <algorithm>
 
@@ -20,6 +21,9 @@ void BotsViewController::setLibrary(BotLibraryModel *library)
         connect(m_library, &QAbstractItemModel::rowsRemoved, this, rowMoved);
         connect(m_library, &QAbstractItemModel::rowsMoved, this, rowMoved);
         connect(m_library, &QAbstractItemModel::modelReset, this, rowMoved);
+        // A reload from the store may drop the selected bot without changing the count.
+        connect(m_library, &QAbstractItemModel::modelReset, this,
+                &BotsViewController::countChanged);
     }
     m_couldDelete = canDelete();
     emit libraryChanged();
@@ -88,7 +92,9 @@ void BotsViewController::deleteBot(const QString &botId)
 {
     if (!canDelete())
         return;
-    m_library->removeRow(m_library->rowOfId(botId));
+    if (m_library->rowOfId(botId) < 0)
+        return;
+    remove({botId});
     selectRow(0);
 }
 
@@ -107,8 +113,48 @@ void BotsViewController::deleteBots(const QList<int> &positions)
         if (!id.isEmpty())
             ids.append(id);
     }
-    for (const QString &id : ids)
+    deleteListedBots(ids);
+}
+
+void BotsViewController::deleteListedBots(const QStringList &botIds)
+{
+    if (!canDelete())
+        return;
+    remove(botIds);
+}
+
+void BotsViewController::remove(const QStringList &botIds)
+{
+    QList<Bot> removed;
+    for (const QString &id : botIds) {
+        const std::optional<QUuid> uuid = UuidText::parse(id);
+        const std::optional<Bot> bot = uuid ? m_library->botWithId(*uuid) : std::nullopt;
+        if (!bot)
+            continue;
+        removed.append(*bot);
         m_library->removeRow(m_library->rowOfId(id));
+    }
+    if (removed.isEmpty())
+        return;
+    m_deletedBatches.append(removed);
+    if (m_deletedBatches.size() == 1)
+        emit canUndoDeleteChanged();
+}
+
+void BotsViewController::undoDelete()
+{
+    if (!m_library || m_deletedBatches.isEmpty())
+        return;
+    const QList<Bot> batch = m_deletedBatches.takeLast();
+    if (m_deletedBatches.isEmpty())
+        emit canUndoDeleteChanged();
+    for (const Bot &bot : batch) {
+        // Back under its own id, so documents that name it find it again.
+        if (m_library->botWithId(bot.id))
+            continue;
+        m_library->insertBot(bot);
+    }
+    setSelectedBotId(UuidText::toText(batch.constFirst().id));
 }
 
 void BotsViewController::countChanged()

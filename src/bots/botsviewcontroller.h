@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "bot.h"
+
 class BotLibraryModel;
 
 // The bots window's actions and its selection. The selection is a bot's id, so
@@ -23,6 +25,8 @@ class BotsViewController : public QObject {
     Q_PROPERTY(int selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectedRowChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY canDeleteChanged)
+    // A deletion made in this view can be taken back.
+    Q_PROPERTY(bool canUndoDelete READ canUndoDelete NOTIFY canUndoDeleteChanged)
 
 public:
     explicit BotsViewController(QObject *parent = nullptr);
@@ -35,6 +39,7 @@ public:
     int selectedRow() const;
     bool hasSelection() const { return selectedRow() >= 0; }
     bool canDelete() const;
+    bool canUndoDelete() const { return !m_deletedBatches.isEmpty(); }
 
     // Selects the bot at this row; none for a row outside the list.
     Q_INVOKABLE void selectRow(int row);
@@ -46,18 +51,26 @@ public:
     Q_INVOKABLE void deleteBot(const QString &botId);
     // The list's delete command: the bots at these rows, unless the library holds fewer than two.
     Q_INVOKABLE void deleteBots(const QList<int> &positions);
+    // The same command for bots named by id, as the list's Delete key and menu give them.
+    Q_INVOKABLE void deleteListedBots(const QStringList &botIds);
+    // Brings back the bots of the last deletion, with their ids, and selects them.
+    Q_INVOKABLE void undoDelete();
 
 signals:
     void libraryChanged();
     void selectionChanged();
     void selectedRowChanged();
     void canDeleteChanged();
+    void canUndoDeleteChanged();
 
 private:
     void countChanged();
     QString idAt(int row) const;
+    // Removes these bots and remembers them for undo.
+    void remove(const QStringList &botIds);
 
     QPointer<BotLibraryModel> m_library;
     QString m_selectedBotId;
     bool m_couldDelete = false;
+    QList<QList<Bot>> m_deletedBatches;
 };

@@ -12,23 +12,28 @@ AbstractButton {
     Accessible.role: Accessible.Link
     text: qsTr("Get your API key from OpenRouter")
     Accessible.name: text
+    font.underline: hovered || visualFocus
 
     contentItem: Row {
         spacing: 4
         Label {
             anchors.verticalCenter: parent.verticalCenter
             text: link.text
-            font.pixelSize: link.font.pixelSize
-            font.underline: link.hovered || link.visualFocus
+            font: link.font
             color: Theme.link
         }
         SymbolImage {
             anchors.verticalCenter: parent.verticalCenter
-            width: link.font.pixelSize
-            height: link.font.pixelSize
+            width: Math.round(fontMetrics.ascent)
+            height: width
             name: "arrow.up.right.square"
             color: Theme.link
         }
+    }
+
+    FontMetrics {
+        id: fontMetrics
+        font: link.font
     }
 
     HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -15,12 +15,19 @@ Item {
     // "Done" was pressed and the key saved; the window closes.
     signal done()
 
-    readonly property int captionSize: 11
+    // The desktop's font, and the sizes of the text styles drawn from it.
+    // Qt 6.4's type descriptions lack Qt.application.font.
+    readonly property real bodySize: Qt.application.font.pointSize // qmllint disable
+    readonly property real captionSize: bodySize * 0.85
 
-    implicitWidth: 400
-    implicitHeight: 360
+    // The whole form without scrolling, and never narrower than the design.
+    implicitWidth: Math.max(400, form.implicitWidth + 48)
+    implicitHeight: form.implicitHeight + 48 + 1 + buttonRow.implicitHeight
+                    + buttonRow.Layout.topMargin + buttonRow.Layout.bottomMargin
 
     SettingsController { id: controller }
+    // The key is what one comes here for.
+    Component.onCompleted: keyField.forceActiveFocus()
 
     Shortcut {
         sequences: ["Return", "Enter"]
@@ -29,11 +36,11 @@ Item {
 
     // Inline components do not see this file's ids, so each use sets its colour.
     component Headline: Label {
-        font.pixelSize: 14
+        font.pointSize: Qt.application.font.pointSize * 1.1 // qmllint disable
         font.weight: Font.DemiBold
     }
     component Subheadline: Label {
-        font.pixelSize: 12
+        font.pointSize: Qt.application.font.pointSize * 0.92 // qmllint disable
     }
     component Divider: Rectangle {
         Layout.fillWidth: true
@@ -51,7 +58,8 @@ Item {
             Layout.fillHeight: true
             contentWidth: availableWidth
             contentHeight: form.implicitHeight + 48
-            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            // The window is sized to show everything; a bar only if a small screen cuts it.
+            ScrollBar.vertical.policy: ScrollBar.AsNeeded
             // The style draws the handle in these; the window's defaults barely show on either scheme.
             ScrollBar.vertical.palette.mid: Theme.tertiary
             ScrollBar.vertical.palette.dark: Theme.secondary
@@ -76,6 +84,15 @@ Item {
                         Layout.fillWidth: true
                         echoMode: TextInput.Password
                         placeholderText: "sk-or-v1-..."
+                        // The style's outline is a shade of the window: lost on a dark one.
+                        background: Rectangle {
+                            implicitWidth: 120
+                            implicitHeight: 26
+                            radius: 4
+                            color: Theme.fieldBackground
+                            border.width: keyField.activeFocus ? 2 : 1
+                            border.color: keyField.activeFocus ? Theme.accent : Theme.fieldBorder
+                        }
                         text: controller.apiKey
                         onTextChanged: controller.apiKey = text
                     }
@@ -85,7 +102,7 @@ Item {
                         Layout.fillWidth: true
                         visible: ApiKey.state === ApiKey.NoSecretStore
                         wrapMode: Text.WordWrap
-                        font.pixelSize: root.captionSize
+                        font.pointSize: root.captionSize
                         color: Theme.orange
                         text: qsTr("No secret store is running, so the key cannot be stored on this "
                                    + "system. Start gnome-keyring or KWallet (a Secret Service "
@@ -94,7 +111,7 @@ Item {
 
                     KeyPageLink {
                         objectName: "keyPageLink"
-                        font.pixelSize: root.captionSize
+                        font.pointSize: root.captionSize
                     }
                 }
 
@@ -166,6 +183,7 @@ Item {
         Divider { color: Theme.separator }
 
         RowLayout {
+            id: buttonRow
             Layout.fillWidth: true
             Layout.leftMargin: 24
             Layout.rightMargin: 24

@@ -194,3 +194,8 @@ void Preferences::zoomOut()
 {
     setFontSize(std::max(zoomBase(fontSize()) - fontSizeStep, minimumFontSize));
 }
+
+void Preferences::resetZoom()
+{
+    setFontSize(defaultFontSize);
+}

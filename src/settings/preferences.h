@@ -83,6 +83,8 @@ public:
 
     Q_INVOKABLE void zoomIn();
     Q_INVOKABLE void zoomOut();
+    // Back to 100%.
+    Q_INVOKABLE void resetZoom();
 
 signals:
     void fontChoiceChanged();

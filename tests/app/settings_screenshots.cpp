@@ -1,14 +1,17 @@
-// Draws the settings window in the dark and the light desktop scheme, at the top
-// and scrolled to the end, into PNG files to look at: settings_screenshots [DIR]
+// Draws the conversation, bots and settings windows side by side, in the dark and
+// the light scheme, into PNG files to look at: settings_screenshots [DIR [FONT-SCALE]]
 // Run without a session bus to see the notice about the missing secret store.
 #include "apikey.h"
+#include "botstore.h"
 #include "confaboapp.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
+#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,49 +25,76 @@ Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
+namespace {
+
+QQuickWindow *windowTitled(const QString &title)
+{
+    for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
+        if (candidate->title() == title && candidate->isVisible())
+            return qobject_cast<QQuickWindow *>(candidate);
+    }
+    return nullptr;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", config.filePath(QStringLiteral("data")).toLocal8Bit());
     QGuiApplication app(argc, argv);
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath());
+    // The desktop's font size, as a factor: 1.6 for a desktop set to 160 %.
+    const double fontScale = argc > 2 ? QString::fromLocal8Bit(argv[2]).toDouble() : 1.0;
+    QFont font = QGuiApplication::font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    BotStore::setSharedPath(config.filePath(QStringLiteral("bots.sqlite")));
+    BotStore::shared().open();
+    BotStore::shared().seedIfEmpty();
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     ConfaboApp confabo(&engine);
+    confabo.newDocument();
+    confabo.showBotsWindow();
     confabo.showSettingsWindow();
-    QQuickWindow *window = nullptr;
-    for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
-        if (candidate->title() == u"Settings")
-            window = qobject_cast<QQuickWindow *>(candidate);
+    const QList<QQuickWindow *> windows{confabo.windowOf(confabo.sessions().first()),
+                                        windowTitled(QStringLiteral("Bots")),
+                                        windowTitled(QStringLiteral("Settings"))};
+    for (QQuickWindow *window : windows) {
+        if (!window || !QTest::qWaitForWindowExposed(window))
+            return 1;
     }
-    if (!window || !QTest::qWaitForWindowExposed(window))
-        return 1;
-    auto view = [window] { return window->property("view").value<QQuickItem *>(); };
-    if (!QTest::qWaitFor([&] {
-            return view() &&
-                   view()->property("controller").value<QObject *>()->property("loaded").toBool();
-        }))
-        return 1;
+    QTest::qWait(300);
     const bool noStore = ApiKey::instance()->state() == ApiKey::State::NoSecretStore;
-    auto *flickable = view()
-                          ->findChild<QQuickItem *>(QStringLiteral("settingsScroll"))
-                          ->property("contentItem")
-                          .value<QQuickItem *>();
 
     for (const bool dark : {true, false}) {
-        window->setProperty("dark", dark);
-        for (const bool bottom : {false, true}) {
-            flickable->setProperty("contentY",
-                                   bottom ? flickable->property("contentHeight").toDouble() -
-                                                flickable->height()
-                                          : 0.0);
-            QTest::qWait(50);
-            const QString name = QStringLiteral("settings-%1%2%3.png")
-                                     .arg(dark ? u"dark" : u"light", bottom ? u"-bottom" : u"",
-                                          noStore ? u"-nostore" : u"");
-            window->grabWindow().save(out.filePath(name));
+        QList<QImage> shots;
+        int width = 0;
+        int height = 0;
+        for (QQuickWindow *window : windows) {
+            window->setProperty("dark", dark);
+            QTest::qWait(100);
+            shots.append(window->grabWindow());
+            width += shots.last().width() + 8;
+            height = std::max(height, shots.last().height());
         }
+        QImage sheet(width, height, QImage::Format_RGB32);
+        sheet.fill(Qt::gray);
+        QPainter painter(&sheet);
+        int x = 0;
+        for (const QImage &shot : shots) {
+            painter.drawImage(x, 0, shot);
+            x += shot.width() + 8;
+        }
+        painter.end();
+        sheet.save(out.filePath(QStringLiteral("windows-%1-%2%3.png")
+                                    .arg(dark ? u"dark" : u"light")
+                                    .arg(qRound(fontScale * 100))
+                                    .arg(noStore ? u"-nostore" : u"")));
     }
     return 0;
 }

@@ -1,13 +1,17 @@
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
+#include "preferences.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,6 +52,54 @@ class TestAppWindows : public QObject {
         session->setAutosaveDelay(10);
         session->document()->setMessages(u"User: worth keeping"_qs);
         return session;
+    }
+
+    static QQuickWindow *windowTitled(const QString &title)
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->title() == title && window->isVisible())
+                return qobject_cast<QQuickWindow *>(window);
+        }
+        return nullptr;
+    }
+    static QQuickWindow *showActive(QQuickWindow *window)
+    {
+        window->requestActivate();
+        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+    }
+    QQuickWindow *showToolWindow(const QString &title)
+    {
+        if (title == u"Bots")
+            m_app->showBotsWindow();
+        else
+            m_app->showSettingsWindow();
+        QQuickWindow *window = windowTitled(title);
+        return window && QTest::qWaitForWindowExposed(window) ? showActive(window) : nullptr;
+    }
+    // Runs a line of QML script in the window's scope.
+    static QVariant evaluate(QObject *scope, const QString &script)
+    {
+        QQmlExpression expression(qmlContext(scope), scope, script);
+        return expression.evaluate();
+    }
+    // Each menu item's text and the shortcut drawn beside it, over all menus of the bar.
+    static QMap<QString, QString> shownShortcuts(QQuickWindow *window)
+    {
+        QMap<QString, QString> shown;
+        const int menus = evaluate(window, u"menuBar.count"_qs).toInt();
+        for (int m = 0; m < menus; ++m) {
+            const QString menu = u"menuBar.menuAt(%1)"_qs.arg(m);
+            const int items = evaluate(window, menu + u".count"_qs).toInt();
+            for (int i = 0; i < items; ++i) {
+                auto *item = evaluate(window, menu + u".itemAt(%1)"_qs.arg(i)).value<QObject *>();
+                auto *label = item ? item->findChild<QQuickItem *>(u"shortcutLabel"_qs) : nullptr;
+                // Closed menus draw nothing, so the label's text is what it would show.
+                const QString keys = label ? label->property("text").toString() : QString();
+                if (!keys.isEmpty())
+                    shown.insert(item->property("text").toString(), keys);
+            }
+        }
+        return shown;
     }
 
 private slots:
@@ -233,6 +285,183 @@ private slots:
         }
         QCOMPARE(titles.count(u"Bots"_qs), 1);
         QCOMPARE(titles.count(u"Settings"_qs), 1);
+    }
+
+    // The app's commands reach it from the bots and settings windows too, with no
+    // conversation window open.
+    void commandsWorkFromEveryWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QString>("effect");
+        for (const QString window : {u"Bots"_qs, u"Settings"_qs}) {
+            const QByteArray name = window.toLatin1();
+            QTest::addRow("%s: new", name.data()) << window << (Qt::CTRL | Qt::Key_N) << u"new"_qs;
+            QTest::addRow("%s: open", name.data())
+                << window << (Qt::CTRL | Qt::Key_O) << u"open"_qs;
+            QTest::addRow("%s: zoom in", name.data())
+                << window << (Qt::CTRL | Qt::Key_Equal) << u"zoom 16"_qs;
+            QTest::addRow("%s: zoom out", name.data())
+                << window << (Qt::CTRL | Qt::Key_Minus) << u"zoom 14"_qs;
+            QTest::addRow("%s: reset zoom", name.data())
+                << window << (Qt::CTRL | Qt::Key_0) << u"zoom 15"_qs;
+            QTest::addRow("%s: close", name.data())
+                << window << (Qt::CTRL | Qt::Key_W) << u"closed"_qs;
+        }
+        QTest::addRow("Bots: settings")
+            << u"Bots"_qs << (Qt::CTRL | Qt::Key_Comma) << u"shows Settings"_qs;
+        QTest::addRow("Settings: manage bots")
+            << u"Settings"_qs << (Qt::CTRL | Qt::Key_B) << u"shows Bots"_qs;
+    }
+    void commandsWorkFromEveryWindow()
+    {
+        QFETCH(QString, window);
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QString, effect);
+        Preferences *preferences = Preferences::instance();
+        // Reset Zoom has something to reset.
+        preferences->setFontSize(effect == u"zoom 15" ? 18 : 15);
+        const auto restore = qScopeGuard([&] {
+            preferences->setFontSize(Preferences::defaultFontSize);
+            for (const QString title : {u"Bots"_qs, u"Settings"_qs}) {
+                if (QQuickWindow *shown = windowTitled(title))
+                    shown->close();
+            }
+        });
+        QQuickWindow *front = showToolWindow(window);
+        QVERIFY(front);
+
+        QTest::keyClick(front, keys.key(), keys.keyboardModifiers());
+        if (effect == u"new") {
+            QCOMPARE(m_app->sessions().size(), 1);
+        } else if (effect == u"open") {
+            auto *dialog = front->findChild<QObject *>(u"openDialog"_qs);
+            QVERIFY(dialog);
+            QTRY_VERIFY(dialog->property("visible").toBool());
+            QMetaObject::invokeMethod(dialog, "reject");
+        } else if (effect.startsWith(u"zoom ")) {
+            QCOMPARE(preferences->fontSize(), effect.mid(5).toDouble());
+        } else if (effect == u"closed") {
+            QTRY_VERIFY(!front->isVisible());
+        } else {
+            QTRY_VERIFY(windowTitled(effect.mid(6)));
+        }
+    }
+
+    void menusShowTheirShortcuts()
+    {
+        const auto text = [](QKeySequence::StandardKey key) {
+            return QKeySequence(key).toString(QKeySequence::NativeText);
+        };
+        QMap<QString, QString> common{
+            {u"&New"_qs, text(QKeySequence::New)}, {u"&Open..."_qs, text(QKeySequence::Open)},
+            {u"&Close"_qs, u"Ctrl+W"_qs},          {u"Se&ttings..."_qs, u"Ctrl+,"_qs},
+            {u"&Quit"_qs, u"Ctrl+Q"_qs},           {u"Zoom &In"_qs, u"Ctrl++"_qs},
+            {u"Zoom &Out"_qs, u"Ctrl+-"_qs},       {u"&Reset Zoom"_qs, u"Ctrl+0"_qs},
+            {u"Manage Bots..."_qs, u"Ctrl+B"_qs}};
+
+        QMap<QString, QString> bots = common;
+        bots.insert(u"&Undo Delete"_qs, text(QKeySequence::Undo));
+        QQuickWindow *botsWindow = showToolWindow(u"Bots"_qs);
+        QVERIFY(botsWindow);
+        QCOMPARE(shownShortcuts(botsWindow), bots);
+        botsWindow->close();
+
+        m_app->newDocument();
+        QMap<QString, QString> conversation = common;
+        conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
+        conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
+        QCOMPARE(shownShortcuts(m_app->windowOf(m_app->sessions().first())), conversation);
+    }
+
+    // Ctrl+Z in the bots window brings a deleted bot back.
+    void undoDeleteInTheBotsWindow()
+    {
+        QQuickWindow *window = showToolWindow(u"Bots"_qs);
+        QVERIFY(window);
+        auto *view = window->property("view").value<QQuickItem *>();
+        auto *controller = view->property("controller").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(controller, "addBot"));
+        const QString added = controller->property("selectedBotId").toString();
+        QVERIFY(QMetaObject::invokeMethod(controller, "deleteBot", Q_ARG(QString, added)));
+        QVERIFY(controller->property("selectedBotId").toString() != added);
+        QVERIFY(controller->property("canUndoDelete").toBool());
+
+        view->property("list").value<QQuickItem *>()->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(controller->property("selectedBotId").toString(), added);
+        QVERIFY(!controller->property("canUndoDelete").toBool());
+        QVERIFY(QMetaObject::invokeMethod(controller, "deleteBot", Q_ARG(QString, added)));
+        window->close();
+    }
+
+    // A menu opened with the mouse and closed with Escape leaves its title plain
+    // and the keyboard where it was.
+    void escapeLetsGoOfTheMenuBar()
+    {
+        QQuickWindow *window = showToolWindow(u"Bots"_qs);
+        QVERIFY(window);
+        auto *list =
+            window->property("view").value<QQuickItem *>()->property("list").value<QQuickItem *>();
+        list->forceActiveFocus();
+        auto *title = evaluate(window, u"menuBar.itemAt(0)"_qs).value<QQuickItem *>();
+        QVERIFY(title);
+        const QPoint centre =
+            title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+        // Over the title first, as a pointer gets there.
+        QTest::mouseMove(window, centre - QPoint(0, 2));
+        QTest::mouseMove(window, centre);
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).visible"_qs).toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).visible"_qs).toBool());
+        QTest::mouseMove(window, QPoint(window->width() / 2, window->height() / 2));
+        QTRY_VERIFY(!title->property("highlighted").toBool());
+        QTRY_VERIFY(list->hasActiveFocus());
+        window->close();
+    }
+
+    // The bots window at its default size and at a large desktop font: the
+    // editor's buttons on screen whole, without scrolling.
+    void botsWindowShowsTheEditorWhole_data()
+    {
+        QTest::addColumn<double>("fontScale");
+        QTest::addRow("desktop font at 100 percent") << 1.0;
+        QTest::addRow("desktop font at 160 percent") << 1.6;
+    }
+    void botsWindowShowsTheEditorWhole()
+    {
+        QFETCH(double, fontScale);
+        const QFont desktopFont = QGuiApplication::font();
+        QFont font = desktopFont;
+        font.setPointSizeF(desktopFont.pointSizeF() * fontScale);
+        QGuiApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(desktopFont); });
+
+        QQuickWindow *window = showToolWindow(u"Bots"_qs);
+        QVERIFY(window);
+        QCOMPARE(window->size(), QSize(760, 520));
+        auto *view = window->property("view").value<QQuickItem *>();
+        QVERIFY(view);
+        QTRY_VERIFY(view->findChild<QQuickItem *>(u"deleteButton"_qs));
+        const QRectF shown(QPointF(), window->size());
+        for (const QString &name :
+             {u"addBotButton"_qs, u"nameField"_qs, u"modelRow"_qs, u"systemPromptArea"_qs,
+              u"duplicateButton"_qs, u"exportButton"_qs, u"deleteButton"_qs}) {
+            auto *control = view->findChild<QQuickItem *>(name);
+            QVERIFY2(control, qPrintable(name));
+            QRectF rect =
+                control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            // Clipped by every ancestor that clips, as the scroll area's viewport does.
+            QRectF visible = shown;
+            for (QQuickItem *up = control->parentItem(); up; up = up->parentItem()) {
+                if (up->clip())
+                    visible &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+            }
+            QVERIFY2(visible.contains(rect), qPrintable(name));
+            QVERIFY2(control->implicitWidth() <= control->width() + 0.5, qPrintable(name));
+        }
+        window->close();
     }
 
     void botsMenuListsTheSavedLibrary()

@@ -12,6 +12,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -143,8 +144,10 @@ private slots:
     {
         QVERIFY(showAndLoad(*m_app));
         QQuickWindow *window = settingsWindow();
-        QCOMPARE(window->minimumSize(), QSize(400, 360));
-        QCOMPARE(window->maximumSize(), QSize(400, 360));
+        // A fixed size, at least the one it was designed for.
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->minimumWidth() >= 400 && window->minimumHeight() >= 360);
+        QTRY_VERIFY(item("apiKeyField")->hasActiveFocus());
         QCOMPARE(window->property("dark").toBool(), SystemAppearance::instance()->dark());
         QCOMPARE(item("fontPicker")->property("currentText").toString(), u"System"_qs);
         QCOMPARE(item("themePicker")->property("currentText").toString(), u"Dark"_qs);
@@ -307,6 +310,59 @@ private slots:
         QVERIFY(segment->property("checked").toBool());
         // The window keeps the desktop's scheme whatever the theme preference says.
         QCOMPARE(settingsWindow()->property("dark").toBool(), windowDark);
+    }
+
+    // Every control on screen whole, without scrolling, at the desktop's usual
+    // font and at a large one.
+    void everyControlShowsWhole_data()
+    {
+        QTest::addColumn<double>("fontScale");
+        QTest::addRow("desktop font at 100 percent") << 1.0;
+        QTest::addRow("desktop font at 160 percent") << 1.6;
+    }
+    void everyControlShowsWhole()
+    {
+        QFETCH(double, fontScale);
+        const QFont desktopFont = QGuiApplication::font();
+        QFont font = desktopFont;
+        font.setPointSizeF(desktopFont.pointSizeF() * fontScale);
+        QGuiApplication::setFont(font);
+        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(desktopFont); });
+
+        QVERIFY(showAndLoad(*m_app));
+        QQuickWindow *window = settingsWindow();
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QTRY_COMPARE(window->size(), window->minimumSize());
+        const QRectF visible = view()
+                                   ->mapRectToScene(QRectF(0, 0, view()->width(), view()->height()))
+                                   .intersected(QRectF(QPointF(), window->size()));
+        QQuickItem *scroll = item("settingsScroll");
+        const QRectF scrolled =
+            scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
+        for (const char *name : {"apiKeyField", "keyPageLink", "fontPicker", "themePicker",
+                                 "zoomLabel", "zoomSlider", "doneButton"}) {
+            QQuickItem *control = item(name);
+            QVERIFY2(control && control->isVisible(), name);
+            const QRectF rect =
+                control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(visible.contains(rect), name);
+            if (name != std::string_view("doneButton"))
+                QVERIFY2(scrolled.contains(rect), name);
+            // Its content fits it: nothing drawn past its edges or elided.
+            QVERIFY2(control->implicitWidth() <= control->width() + 0.5, name);
+            QVERIFY2(control->implicitHeight() <= control->height() + 0.5, name);
+        }
+        for (const char *picker : {"fontPicker", "themePicker"}) {
+            for (QQuickItem *segment : item(picker)->childItems()) {
+                if (segment->objectName().isEmpty())
+                    continue;
+                QVERIFY2(segment->property("implicitContentWidth").toDouble() <=
+                             segment->property("availableWidth").toDouble() + 0.5,
+                         qPrintable(segment->objectName()));
+            }
+        }
+        window->close();
+        QTRY_VERIFY(!view());
     }
 
     void noSecretStoreShowsWhyTheKeyIsNotKept()

@@ -223,6 +223,69 @@ private slots:
         m_library->removeRow(0);
         QVERIFY(!m_view->hasSelection());
     }
+
+    // Another process writes the same store: the view follows, and the selection
+    // stays on its bot while that bot exists.
+    void followsTheStoreWhenAnotherProcessWritesIt()
+    {
+        openLibrary({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs});
+        m_view->setSelectedBotId(idOf(u"Beta"_qs));
+        const QString betaId = m_view->selectedBotId();
+
+        // A second process's view of the same file.
+        BotStore other(m_store->path());
+        QList<Bot> stored = other.fetchAll().value();
+        Bot &beta = stored[1];
+        beta.name = u"Zulu"_qs;
+        QList<Bot> changed{beta, Bot::make(u"Aaron"_qs, u"m"_qs, QString())};
+        QVERIFY(other.save(changed, {}));
+        QTRY_COMPARE(names(), (QStringList{u"Aaron"_qs, u"Alpha"_qs, u"Gamma"_qs, u"Zulu"_qs}));
+        QCOMPARE(m_view->selectedBotId(), betaId);
+        QCOMPARE(m_view->selectedRow(), 3);
+
+        // The selected bot deleted there, another added: same count, new selection.
+        QList<Bot> added{Bot::make(u"Bob"_qs, u"m"_qs, QString())};
+        QVERIFY(other.save(added, {changed.at(0).storeId}));
+        QTRY_COMPARE(names(), (QStringList{u"Aaron"_qs, u"Alpha"_qs, u"Bob"_qs, u"Gamma"_qs}));
+        QCOMPARE(selectedName(), u"Aaron"_qs);
+    }
+
+    // Deleting has no confirmation, so it can be taken back: the bots return
+    // whole, under their own ids, and are selected again.
+    void undoBringsBackTheLastDeletion()
+    {
+        openLibrary({u"Alpha"_qs, u"Beta"_qs, u"Gamma"_qs, u"Delta"_qs});
+        const QList<Bot> before = m_library->bots();
+        QSignalSpy undoable(m_view.get(), &BotsViewController::canUndoDeleteChanged);
+        QVERIFY(!m_view->canUndoDelete());
+
+        m_view->deleteBot(idOf(u"Beta"_qs));
+        m_view->deleteListedBots({idOf(u"Gamma"_qs), idOf(u"Alpha"_qs)});
+        QCOMPARE(names(), QStringList{u"Delta"_qs});
+        QVERIFY(m_view->canUndoDelete());
+        QCOMPARE(undoable.count(), 1);
+
+        m_view->undoDelete();
+        QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"Delta"_qs, u"Gamma"_qs}));
+        QCOMPARE(selectedName(), u"Gamma"_qs);
+        m_view->undoDelete();
+        QCOMPARE(selectedName(), u"Beta"_qs);
+        QVERIFY(!m_view->canUndoDelete());
+        QCOMPARE(undoable.count(), 2);
+        m_view->undoDelete(); // nothing left: no change
+        QCOMPARE(m_library->bots().size(), before.size());
+
+        // Every field back, and stored so: another process sees them too.
+        QVERIFY(m_library->saveNow());
+        const QList<Bot> stored = m_store->fetchAll().value();
+        for (const Bot &bot : before) {
+            const auto back = std::find_if(stored.begin(), stored.end(),
+                                           [&](const Bot &s) { return s.id == bot.id; });
+            QVERIFY(back != stored.end());
+            QCOMPARE(back->snapshot(), bot.snapshot());
+        }
+        QCOMPARE(stored.size(), before.size());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBotsView)

@@ -90,6 +90,19 @@ class TestBotsWindow : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
 
+    // The names on the rows drawn as selected.
+    QStringList highlightedNames() const
+    {
+        QStringList result;
+        const auto contentItem = list()->property("contentItem").value<QQuickItem *>();
+        for (QQuickItem *item : contentItem->childItems()) {
+            if (item->objectName() == u"botRow" && item->isVisible() &&
+                item->property("selected").toBool())
+                result.append(item->property("name").toString());
+        }
+        return result;
+    }
+
     // The centre of the list's row at this position, in window coordinates.
     QPoint rowCentre(int row) const
     {
@@ -164,6 +177,28 @@ private slots:
         QTest::keyClick(m_window.get(), Qt::Key_Delete);
         QCOMPARE(names(), QStringList{u"Alpha"_qs});
         QCOMPARE(selectedName(), u"Alpha"_qs);
+    }
+
+    // A rename re-sorts the list under the highlight; Delete must still take the
+    // bot the editor shows, not the one that moved into its old row.
+    void deleteAfterARenameTakesTheRenamedBot()
+    {
+        showWindow({u"Minglet"_qs});
+        controller()->addBot();
+        auto *nameField = view()->findChild<QQuickItem *>(u"nameField"_qs);
+        QVERIFY(nameField);
+        nameField->forceActiveFocus();
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        for (const QChar c : u"Aardvark"_qs)
+            QTest::sendKeyEvent(QTest::Click, m_window.get(), Qt::Key_unknown, QString(c), {});
+        QCOMPARE(names(), (QStringList{u"Aardvark"_qs, u"Minglet"_qs}));
+
+        list()->forceActiveFocus();
+        QTRY_COMPARE(highlightedNames(), QStringList{u"Aardvark"_qs});
+        QTest::keyClick(m_window.get(), Qt::Key_Delete);
+        QCOMPARE(names(), QStringList{u"Minglet"_qs});
+        QCOMPARE(selectedName(), u"Minglet"_qs);
+        QTRY_COMPARE(highlightedNames(), QStringList{u"Minglet"_qs});
     }
 
     void addBotButtonAddsAndSelects()

@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.App
+
+// A menu item that shows its action's shortcut at the right, as desktop menus do.
+MenuItem {
+    id: item
+
+    readonly property string shortcutText: action ? ShortcutText.of(action.shortcut) : ""
+
+    rightPadding: padding + (shortcutText === "" ? 0 : shortcutLabel.implicitWidth + 32)
+
+    Label {
+        id: shortcutLabel
+        objectName: "shortcutLabel"
+        anchors.right: parent.right
+        anchors.rightMargin: item.padding + 4
+        anchors.verticalCenter: parent.verticalCenter
+        visible: item.shortcutText !== ""
+        text: item.shortcutText
+        color: item.highlighted ? item.palette.highlightedText : item.palette.placeholderText
+    }
+}

@@ -1,0 +1,11 @@
+import QtQuick
+import QtQuick.Dialogs
+import Confabo.App
+
+// File > Open for windows that are not conversations: opens each chosen file in a window of its own.
+FileDialog {
+    title: qsTr("Open Conversation")
+    fileMode: FileDialog.OpenFiles
+    nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
+    onAccepted: App.openFiles(selectedFiles.map(String)) // qmllint disable type
+}

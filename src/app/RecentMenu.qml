@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.App
+
+// File > Open Recent: the files opened last, newest first.
+Menu {
+    id: recentMenu
+
+    title: qsTr("Open &Recent")
+    enabled: App.recentFiles.length > 0
+    delegate: AppMenuItem {}
+
+    Instantiator {
+        model: App.recentFiles
+        delegate: MenuItem {
+            required property string modelData
+            text: modelData.substring(modelData.lastIndexOf("/") + 1)
+            onTriggered: App.openFiles([modelData])
+        }
+        onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
+        onObjectRemoved: (index, object) => recentMenu.removeItem(object)
+    }
+    MenuSeparator {}
+    Action { text: qsTr("&Clear Menu"); onTriggered: App.clearRecentFiles() }
+}
