@@ -12,6 +12,9 @@ MenuBar {
     required property DocumentSession session
     property var botItems: []
 
+    // Screen readers read titles and entries without their mnemonic markers.
+    delegate: MenuBarItem { Accessible.name: text.replace(/&(.)/g, "$1") }
+
     signal saveAsRequested()
     signal openRequested()
     signal closeRequested()
@@ -27,11 +30,13 @@ MenuBar {
     // qmllint disable unqualified
     Menu {
         title: qsTr("&File")
+        delegate: MenuItem { Accessible.name: text.replace(/&(.)/g, "$1") }
         Action { text: qsTr("&New"); shortcut: StandardKey.New; onTriggered: App.newDocument() }
         Action { text: qsTr("&Open..."); shortcut: StandardKey.Open; onTriggered: root.openRequested() }
         Menu {
             id: recentMenu
             title: qsTr("Open &Recent")
+            delegate: MenuItem { Accessible.name: text.replace(/&(.)/g, "$1") }
             enabled: App.recentFiles.length > 0
             Instantiator {
                 model: App.recentFiles
@@ -64,6 +69,7 @@ MenuBar {
 
     Menu {
         title: qsTr("&Edit")
+        delegate: MenuItem { Accessible.name: text.replace(/&(.)/g, "$1") }
         Action { text: qsTr("&Undo"); onTriggered: root.edit("undo") }
         Action { text: qsTr("&Redo"); onTriggered: root.edit("redo") }
         MenuSeparator {}
@@ -75,6 +81,7 @@ MenuBar {
 
     Menu {
         title: qsTr("&View")
+        delegate: MenuItem { Accessible.name: text.replace(/&(.)/g, "$1") }
         Action { text: qsTr("Zoom &In"); shortcut: "Ctrl++"; onTriggered: Preferences.zoomIn() }
         Action { text: qsTr("Zoom &Out"); shortcut: "Ctrl+-"; onTriggered: Preferences.zoomOut() }
     }
@@ -82,6 +89,7 @@ MenuBar {
     Menu {
         id: botsMenu
         title: qsTr("&Bots")
+        delegate: MenuItem { Accessible.name: text.replace(/&(.)/g, "$1") }
         // Built afresh each time it opens, from the library as saved.
         onAboutToShow: root.botItems = App.libraryBotsForMenu()
         Instantiator {
