@@ -87,6 +87,13 @@ def exempt(node, role):
         parent.getRole() == pyatspi.ROLE_COMBO_BOX and bool(parent.name)
 
 
+def descendants(node):
+    for child in node:
+        if child is not None:
+            yield child
+            yield from descendants(child)
+
+
 def walk(node, path, faults):
     try:
         role = node.getRole()
@@ -121,7 +128,11 @@ def main():
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1")
     env.pop("WAYLAND_DISPLAY", None)
-    app_process = subprocess.Popen([binary, "--new-window"], env=env)
+    # A conversation with a message of each role, so that its rows are walked too.
+    conversation = os.path.join(os.environ.get("HOME", "/tmp"), "roles.confabo")
+    with open(conversation, "w", encoding="utf-8") as out:
+        out.write("User: Hello there\n\nAssistant: Hi, how can I help?\n\nError: API error: 429")
+    app_process = subprocess.Popen([binary, conversation], env=env)
     try:
         app = wait_for("Confabo on the accessibility bus", application)
         wait_for("the conversation window", lambda: frames(app))
@@ -141,6 +152,11 @@ def main():
             names.append(frame.name)
             walk(frame, "", faults)
         print("windows:", ", ".join(names))
+        rows = [node.name for frame in frames(app) for node in descendants(frame)
+                if node.getRole() == pyatspi.ROLE_LIST_ITEM]
+        for row in ("User: Hello there", "Assistant: Hi, how can I help?", "Error: API error: 429"):
+            if row not in rows:
+                faults.append(f"no message row '{row}' among {rows}")
         if len(frames(app)) < 3:
             faults.append("fewer than three windows")
         for fault in faults:

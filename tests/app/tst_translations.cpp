@@ -100,21 +100,26 @@ private slots:
         QTest::addColumn<QStringList>("german");
         QTest::addColumn<QStringList>("english");
         QTest::addRow("conversation menus")
-            << u"conversation"_qs
-            << QStringList{u"&Datei"_qs, u"&Bearbeiten"_qs, u"&Ansicht"_qs, u"B&ots"_qs,
-                           u"&Neu"_qs, u"&Einstellungen …"_qs, u"&Beenden"_qs,
-                           u"Bots verwalten …"_qs}
+            << u"conversation"_qs << QStringList{u"&Datei"_qs,   u"&Bearbeiten"_qs,
+                                                 u"&Ansicht"_qs, u"B&ots"_qs,
+                                                 u"&Neu"_qs,     u"&Einstellungen …"_qs,
+                                                 u"&Beenden"_qs, u"Bots verwalten …"_qs}
             << QStringList{u"&File"_qs, u"&Edit"_qs, u"&Quit"_qs, u"Manage Bots..."_qs};
         QTest::addRow("conversation field and buttons")
             << u"conversation"_qs
             << QStringList{u"Nachricht …"_qs, u"Senden"_qs, u"Einstellungen"_qs}
             << QStringList{u"Message..."_qs, u"Send"_qs, u"Settings"_qs};
-        QTest::addRow("settings")
-            << u"settings"_qs
-            << QStringList{u"Einstellungen"_qs, u"OpenRouter-API-Schlüssel"_qs,
-                           u"Erscheinungsbild"_qs, u"Schrift"_qs, u"Farbschema"_qs,
-                           u"Dunkel"_qs, u"Hell"_qs, u"Fertig"_qs}
-            << QStringList{u"Settings"_qs, u"Appearance"_qs, u"Theme"_qs, u"Done"_qs};
+        QTest::addRow("settings") << u"settings"_qs
+                                  << QStringList{u"Einstellungen"_qs,
+                                                 u"OpenRouter-API-Schlüssel"_qs,
+                                                 u"Erscheinungsbild"_qs,
+                                                 u"Schrift"_qs,
+                                                 u"Farbschema"_qs,
+                                                 u"Dunkel"_qs,
+                                                 u"Hell"_qs,
+                                                 u"Fertig"_qs}
+                                  << QStringList{u"Settings"_qs, u"Appearance"_qs, u"Theme"_qs,
+                                                 u"Done"_qs};
         QTest::addRow("bots") << u"bots"_qs
                               << QStringList{u"Bot hinzufügen"_qs, u"Kein Bot ausgewählt"_qs}
                               << QStringList{u"Add Bot"_qs, u"No Bot Selected"_qs};
