@@ -8,6 +8,8 @@ MenuItem {
 
     readonly property string shortcutText: action ? ShortcutText.of(action.shortcut) : ""
 
+    // Screen readers read entries without their mnemonic markers.
+    Accessible.name: text.replace(/&(.)/g, "$1")
     rightPadding: padding + (shortcutText === "" ? 0 : shortcutLabel.implicitWidth + 32)
 
     Label {

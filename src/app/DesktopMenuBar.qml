@@ -6,6 +6,9 @@ import QtQuick.Controls
 MenuBar {
     id: bar
 
+    // Screen readers read titles without their mnemonic markers.
+    delegate: MenuBarItem { Accessible.name: text.replace(/&(.)/g, "$1") }
+
     // The item that had the keyboard before a menu took it.
     property Item focusBefore: null
 

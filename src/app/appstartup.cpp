@@ -1,3 +1,4 @@
+#include "apptranslator.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "commandline.h"
@@ -46,6 +47,7 @@ int ConfaboApp::run(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.confabo.Confabo"));
     RenderBackend::choose();
     QGuiApplication app(argc, argv);
+    AppTranslator::install();
     // The app decides when to end: a quit may wait for a reply, and the bots and
     // settings windows count as windows too.
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -36,6 +36,7 @@ ScrollView {
         bottomPadding: padding
         wrapMode: TextEdit.Wrap
         placeholderText: qsTr("Message...")
+        Accessible.name: qsTr("Message")
         placeholderTextColor: Theme.tertiary
         color: Theme.primary
         selectionColor: Theme.accent

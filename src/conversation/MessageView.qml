@@ -12,6 +12,7 @@ Rectangle {
 
     required property string role
     required property string richText // the model's rendered body
+    required property string content // the plain text, for screen readers
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
@@ -26,6 +27,8 @@ Rectangle {
 
     implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
     implicitHeight: body.y + body.height + topInset
+    Accessible.role: Accessible.ListItem
+    Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
 
     Item {
@@ -49,7 +52,9 @@ Rectangle {
             id: roleLabel
             x: symbol.width + 6 * root.uiScale
             anchors.verticalCenter: parent.verticalCenter
-            text: root.role
+            // Only the label is translated; the transcript keeps the English prefix.
+            text: root.isError ? qsTr("Error") : root.isUser ? qsTr("User")
+                : root.role === "Assistant" ? qsTr("Assistant") : root.role
             textFormat: Text.PlainText
             font.pixelSize: Math.round(12 * root.uiScale)
             font.weight: Font.DemiBold

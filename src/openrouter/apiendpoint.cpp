@@ -1,5 +1,6 @@
 #include "apiendpoint.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 
 namespace ApiEndpoint {
@@ -17,7 +18,8 @@ bool isLoopbackHost(const QString &host)
 ChatError refused(const QString &baseURL, const QString &why)
 {
     return ChatError::apiError(
-        QStringLiteral("the OpenRouter base URL \"%1\" is refused: %2").arg(baseURL, why));
+        QCoreApplication::translate("ApiEndpoint", "the OpenRouter base URL \"%1\" is refused: %2")
+            .arg(baseURL, why));
 }
 
 } // namespace
@@ -26,18 +28,23 @@ ChatResult<QUrl> resolve(const QString &baseURL, QStringView path)
 {
     QUrl url(baseURL.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
-        return refused(baseURL, QStringLiteral("it is not an absolute http or https URL"));
+        return refused(baseURL, QCoreApplication::translate(
+                                    "ApiEndpoint", "it is not an absolute http or https URL"));
     if (url.hasQuery() || url.hasFragment())
-        return refused(baseURL, QStringLiteral("it must not have a query or a fragment"));
+        return refused(baseURL, QCoreApplication::translate(
+                                    "ApiEndpoint", "it must not have a query or a fragment"));
 
     const QString scheme = url.scheme().toLower();
     if (scheme == u"http") {
         if (!isLoopbackHost(url.host()))
-            return refused(baseURL, QStringLiteral("the API key is only sent over https, or over "
-                                                   "http to this computer (127.0.0.1, ::1, "
-                                                   "localhost)"));
+            return refused(
+                baseURL, QCoreApplication::translate("ApiEndpoint",
+                                                     "the API key is only sent over https, or over "
+                                                     "http to this computer (127.0.0.1, ::1, "
+                                                     "localhost)"));
     } else if (scheme != u"https") {
-        return refused(baseURL, QStringLiteral("only https URLs are accepted"));
+        return refused(baseURL,
+                       QCoreApplication::translate("ApiEndpoint", "only https URLs are accepted"));
     }
 
     QString basePath = url.path();

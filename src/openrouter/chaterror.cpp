@@ -1,4 +1,5 @@
 #include "chaterror.h"
+#include <QCoreApplication>
 
 namespace {
 
@@ -70,16 +71,16 @@ QString ChatError::errorDescription() const
 {
     switch (m_kind) {
     case Kind::apiError:
-        return QStringLiteral("API error: ") + m_detail;
+        return QCoreApplication::translate("ChatError", "API error: %1").arg(m_detail);
     case Kind::providerError:
-        return QStringLiteral("Provider error: ") + m_detail;
+        return QCoreApplication::translate("ChatError", "Provider error: %1").arg(m_detail);
     case Kind::allProvidersFailed:
-        return QStringLiteral("All providers failed (") + m_providers.join(QStringLiteral(", ")) +
-               QStringLiteral("). Last error: ") + m_detail;
+        return QCoreApplication::translate("ChatError", "All providers failed (%1). Last error: %2")
+            .arg(m_providers.join(QStringLiteral(", ")), m_detail);
     case Kind::emptyResponse:
-        return QStringLiteral("Empty response from API");
+        return QCoreApplication::translate("ChatError", "Empty response from API");
     case Kind::missingAPIKey:
-        return QStringLiteral("Set your API key in Settings");
+        return QCoreApplication::translate("ChatError", "Set your API key in Settings");
     }
     Q_UNREACHABLE();
 }

@@ -4,6 +4,7 @@
 #include "pendingcall.h"
 #include "utf8text.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -25,8 +26,8 @@ public:
     void performRequest(qsizetype index)
     {
         if (abandoned() || !m_network)
-            return finishLater(
-                ChatFailure::transport(QStringLiteral("Network error: the request was cancelled")));
+            return finishLater(ChatFailure::transport(QCoreApplication::translate(
+                "ChatService", "Network error: the request was cancelled")));
         const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
         if (!url.ok())
             return finishLater(url.failure());
@@ -54,7 +55,8 @@ private:
             return finish(outcome.failure());
         const HttpResponse &response = outcome.value();
         if (!response.status)
-            return finish(ChatError::apiError(QStringLiteral("Invalid response")));
+            return finish(ChatError::apiError(
+                QCoreApplication::translate("ChatService", "Invalid response")));
 
         const int status = *response.status;
         if (status == 403 || status == 502 || status == 503) {

@@ -110,7 +110,9 @@ private:
     ChatFailure dropped() const
     {
         return ChatFailure::transport(
-            QStringLiteral("Network error: the request to %1 was dropped").arg(m_origin.host()));
+            QCoreApplication::translate("HttpExchange",
+                                        "Network error: the request to %1 was dropped")
+                .arg(m_origin.host()));
     }
 
     void finished(QNetworkReply &reply)
@@ -131,12 +133,15 @@ private:
     {
         if (!sameOrigin(m_origin, target))
             return finish(ChatError::apiError(
-                QStringLiteral("the server redirected to %1; the API key is only sent to the "
-                               "configured base URL")
+                QCoreApplication::translate("HttpExchange",
+                                            "the server redirected to %1; the API key is only sent "
+                                            "to the configured base URL")
                     .arg(target.toDisplayString())));
         if (++m_redirects > maximumRedirects)
             return finish(ChatFailure::transport(
-                QStringLiteral("Network error: too many redirects from %1").arg(m_origin.host())));
+                QCoreApplication::translate("HttpExchange",
+                                            "Network error: too many redirects from %1")
+                    .arg(m_origin.host())));
         m_outgoing.url = target;
         if (status != 307 && status != 308 && m_outgoing.method != "GET") {
             m_outgoing.method = "GET";
@@ -152,24 +157,27 @@ private:
         const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (m_deadlinePassed)
             return ChatFailure::transport(
-                QStringLiteral("Network error: no whole answer from %1 "
-                               "within %2")
+                QCoreApplication::translate("HttpExchange",
+                                            "Network error: no whole answer from %1 within %2")
                     .arg(m_origin.host(), durationText(m_outgoing.deadline)));
         if (error == QNetworkReply::OperationCanceledError)
             return ChatFailure::transport(
-                QStringLiteral("Network error: no answer from %1 within %2")
+                QCoreApplication::translate("HttpExchange",
+                                            "Network error: no answer from %1 within %2")
                     .arg(m_origin.host(), durationText(m_outgoing.timeout)));
         // Qt asks to send the body again after a connection that ended with no
         // HTTP answer (closed, reset, or bytes that are not HTTP); it cannot be.
         if (error == QNetworkReply::ContentReSendError)
             return ChatFailure::transport(
-                QStringLiteral("Network error: the connection to %1 ended without an HTTP "
-                               "answer; the request was not sent again, so it is not paid "
-                               "for twice")
+                QCoreApplication::translate("HttpExchange",
+                                            "Network error: the connection to %1 ended without an "
+                                            "HTTP answer; the request was not sent again, so it "
+                                            "is not paid for twice")
                     .arg(m_origin.host()));
         if (isTransportError(error) || (!status.isValid() && error != QNetworkReply::NoError))
-            return ChatFailure::transport(QStringLiteral("Network error talking to %1: %2")
-                                              .arg(m_origin.host(), reply.errorString()));
+            return ChatFailure::transport(
+                QCoreApplication::translate("HttpExchange", "Network error talking to %1: %2")
+                    .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
             return HttpResponse{std::nullopt, reply.readAll()};
         return HttpResponse{status.toInt(), reply.readAll()};

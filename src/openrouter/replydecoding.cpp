@@ -1,6 +1,7 @@
 #include "replydecoding.h"
 #include "httpexchange.h"
 #include "utf8text.h"
+#include <QCoreApplication>
 
 namespace ReplyDecoding {
 
@@ -133,17 +134,21 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
         if (message && message->is_string()) {
             const nlohmann::json *code = member(*error, JsonPath{nullptr, "code"});
             QString text =
-                QStringLiteral("The API answered with an error: ") + ReplyDecoding::text(*message);
+                QCoreApplication::translate("ReplyDecoding", "The API answered with an error: %1")
+                    .arg(ReplyDecoding::text(*message));
             if (code && (code->is_number() || code->is_string()))
-                text += QStringLiteral(" (code %1)")
+                text += QCoreApplication::translate("ReplyDecoding", " (code %1)")
                             .arg(code->is_string() ? ReplyDecoding::text(*code)
                                                    : QString::fromStdString(code->dump()));
             return ChatFailure::decoding(text);
         }
     }
-    QString text = QStringLiteral("Could not read the API's answer: ") + reason + u'.';
+    QString text =
+        QCoreApplication::translate("ReplyDecoding", "Could not read the API's answer: %1.")
+            .arg(reason);
     if (!body.isEmpty())
-        text += QStringLiteral(" The answer began: ") + excerpt(body);
+        text += QCoreApplication::translate("ReplyDecoding", " The answer began: %1")
+                    .arg(excerpt(body));
     return ChatFailure::decoding(text);
 }
 

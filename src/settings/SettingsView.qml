@@ -81,6 +81,9 @@ Item {
                     TextField {
                         id: keyField
                         objectName: "apiKeyField"
+                        Accessible.name: qsTr("OpenRouter API Key")
+                        // Qt 6.4 gives a password field no name over AT-SPI; the description is read instead.
+                        Accessible.description: qsTr("OpenRouter API Key")
                         Layout.fillWidth: true
                         echoMode: TextInput.Password
                         placeholderText: "sk-or-v1-..."

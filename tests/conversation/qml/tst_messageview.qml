@@ -37,7 +37,8 @@ Item {
 
         function makeRow(role, markdown) {
             return createTemporaryObject(rowComponent, top,
-                                         { role: role, richText: MessageText.render(markdown) })
+                                         { role: role, richText: MessageText.render(markdown),
+                                           content: markdown })
         }
 
         function plainBody(row) {

@@ -1,0 +1,168 @@
+#include "apptranslator.h"
+#include "botstore.h"
+#include "confaboapp.h"
+#include "documentsession.h"
+
+#include <QAccessible>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
+
+// The real windows on a German desktop: the language comes from the
+// environment, as a session sets it, and every window reads in German.
+class TestTranslations : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ConfaboApp> m_app;
+
+    // Every text a person reads or hears in a window: labels, buttons, menus and
+    // their entries, placeholders, accessible names and the window's title.
+    static QStringList textsOf(QQuickWindow *window)
+    {
+        QStringList texts{window->title()};
+        QSet<QObject *> seen;
+        collect(window->contentItem(), texts, seen);
+        for (QObject *object : window->findChildren<QObject *>())
+            collect(object, texts, seen);
+        return texts;
+    }
+    // Items made by a Repeater are the item's children but not the object's.
+    static void collect(QObject *object, QStringList &texts, QSet<QObject *> &seen)
+    {
+        if (!object || seen.contains(object))
+            return;
+        seen.insert(object);
+        for (const char *property : {"text", "title", "placeholderText"}) {
+            const QVariant value = object->property(property);
+            if (value.typeId() == QMetaType::QString && !value.toString().isEmpty())
+                texts << value.toString();
+        }
+        if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(object)) {
+            if (const QString name = accessible->text(QAccessible::Name); !name.isEmpty())
+                texts << name;
+        }
+        for (QObject *child : object->children())
+            collect(child, texts, seen);
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                collect(child, texts, seen);
+        }
+    }
+    static QQuickWindow *windowTitled(const QString &title)
+    {
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->title() == title)
+                return qobject_cast<QQuickWindow *>(window);
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
+        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+        QVERIFY(!BotStore::shared().open());
+        BotStore::shared().seedIfEmpty();
+        QCOMPARE(AppTranslator::install(), u"de"_qs);
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(u"qrc:/"_qs);
+        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+    }
+
+    void cleanupTestCase()
+    {
+        for (DocumentSession *session : m_app->sessions())
+            session->discard();
+        m_app.reset();
+        m_engine.reset();
+    }
+
+    void windowsReadInGerman_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("german");
+        QTest::addColumn<QStringList>("english");
+        QTest::addRow("conversation menus")
+            << u"conversation"_qs << QStringList{u"&Datei"_qs,   u"&Bearbeiten"_qs,
+                                                 u"&Ansicht"_qs, u"B&ots"_qs,
+                                                 u"&Neu"_qs,     u"&Einstellungen …"_qs,
+                                                 u"&Beenden"_qs, u"Bots verwalten …"_qs}
+            << QStringList{u"&File"_qs, u"&Edit"_qs, u"&Quit"_qs, u"Manage Bots..."_qs};
+        QTest::addRow("conversation field and buttons")
+            << u"conversation"_qs
+            << QStringList{u"Nachricht …"_qs, u"Senden"_qs, u"Einstellungen"_qs}
+            << QStringList{u"Message..."_qs, u"Send"_qs, u"Settings"_qs};
+        QTest::addRow("settings") << u"settings"_qs
+                                  << QStringList{u"Einstellungen"_qs,
+                                                 u"OpenRouter-API-Schlüssel"_qs,
+                                                 u"Erscheinungsbild"_qs,
+                                                 u"Schrift"_qs,
+                                                 u"Farbschema"_qs,
+                                                 u"Dunkel"_qs,
+                                                 u"Hell"_qs,
+                                                 u"Fertig"_qs}
+                                  << QStringList{u"Settings"_qs, u"Appearance"_qs, u"Theme"_qs,
+                                                 u"Done"_qs};
+        QTest::addRow("bots") << u"bots"_qs
+                              << QStringList{u"Bot hinzufügen"_qs, u"Kein Bot ausgewählt"_qs}
+                              << QStringList{u"Add Bot"_qs, u"No Bot Selected"_qs};
+    }
+    void windowsReadInGerman()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, german);
+        QFETCH(QStringList, english);
+
+        QQuickWindow *shown = nullptr;
+        if (window == u"conversation") {
+            if (m_app->sessions().isEmpty())
+                m_app->newDocument();
+            shown = m_app->windowOf(m_app->sessions().constFirst());
+        } else if (window == u"settings") {
+            m_app->showSettingsWindow();
+            shown = windowTitled(u"Einstellungen"_qs);
+        } else {
+            m_app->showBotsWindow();
+            shown = windowTitled(u"Bots"_qs);
+        }
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        const QStringList texts = textsOf(shown);
+        for (const QString &text : german)
+            QVERIFY2(texts.contains(text), qPrintable(text + u" not in "_qs + texts.join(u" | ")));
+        for (const QString &text : english)
+            QVERIFY2(!texts.contains(text), qPrintable(text + u" is still English"_qs));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // A German session, set before the application reads its locale.
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qputenv("LANG", "de_DE.UTF-8");
+    qputenv("LANGUAGE", "de");
+    QGuiApplication app(argc, argv);
+    TestTranslations test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_translations.moc"

@@ -1,0 +1,610 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>ApiEndpoint</name>
+    <message>
+        <source>the OpenRouter base URL &quot;%1&quot; is refused: %2</source>
+        <translation>Die OpenRouter-Basisadresse „%1“ wird abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>it is not an absolute http or https URL</source>
+        <translation>sie ist keine absolute http- oder https-Adresse</translation>
+    </message>
+    <message>
+        <source>it must not have a query or a fragment</source>
+        <translation>sie darf weder Abfrage noch Fragment enthalten</translation>
+    </message>
+    <message>
+        <source>the API key is only sent over https, or over http to this computer (127.0.0.1, ::1, localhost)</source>
+        <translation>der API-Schlüssel wird nur über https gesendet, oder über http an diesen Computer (127.0.0.1, ::1, localhost)</translation>
+    </message>
+    <message>
+        <source>only https URLs are accepted</source>
+        <translation>nur https-Adressen werden angenommen</translation>
+    </message>
+</context>
+<context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <source>&amp;New</source>
+        <translation>&amp;Neu</translation>
+    </message>
+    <message>
+        <source>&amp;Open...</source>
+        <translation>Ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <source>Open &amp;Recent</source>
+        <translation>&amp;Zuletzt geöffnet</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Menu</source>
+        <translation>Menü &amp;leeren</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>S&amp;chließen</translation>
+    </message>
+    <message>
+        <source>Se&amp;ttings...</source>
+        <translation>&amp;Einstellungen …</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>&amp;Ausschneiden</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>E&amp;infügen</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>Alles a&amp;uswählen</translation>
+    </message>
+    <message>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation>Ver&amp;größern</translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
+        <translation>Ver&amp;kleinern</translation>
+    </message>
+    <message>
+        <source>&amp;Bots</source>
+        <translation>B&amp;ots</translation>
+    </message>
+    <message>
+        <source>Manage Bots...</source>
+        <translation>Bots verwalten …</translation>
+    </message>
+</context>
+<context>
+    <name>BotDetailController</name>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>In die Zwischenablage kopiert</translation>
+    </message>
+    <message>
+        <source>Set API key in Settings</source>
+        <translation>API-Schlüssel in den Einstellungen festlegen</translation>
+    </message>
+</context>
+<context>
+    <name>BotDetailView</name>
+    <message>
+        <source>General</source>
+        <translation>Allgemein</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Model Info</source>
+        <translation>Modellinformationen</translation>
+    </message>
+    <message>
+        <source>Context</source>
+        <translation>Kontext</translation>
+    </message>
+    <message>
+        <source>Input price</source>
+        <translation>Eingabepreis</translation>
+    </message>
+    <message>
+        <source>%1 / 1M tokens</source>
+        <translation>%1 / 1 Mio. Token</translation>
+    </message>
+    <message>
+        <source>Output price</source>
+        <translation>Ausgabepreis</translation>
+    </message>
+    <message>
+        <source>System Prompt</source>
+        <translation>Systemanweisung</translation>
+    </message>
+    <message>
+        <source>Duplicate</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Export to Clipboard</source>
+        <translation>In die Zwischenablage exportieren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BotList</name>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+</context>
+<context>
+    <name>BotPicker</name>
+    <message>
+        <source>Bot</source>
+        <translation>Bot</translation>
+    </message>
+</context>
+<context>
+    <name>BotsView</name>
+    <message>
+        <source>Add Bot</source>
+        <translation>Bot hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>BotsViewController</name>
+    <message>
+        <source>New Bot</source>
+        <translation>Neuer Bot</translation>
+    </message>
+    <message>
+        <source>%1 Copy</source>
+        <translation>%1 Kopie</translation>
+    </message>
+</context>
+<context>
+    <name>BotsWindow</name>
+    <message>
+        <source>Bots</source>
+        <translation>Bots</translation>
+    </message>
+</context>
+<context>
+    <name>BottomBar</name>
+    <message>
+        <source>No API key set</source>
+        <translation>Kein API-Schlüssel festgelegt</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Senden</translation>
+    </message>
+</context>
+<context>
+    <name>ChatError</name>
+    <message>
+        <source>API error: %1</source>
+        <translation>API-Fehler: %1</translation>
+    </message>
+    <message>
+        <source>Provider error: %1</source>
+        <translation>Anbieterfehler: %1</translation>
+    </message>
+    <message>
+        <source>All providers failed (%1). Last error: %2</source>
+        <translation>Alle Anbieter sind gescheitert (%1). Letzter Fehler: %2</translation>
+    </message>
+    <message>
+        <source>Empty response from API</source>
+        <translation>Leere Antwort der API</translation>
+    </message>
+    <message>
+        <source>Set your API key in Settings</source>
+        <translation>Legen Sie Ihren API-Schlüssel in den Einstellungen fest</translation>
+    </message>
+</context>
+<context>
+    <name>ChatService</name>
+    <message>
+        <source>Network error: the request was cancelled</source>
+        <translation>Netzwerkfehler: Die Anfrage wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>Invalid response</source>
+        <translation>Ungültige Antwort</translation>
+    </message>
+</context>
+<context>
+    <name>ClosePrompt</name>
+    <message>
+        <source>Save changes to “%1”?</source>
+        <translation>Änderungen an „%1“ speichern?</translation>
+    </message>
+    <message>
+        <source>If you don’t save, this conversation will be lost.</source>
+        <translation>Wenn Sie nicht speichern, geht diese Unterhaltung verloren.</translation>
+    </message>
+    <message>
+        <source>Don&apos;t Save</source>
+        <translation>Nicht speichern</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>Chat with language models through OpenRouter.</source>
+        <translation>Mit Sprachmodellen über OpenRouter chatten.</translation>
+    </message>
+    <message>
+        <source>Show this help and exit.</source>
+        <translation>Diese Hilfe anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Show the version and exit.</source>
+        <translation>Die Version anzeigen und beenden.</translation>
+    </message>
+    <message>
+        <source>Open a new, untitled conversation window.</source>
+        <translation>Ein neues, unbenanntes Unterhaltungsfenster öffnen.</translation>
+    </message>
+    <message>
+        <source>Conversations to open (paths or file:// URLs).</source>
+        <translation>Zu öffnende Unterhaltungen (Pfade oder file://-Adressen).</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationWindow</name>
+    <message>
+        <source>Save Conversation</source>
+        <translation>Unterhaltung speichern</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Conversations (*.confabo)</source>
+        <translation>Unterhaltungen (*.confabo)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Open Conversation</source>
+        <translation>Unterhaltung öffnen</translation>
+    </message>
+    <message>
+        <source>Could Not Open</source>
+        <translation>Öffnen nicht möglich</translation>
+    </message>
+</context>
+<context>
+    <name>DocumentSession</name>
+    <message>
+        <source>Untitled</source>
+        <translation>Unbenannt</translation>
+    </message>
+    <message>
+        <source>Untitled %1</source>
+        <translation>Unbenannt %1</translation>
+    </message>
+    <message>
+        <source>An unsaved conversation from an earlier session couldn’t be recovered: %1 It was kept in “%2”.</source>
+        <translation>Eine nicht gespeicherte Unterhaltung aus einer früheren Sitzung konnte nicht wiederhergestellt werden: %1 Sie wurde in „%2“ aufbewahrt.</translation>
+    </message>
+</context>
+<context>
+    <name>EmptyState</name>
+    <message>
+        <source>Start a conversation</source>
+        <translation>Beginnen Sie eine Unterhaltung</translation>
+    </message>
+    <message>
+        <source>No bots configured</source>
+        <translation>Keine Bots eingerichtet</translation>
+    </message>
+</context>
+<context>
+    <name>HttpExchange</name>
+    <message>
+        <source>Network error: the request to %1 was dropped</source>
+        <translation>Netzwerkfehler: Die Anfrage an %1 wurde verworfen</translation>
+    </message>
+    <message>
+        <source>the server redirected to %1; the API key is only sent to the configured base URL</source>
+        <translation>Der Server hat auf %1 umgeleitet; der API-Schlüssel wird nur an die eingestellte Basisadresse gesendet</translation>
+    </message>
+    <message>
+        <source>Network error: too many redirects from %1</source>
+        <translation>Netzwerkfehler: Zu viele Umleitungen von %1</translation>
+    </message>
+    <message>
+        <source>Network error: no whole answer from %1 within %2</source>
+        <translation>Netzwerkfehler: Keine vollständige Antwort von %1 innerhalb von %2</translation>
+    </message>
+    <message>
+        <source>Network error: no answer from %1 within %2</source>
+        <translation>Netzwerkfehler: Keine Antwort von %1 innerhalb von %2</translation>
+    </message>
+    <message>
+        <source>Network error: the connection to %1 ended without an HTTP answer; the request was not sent again, so it is not paid for twice</source>
+        <translation>Netzwerkfehler: Die Verbindung zu %1 endete ohne HTTP-Antwort; die Anfrage wurde nicht erneut gesendet, damit sie nicht doppelt bezahlt wird</translation>
+    </message>
+    <message>
+        <source>Network error talking to %1: %2</source>
+        <translation>Netzwerkfehler bei der Verbindung mit %1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>KeyPageLink</name>
+    <message>
+        <source>Get your API key from OpenRouter</source>
+        <translation>API-Schlüssel bei OpenRouter holen</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingView</name>
+    <message>
+        <source>Thinking</source>
+        <translation>Denkt nach</translation>
+    </message>
+</context>
+<context>
+    <name>MessageField</name>
+    <message>
+        <source>Message...</source>
+        <translation>Nachricht …</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Nachricht</translation>
+    </message>
+</context>
+<context>
+    <name>MessageView</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
+    </message>
+</context>
+<context>
+    <name>ModelRow</name>
+    <message>
+        <source>Model</source>
+        <translation>Modell</translation>
+    </message>
+    <message>
+        <source>Loading models...</source>
+        <translation>Modelle werden geladen …</translation>
+    </message>
+</context>
+<context>
+    <name>NoBotSelected</name>
+    <message>
+        <source>No Bot Selected</source>
+        <translation>Kein Bot ausgewählt</translation>
+    </message>
+    <message>
+        <source>Select a bot or create a new one.</source>
+        <translation>Wählen Sie einen Bot aus oder erstellen Sie einen neuen.</translation>
+    </message>
+</context>
+<context>
+    <name>Preferences</name>
+    <message>
+        <source>Zoom: %1%</source>
+        <translation>Zoom: %1 %</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>The file “%1” couldn’t be opened because it isn’t in the correct format.</source>
+        <translation>Die Datei „%1“ konnte nicht geöffnet werden, da sie nicht das richtige Format hat.</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be opened: %2</source>
+        <translation>Die Datei „%1“ konnte nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>The file “%1” couldn’t be read: %2</source>
+        <translation>Die Datei „%1“ konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The document “%1” couldn’t be saved: %2</source>
+        <translation>Das Dokument „%1“ konnte nicht gespeichert werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyDecoding</name>
+    <message>
+        <source>The API answered with an error: %1</source>
+        <translation>Die API hat mit einem Fehler geantwortet: %1</translation>
+    </message>
+    <message>
+        <source> (code %1)</source>
+        <translation> (Code %1)</translation>
+    </message>
+    <message>
+        <source>Could not read the API&apos;s answer: %1.</source>
+        <translation>Die Antwort der API konnte nicht gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source> The answer began: %1</source>
+        <translation> Die Antwort begann mit: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyPrompt</name>
+    <message>
+        <source>“%1” is still waiting for a reply</source>
+        <translation>„%1“ wartet noch auf eine Antwort</translation>
+    </message>
+    <message>
+        <source>If you quit now, the reply will be lost. If you wait, Confabo saves it and then quits.</source>
+        <translation>Wenn Sie jetzt beenden, geht die Antwort verloren. Wenn Sie warten, speichert Confabo sie und beendet sich dann.</translation>
+    </message>
+    <message>
+        <source>If you close now, the reply will be lost. If you wait, Confabo saves it and then closes the window.</source>
+        <translation>Wenn Sie jetzt schließen, geht die Antwort verloren. Wenn Sie warten, speichert Confabo sie und schließt dann das Fenster.</translation>
+    </message>
+    <message>
+        <source>Quit Now</source>
+        <translation>Jetzt beenden</translation>
+    </message>
+    <message>
+        <source>Close Now</source>
+        <translation>Jetzt schließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Wait for Reply</source>
+        <translation>Auf Antwort warten</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>OpenRouter API Key</source>
+        <translation>OpenRouter-API-Schlüssel</translation>
+    </message>
+    <message>
+        <source>No secret store is running, so the key cannot be stored on this system. Start gnome-keyring or KWallet (a Secret Service provider), then open Settings again.</source>
+        <translation>Es läuft kein Schlüsselspeicher, daher kann der Schlüssel auf diesem System nicht gespeichert werden. Starten Sie gnome-keyring oder KWallet (einen Secret-Service-Anbieter) und öffnen Sie dann die Einstellungen erneut.</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>Erscheinungsbild</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>Schrift</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>System</translation>
+    </message>
+    <message>
+        <source>Serif</source>
+        <translation>Serifen</translation>
+    </message>
+    <message>
+        <source>Monospace</source>
+        <translation>Festbreite</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>Farbschema</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>Dunkel</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>Hell</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatisch</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsWindow</name>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+</context>
+</TS>
