@@ -19,4 +19,18 @@ ComboBox {
     font.pixelSize: 13 * Preferences.uiScale
     implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, 24 * Preferences.uiScale)
     onActivated: (index) => controller.chooseLibraryBot(index)
+
+    // The library has a role called "model", which hides the delegate's model
+    // object that the style's own delegate reads the text through.
+    delegate: ItemDelegate {
+        required property int index
+        required property string name
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: name
+        font: root.font
+        highlighted: root.highlightedIndex === index
+        hoverEnabled: root.hoverEnabled
+        Accessible.name: name
+    }
 }

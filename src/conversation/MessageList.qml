@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // The transcript's messages, built lazily, with the "Thinking" row at the end
 // while a reply is awaited. Scrolls to the end, animated, when the transcript
@@ -22,8 +23,115 @@ ListView {
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
+    // The message that holds the find bar's current match, and the text to mark in it.
+    property int foundMessage: -1
+    property int foundOccurrence: -1
+    property string foundText
+    // The message body that holds the last text selected with the mouse.
+    property TextEdit selectedBody: null
+    readonly property alias menu: menu
+
+    signal copyMessageRequested(int messageIndex)
+    signal copyConversationRequested()
+
     delegate: MessageView {
+        id: row
+        required property int messageIndex
+        readonly property bool found: messageIndex === root.foundMessage
+        property bool markedByFind: false
+        // Changes with each step of the find bar that lands on or leaves this message.
+        readonly property string findMark: found ? root.foundOccurrence + ":" + root.foundText : ""
+
         width: ListView.view.width
+
+        Rectangle {
+            anchors.fill: parent
+            visible: row.found
+            color: "transparent"
+            border.width: Math.max(1, Math.round(2 * row.uiScale))
+            border.color: Theme.accent
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (point) => root.openMenu(row, row.messageIndex, point.position)
+        }
+        // One selection in the transcript at a time, and the copy shortcut knows where it is.
+        Connections {
+            target: row.body
+            function onSelectedTextChanged() {
+                if (row.body.selectedText === "")
+                    return
+                if (root.selectedBody && root.selectedBody !== row.body)
+                    root.selectedBody.deselect()
+                root.selectedBody = row.body
+            }
+        }
+        onFindMarkChanged: markFound()
+        Component.onCompleted: markFound()
+        function markFound() {
+            if (!row.found) {
+                if (row.markedByFind)
+                    row.body.deselect()
+                row.markedByFind = false
+                return
+            }
+            const text = row.body.getText(0, row.body.length).toLowerCase()
+            const needle = root.foundText.toLowerCase()
+            let at = -1
+            for (let n = 0; n <= root.foundOccurrence; ++n) {
+                const next = text.indexOf(needle, at + 1)
+                if (next < 0)
+                    break
+                at = next
+            }
+            if (at >= 0) {
+                row.body.select(at, at + needle.length)
+                row.markedByFind = true
+            }
+        }
+    }
+
+    MessageMenu {
+        id: menu
+        onCopyMessage: (index) => root.copyMessageRequested(index)
+        onCopyConversation: root.copyConversationRequested()
+    }
+
+    function openMenu(row, messageIndex, position) {
+        menu.messageIndex = messageIndex
+        menu.popup(row, position)
+    }
+
+    // Text selected in a message body, for the copy shortcut; "" when none.
+    function selectedText() {
+        return selectedBody ? selectedBody.selectedText : ""
+    }
+
+    function pageUp() { scrollBy(-height * 0.9) }
+    function pageDown() { scrollBy(height * 0.9) }
+    function scrollBy(delta) {
+        scrollAnimation.stop()
+        const top = originY
+        const bottom = originY + contentHeight - height
+        contentY = Math.max(top, Math.min(bottom, contentY + delta))
+        returnToBounds()
+        pinnedToEnd = atYEnd
+    }
+    function toStart() {
+        scrollAnimation.stop()
+        positionViewAtBeginning()
+        pinnedToEnd = false
+    }
+    function toEnd() {
+        scrollAnimation.stop()
+        pinnedToEnd = true
+        jumpToEnd()
+    }
+    // Brings a message into view, for the find bar.
+    function showMessage(row) {
+        scrollAnimation.stop()
+        pinnedToEnd = false
+        positionViewAtIndex(row, ListView.Contain)
     }
 
     footer: Column {

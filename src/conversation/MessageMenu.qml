@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+
+// The context menu of a message row.
+Menu {
+    id: root
+
+    property int messageIndex: -1
+
+    signal copyMessage(int messageIndex)
+    signal copyConversation()
+
+    MenuItem {
+        text: qsTr("Copy Message")
+        Accessible.name: text
+        onTriggered: root.copyMessage(root.messageIndex)
+    }
+    MenuItem {
+        text: qsTr("Copy Conversation")
+        Accessible.name: text
+        onTriggered: root.copyConversation()
+    }
+}
