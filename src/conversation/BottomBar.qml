@@ -38,8 +38,11 @@ Item {
         RowLayout {
             Layout.fillWidth: true
 
+            // The picker gives up width first, so the hint and the gear always fit.
             BotPicker {
                 id: botPicker
+                Layout.fillWidth: true
+                Layout.minimumWidth: 96 * root.uiScale
                 Layout.maximumWidth: 200 * root.uiScale
                 Layout.preferredWidth: 200 * root.uiScale
                 controller: root.controller
@@ -50,6 +53,7 @@ Item {
                 // Not before the store first answered, so a stored key never flashes as missing.
                 visible: ApiKey.state !== ApiKey.Loading && !ApiKey.hasKey
                 text: qsTr("No API key set")
+                Layout.minimumWidth: implicitWidth
                 font.pixelSize: 10 * root.uiScale
                 color: Theme.orange
             }

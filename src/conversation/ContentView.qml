@@ -104,6 +104,7 @@ Rectangle {
                 foundText: finder.query
                 onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
                 onCopyConversationRequested: TranscriptClipboard.copyText(root.document.messages)
+                onMenuClosed: if (findBar.visible) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 
             FindBar {

@@ -33,6 +33,8 @@ ListView {
 
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
+    // The context menu went away; the keyboard goes back to where it belongs.
+    signal menuClosed()
 
     delegate: MessageView {
         id: row
@@ -95,6 +97,7 @@ ListView {
         id: menu
         onCopyMessage: (index) => root.copyMessageRequested(index)
         onCopyConversation: root.copyConversationRequested()
+        onClosed: root.menuClosed()
     }
 
     function openMenu(row, messageIndex, position) {
@@ -154,24 +157,34 @@ ListView {
         duration: 300
         easing.type: Easing.OutCubic
         // Rows laid out during the animation can move the end; finish exactly there.
-        onFinished: if (!root.atYEnd) root.jumpToEnd()
+        onFinished: root.positionViewAtEnd()
     }
 
-    // Lays out the last rows and moves to the very end, the footer's anchor included.
+    // Lays out the last rows and moves to the very end, the footer's anchor
+    // included. No arithmetic on originY and contentHeight: with rows of varying
+    // height they are estimates until the rows are built, and a position computed
+    // from them can lie past the last row, leaving the list blank.
     function jumpToEnd() {
         root.positionViewAtEnd()
-        root.contentY = Math.max(root.originY, root.originY + root.contentHeight - root.height)
+        // A long jump stops where the estimates put the end; with the last rows
+        // now built and measured, the second one lands on the real end.
+        root.positionViewAtEnd()
     }
 
     function scrollToBottom() {
         // Let the list lay out the new rows, then animate to where the end really is.
         // Qt 6.4's type description declares Qt.callLater as a plain property.
         Qt.callLater(function() { // qmllint disable
+            scrollAnimation.stop()
             const from = root.contentY
             root.jumpToEnd()
             const to = root.contentY
+            // A long way (a whole transcript arrived, or the reader was far up):
+            // stay at the end. Animating across thousands of rows of estimated
+            // height re-estimates them on the way and ends at a stale position.
+            if (Math.abs(to - from) > 2 * root.height)
+                return
             root.contentY = from
-            scrollAnimation.stop()
             scrollAnimation.from = from
             scrollAnimation.to = to
             scrollAnimation.start()

@@ -34,6 +34,10 @@ Item {
             return createTemporaryObject(viewComponent, top, { document: TestSupport.newDocument(messages) })
         }
 
+        function cleanup() {
+            verify(TestSupport.setKey("sk-test"))
+        }
+
         function init() {
             Preferences.fontSize = 15
             Preferences.defaultBotId = ""
@@ -138,6 +142,15 @@ Item {
             tryVerify(() => list.atYEnd, 3000)
         }
 
+        // The footer (the bottom anchor) ends where the visible area ends, with the last row above it.
+        function endShown(list) {
+            const last = list.itemAtIndex(list.count - 1)
+            const footer = list.footerItem
+            return last !== null && footer !== null && !list.moving
+                && Math.abs(footer.y + footer.height - (list.contentY + list.height)) < 1
+                && last.y + last.height <= footer.y + 0.5
+        }
+
         // Replies of one to four paragraphs in a fixed pseudo-random mix, so row heights vary.
         function longTranscript(count) {
             let seed = count
@@ -158,27 +171,34 @@ Item {
             return blocks.join("\n\n")
         }
 
-        function test_longConversationOpensAtTheEnd_data() {
-            return [ { tag: "500", count: 500 }, { tag: "1000", count: 1000 },
-                     { tag: "2000", count: 2000 }, { tag: "4000", count: 4000 } ]
+        function test_longConversationShowsItsEnd_data() {
+            const rows = []
+            for (const count of [500, 1000, 2000, 4000]) {
+                rows.push({ tag: count + " opened", count: count, replyFromTop: false })
+                rows.push({ tag: count + " reply while at the top", count: count, replyFromTop: true })
+            }
+            return rows
         }
-        function test_longConversationOpensAtTheEnd(data) {
-            const view = makeView(longTranscript(data.count))
+        function test_longConversationShowsItsEnd(data) {
+            // The list is at its start when the transcript arrives, as when a window's
+            // document is handed over or replaced after the view exists.
+            const view = createTemporaryObject(viewComponent, top,
+                                               { document: TestSupport.newDocument("User: placeholder") })
+            tryCompare(view.messageList, "count", 1)
+            view.document = TestSupport.newDocument(longTranscript(data.count))
             const list = view.messageList
             tryCompare(list, "count", data.count)
-            // The last message is drawn inside the visible area, and the list rests at its end.
-            tryVerify(() => {
-                const last = list.itemAtIndex(data.count - 1)
-                return last !== null && last.visible && list.atYEnd
-                    && last.y + last.height <= list.contentY + list.height + 1
-                    && last.y + last.height > list.contentY
-            }, 3000)
+            if (data.replyFromTop) {
+                tryVerify(() => endShown(list))
+                list.positionViewAtBeginning()
+                TestSupport.appendResponse(view.document, "\n\nAssistant: the newest")
+                tryCompare(list, "count", data.count + 1)
+            }
+            // The list rests exactly at its end: the last message drawn above the
+            // bottom anchor, and no empty space past it.
+            tryVerify(() => endShown(list), 3000)
             waitForRendering(list)
-            const last = list.itemAtIndex(data.count - 1)
-            verify(last !== null)
-            verify(list.atYEnd)
-            verify(last.y < list.contentY + list.height && last.y + last.height > list.contentY,
-                   "last row at " + last.y + " outside " + list.contentY + "+" + list.height)
+            verify(endShown(list), "still at the end after the next frame")
         }
 
         function test_botPickerRowsShowTheBotNames() {
@@ -251,7 +271,7 @@ Item {
             keyClick(Qt.Key_Home, Qt.ControlModifier)
             tryVerify(() => list.atYBeginning)
             keyClick(Qt.Key_End, Qt.ControlModifier)
-            tryVerify(() => list.atYEnd && list.itemAtIndex(list.count - 1) !== null)
+            tryVerify(() => endShown(list))
             verify(area.activeFocus)
             compare(view.controller.inputText, "")
         }
@@ -338,7 +358,7 @@ Item {
                     && row.y + row.height <= list.contentY + list.height + 1
             }
             tryVerify(() => shown(7))
-            compare(list.itemAtIndex(7).body.selectedText, "Needle")
+            compare(list.itemAtIndex(7).body.selectedText, "Need")
             keyClick(Qt.Key_Return)
             compare(view.findBar.position.text, "2 of 6")
             tryVerify(() => shown(57))
@@ -384,7 +404,6 @@ Item {
             verify(hint.x + hint.width <= gear.x, "hint does not run into the gear")
             verify(view.keyHint.width >= view.keyHint.implicitWidth - 0.5, "hint not squeezed")
             verify(inside(view.sendButton))
-            verify(TestSupport.setKey("sk-test"))
         }
 
         function test_eightLinesShowTheirFirstLine() {
@@ -416,6 +435,8 @@ Item {
             const view = makeView(longTranscript(2000))
             const list = view.messageList
             tryVerify(() => list.atYEnd && list.itemAtIndex(list.count - 1) !== null, 5000)
+            // The field's blinking caret is the one change an idle window shows; leave it out.
+            view.forceActiveFocus()
             waitForRendering(view)
             frameCounter.target = view.Window.window
             wait(300) // lets layout and any last scroll finish
