@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.Settings
 
 // The context menu of a message row.
 Menu {
     id: root
 
     property int messageIndex: -1
+
+    font.pixelSize: Math.round(13 * Preferences.uiScale)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
