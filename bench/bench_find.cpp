@@ -1,7 +1,7 @@
 #include "chatmessage.h"
 #include "transcriptfinder.h"
-#include "transcriptsearch.h"
 #include "transcriptfixture.h"
+#include "transcriptsearch.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

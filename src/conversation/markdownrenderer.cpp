@@ -134,8 +134,9 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
         // Qt's own <code> asks for Courier, which most Linux desktops lack and
         // replace with the body font: name the system's fixed-pitch family instead.
         const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-        body.replace(u"<code>"_s, u"<code style=\"font-family:'%1'; background-color:%2\">"_s.arg(
-                                      family.toHtmlEscaped(), codeBackground.name(QColor::HexArgb)));
+        body.replace(u"<code>"_s,
+                     u"<code style=\"font-family:'%1'; background-color:%2\">"_s.arg(
+                         family.toHtmlEscaped(), codeBackground.name(QColor::HexArgb)));
     }
     return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
         QString::number(lineSpacing, 'f', 2), body);

@@ -144,10 +144,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
     return {
-        {MessageIdRole, "messageId"},
-        {RoleRole, "role"},
-        {ContentRole, "content"},
-        {RichTextRole, "richText"},
+        {MessageIdRole, "messageId"},       {RoleRole, "role"},
+        {ContentRole, "content"},           {RichTextRole, "richText"},
         {MessageIndexRole, "messageIndex"},
     };
 }

@@ -342,9 +342,9 @@ private slots:
         QVERIFY(controller.canSend());
         controller.send();
         QTRY_VERIFY(!controller.isLoading());
-        QCOMPARE(m_document->messages(),
-                 onTheWire ? u"User: first\n\nUser: again\n\nAssistant: fresh"_qs
-                           : u"User: first\n\nUser: again\n\nAssistant: late"_qs);
+        QCOMPARE(m_document->messages(), onTheWire
+                                             ? u"User: first\n\nUser: again\n\nAssistant: fresh"_qs
+                                             : u"User: first\n\nUser: again\n\nAssistant: late"_qs);
     }
 
     void stopWithoutARequestChangesNothing()

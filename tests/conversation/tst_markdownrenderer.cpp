@@ -330,8 +330,8 @@ QTEST_MAIN(MarkdownRendererTest)
 void MarkdownRendererTest::codeSpansUseTheFixedFontOnABand()
 {
     QTextDocument document;
-    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(QStringLiteral("say `x < y` now")), Qt::blue, 4,
-                                           QColor(0, 0, 0, 20)));
+    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(QStringLiteral("say `x < y` now")),
+                                           Qt::blue, 4, QColor(0, 0, 0, 20)));
     const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     QStringList codeRuns;
     for (auto it = document.begin().begin(); !it.atEnd(); ++it) {

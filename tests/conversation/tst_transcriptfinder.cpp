@@ -29,10 +29,10 @@ private slots:
         QTest::addRow("across messages, in order")
             << QStringList{u"a cat"_qs, u"no"_qs, u"cat cat"_qs} << u"cat"_qs
             << QList<TranscriptMatch>{{0, 2}, {2, 0}, {2, 4}};
-        QTest::addRow("ignores case") << QStringList{u"Straße STRASSE"_qs} << u"straße"_qs
-                                      << QList<TranscriptMatch>{{0, 0}};
-        QTest::addRow("no overlap") << QStringList{u"aaaa"_qs} << u"aa"_qs
-                                    << QList<TranscriptMatch>{{0, 0}, {0, 2}};
+        QTest::addRow("ignores case")
+            << QStringList{u"Straße STRASSE"_qs} << u"straße"_qs << QList<TranscriptMatch>{{0, 0}};
+        QTest::addRow("no overlap")
+            << QStringList{u"aaaa"_qs} << u"aa"_qs << QList<TranscriptMatch>{{0, 0}, {0, 2}};
         QTest::addRow("empty query finds nothing")
             << QStringList{u"text"_qs} << QString() << QList<TranscriptMatch>{};
         QTest::addRow("absent") << QStringList{u"text"_qs} << u"q"_qs << QList<TranscriptMatch>{};
