@@ -22,6 +22,8 @@ ComboBox {
 
     // The library has a role called "model", which hides the delegate's model
     // object that the style's own delegate reads the text through.
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
     delegate: ItemDelegate {
         required property int index
         required property string name
@@ -33,4 +35,5 @@ ComboBox {
         hoverEnabled: root.hoverEnabled
         Accessible.name: name
     }
+    // qmllint enable unqualified
 }

@@ -53,7 +53,7 @@ Rectangle {
         onActivated: controller.stop()
     }
     Shortcut {
-        sequences: [StandardKey.Find]
+        sequences: [StandardKey.Find] // qmllint disable unqualified
         onActivated: findBar.open()
     }
 

@@ -36,6 +36,8 @@ ListView {
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
     delegate: MessageView {
         id: row
         required property int messageIndex
@@ -92,6 +94,8 @@ ListView {
             }
         }
     }
+
+    // qmllint enable unqualified
 
     MessageMenu {
         id: menu

@@ -31,7 +31,6 @@ AbstractButton {
         }
         // A filled square in a ring, drawn in the symbols' line weight.
         Rectangle {
-            id: stopRing
             anchors.fill: parent
             anchors.margins: parent.width / 12
             visible: root.stopping
@@ -41,7 +40,7 @@ AbstractButton {
             border.color: Theme.accent
             Rectangle {
                 anchors.centerIn: parent
-                width: stopRing.width * 0.34
+                width: parent.width * 0.34
                 height: width
                 radius: width / 6
                 color: Theme.accent
