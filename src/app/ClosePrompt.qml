@@ -1,11 +1,14 @@
 import QtQuick
 import QtQuick.Controls
 
-// Asked before an untitled conversation with content is closed.
+// Asked before an untitled conversation with content is closed. Save is the
+// default (Return), Escape cancels, and the button box puts the buttons in the
+// running desktop's order.
 Dialog {
     id: root
 
     property string documentName
+    readonly property alias buttonBox: buttonBox
 
     signal saveChosen()
     signal dontSaveChosen()
@@ -13,29 +16,36 @@ Dialog {
 
     anchors.centerIn: parent
     modal: true
+    focus: true
+    padding: 20
+    topPadding: 12
     title: qsTr("Save changes to “%1”?").arg(documentName)
     closePolicy: Popup.CloseOnEscape
+    onAccepted: saveChosen()
+    onDiscarded: { close(); dontSaveChosen() }
     onRejected: cancelChosen()
+    onOpened: message.forceActiveFocus()
 
     Label {
+        id: message
         text: qsTr("If you don’t save, this conversation will be lost.")
+        wrapMode: Text.Wrap
+        width: Math.min(implicitWidth, 420)
+        focus: true
+        Keys.onReturnPressed: root.accept()
+        Keys.onEnterPressed: root.accept()
     }
 
-    // Qt 6.4's type descriptions for QtQuick.Controls and Dialogs lack these enums.
+    // Qt 6.4's type descriptions for QtQuick.Controls lack these enums.
     footer: DialogButtonBox {
-        Button {
-            text: qsTr("Don't Save")
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable
-            onClicked: { root.close(); root.dontSaveChosen() }
-        }
-        Button {
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable
-        }
-        Button {
-            text: qsTr("Save")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable
-            onClicked: { root.close(); root.saveChosen() }
+        id: buttonBox
+        padding: 12
+        spacing: 8
+        standardButtons: Dialog.Save | Dialog.Discard | Dialog.Cancel // qmllint disable
+        Component.onCompleted: {
+            const save = standardButton(Dialog.Save) // qmllint disable
+            save.highlighted = true
+            standardButton(Dialog.Discard).text = qsTr("Don't Save") // qmllint disable
         }
     }
 }

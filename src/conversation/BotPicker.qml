@@ -19,4 +19,21 @@ ComboBox {
     font.pixelSize: 13 * Preferences.uiScale
     implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, 24 * Preferences.uiScale)
     onActivated: (index) => controller.chooseLibraryBot(index)
+
+    // The library has a role called "model", which hides the delegate's model
+    // object that the style's own delegate reads the text through.
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
+    delegate: ItemDelegate {
+        required property int index
+        required property string name
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        text: name
+        font: root.font
+        highlighted: root.highlightedIndex === index
+        hoverEnabled: root.hoverEnabled
+        Accessible.name: name
+    }
+    // qmllint enable unqualified
 }

@@ -16,8 +16,16 @@ Item {
     readonly property alias sendButton: sendButton
     readonly property alias botPicker: botPicker
     readonly property alias keyHint: keyHint
+    readonly property alias settingsButton: settingsButton
 
     signal settingsRequested()
+    // Scrolling keys typed in the message field.
+    signal pageUpPressed()
+    signal pageDownPressed()
+    signal toStartPressed()
+    signal toEndPressed()
+    // The copy shortcut in the field when the field has no selection of its own.
+    signal copyPressed()
 
     implicitHeight: column.implicitHeight + 2 * 16 * uiScale
 
@@ -30,8 +38,11 @@ Item {
         RowLayout {
             Layout.fillWidth: true
 
+            // The picker gives up width first, so the hint and the gear always fit.
             BotPicker {
                 id: botPicker
+                Layout.fillWidth: true
+                Layout.minimumWidth: 96 * root.uiScale
                 Layout.maximumWidth: 200 * root.uiScale
                 Layout.preferredWidth: 200 * root.uiScale
                 controller: root.controller
@@ -42,16 +53,28 @@ Item {
                 // Not before the store first answered, so a stored key never flashes as missing.
                 visible: ApiKey.state !== ApiKey.Loading && !ApiKey.hasKey
                 text: qsTr("No API key set")
+                Layout.minimumWidth: implicitWidth
                 font.pixelSize: 10 * root.uiScale
                 color: Theme.orange
             }
             AbstractButton {
                 id: settingsButton
-                implicitWidth: 16 * root.uiScale
-                implicitHeight: 16 * root.uiScale
-                focusPolicy: Qt.NoFocus
+                // A touch of room around the symbol for the focus ring; never squeezed by the row.
+                implicitWidth: 24 * root.uiScale
+                implicitHeight: 24 * root.uiScale
+                Layout.minimumWidth: implicitWidth
+                focusPolicy: Qt.StrongFocus
                 Accessible.name: qsTr("Settings")
-                contentItem: SymbolImage { name: "gear"; color: Theme.secondary }
+                contentItem: Item {
+                    SymbolImage {
+                        anchors.centerIn: parent
+                        width: 16 * root.uiScale
+                        height: width
+                        name: "gear"
+                        color: Theme.secondary
+                    }
+                }
+                background: FocusRing { control: settingsButton }
                 onClicked: root.settingsRequested()
             }
         }
@@ -65,20 +88,16 @@ Item {
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignBottom
                 controller: root.controller
+                onPageUpPressed: root.pageUpPressed()
+                onPageDownPressed: root.pageDownPressed()
+                onToStartPressed: root.toStartPressed()
+                onToEndPressed: root.toEndPressed()
+                onCopyPressed: root.copyPressed()
             }
-            AbstractButton {
+            SendButton {
                 id: sendButton
                 Layout.alignment: Qt.AlignBottom
-                implicitWidth: 32 * root.uiScale
-                implicitHeight: 32 * root.uiScale
-                enabled: root.controller.canSend
-                focusPolicy: Qt.NoFocus
-                Accessible.name: qsTr("Send")
-                contentItem: SymbolImage {
-                    name: "arrow.up.circle.fill"
-                    color: root.controller.canSend ? Theme.accent : Theme.secondary
-                }
-                onClicked: root.controller.send()
+                controller: root.controller
             }
         }
     }

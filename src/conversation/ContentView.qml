@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Layouts
 import Confabo.Settings
 import Confabo.Document
@@ -18,6 +19,10 @@ Rectangle {
     readonly property alias keyHint: bottomBar.keyHint
     readonly property alias emptyState: emptyState
     readonly property alias messageList: messageList
+    readonly property alias botPicker: bottomBar.botPicker
+    readonly property alias settingsButton: bottomBar.settingsButton
+    readonly property alias findBar: findBar
+    readonly property alias finder: finder
     readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
@@ -33,6 +38,37 @@ Rectangle {
     MessageListModel {
         id: messageModel
         transcript: root.document ? root.document.messages : ""
+    }
+
+    TranscriptFinder {
+        id: finder
+        // Searched only while the bar is open.
+        transcript: findBar.visible && root.document ? root.document.messages : ""
+    }
+
+    // Escape stops an awaited reply; the find bar keeps Escape for itself while it has the keyboard.
+    Shortcut {
+        sequence: "Esc"
+        enabled: controller.isLoading
+        onActivated: controller.stop()
+    }
+    Shortcut {
+        sequences: [StandardKey.Find] // qmllint disable unqualified
+        onActivated: findBar.open()
+    }
+
+    function closeFindBar() {
+        findBar.visible = false
+        finder.query = ""
+        findBar.field.text = ""
+        messageList.foundMessage = -1
+        messageField.focusField()
+    }
+
+    function copySelection() {
+        const text = messageList.selectedText()
+        if (text !== "")
+            TranscriptClipboard.copyText(text)
     }
 
     Component.onCompleted: {
@@ -63,6 +99,31 @@ Rectangle {
                 model: messageModel
                 loading: controller.isLoading
                 transcript: messageModel.transcript
+                foundMessage: findBar.visible ? finder.currentMessage : -1
+                foundOccurrence: finder.currentOccurrence
+                foundText: finder.query
+                onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
+                onCopyConversationRequested: TranscriptClipboard.copyText(root.document.messages)
+                onMenuClosed: if (findBar.visible) findBar.field.forceActiveFocus(); else root.messageField.focusField()
+            }
+
+            FindBar {
+                id: findBar
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 12 * root.uiScale
+                width: Math.min(implicitWidth, parent.width - 2 * anchors.margins)
+                visible: false
+                finder: finder
+                onCloseRequested: root.closeFindBar()
+            }
+
+            Connections {
+                target: finder
+                function onCurrentChanged() {
+                    if (finder.currentMessage >= 0)
+                        messageList.showMessage(messageModel.rowOfMessage(finder.currentMessage))
+                }
             }
         }
 
@@ -77,6 +138,11 @@ Rectangle {
             Layout.fillWidth: true
             controller: controller
             onSettingsRequested: root.settingsRequested()
+            onPageUpPressed: messageList.pageUp()
+            onPageDownPressed: messageList.pageDown()
+            onToStartPressed: messageList.toStart()
+            onToEndPressed: messageList.toEnd()
+            onCopyPressed: root.copySelection()
         }
     }
 }

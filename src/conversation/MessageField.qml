@@ -14,7 +14,18 @@ ScrollView {
     readonly property alias textArea: area
     readonly property real lineHeight: fontMetrics.lineSpacing
 
-    implicitHeight: Math.min(area.implicitHeight, 8 * lineHeight + area.topPadding + area.bottomPadding)
+    // Keys the field passes on to the transcript.
+    signal pageUpPressed()
+    signal pageDownPressed()
+    signal toStartPressed()
+    signal toEndPressed()
+    signal copyPressed()
+
+    // Up to eight lines the field is as tall as its text. Beyond, eight of the
+    // text's own lines: the font's nominal line spacing is a little shorter than
+    // the laid-out lines, which made eight lines scroll and clip the first one.
+    implicitHeight: area.lineCount <= 8 ? area.implicitHeight
+        : Math.ceil(area.contentHeight * 8 / area.lineCount) + area.topPadding + area.bottomPadding
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     FontMetrics { id: fontMetrics; font: area.font }
@@ -59,6 +70,37 @@ ScrollView {
         }
         Keys.onReturnPressed: (event) => handleReturn(event)
         Keys.onEnterPressed: (event) => handleReturn(event)
+
+        // Tab leaves the field, as in any form; a message has no use for tab characters.
+        Keys.onTabPressed: (event) => moveFocus(event, true)
+        Keys.onBacktabPressed: (event) => moveFocus(event, false)
+        function moveFocus(event, forward) {
+            const next = area.nextItemInFocusChain(forward)
+            if (next && next !== area)
+                next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            event.accepted = true
+        }
+
+        // The transcript scrolls from here, so the keyboard never has to leave the field.
+        Keys.onPressed: (event) => {
+            if (event.matches(StandardKey.Copy) && area.selectedText === "") {
+                root.copyPressed()
+                event.accepted = true
+                return
+            }
+            const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+            if (event.key === Qt.Key_PageUp && !ctrl)
+                root.pageUpPressed()
+            else if (event.key === Qt.Key_PageDown && !ctrl)
+                root.pageDownPressed()
+            else if (event.key === Qt.Key_Home && ctrl)
+                root.toStartPressed()
+            else if (event.key === Qt.Key_End && ctrl)
+                root.toEndPressed()
+            else
+                return
+            event.accepted = true
+        }
     }
 
     function focusField() { area.forceActiveFocus() }

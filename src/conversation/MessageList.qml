@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
+import Confabo.Ui
 
 // The transcript's messages, built lazily, with the "Thinking" row at the end
 // while a reply is awaited. Scrolls to the end, animated, when the transcript
@@ -22,8 +23,122 @@ ListView {
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
+    // The message that holds the find bar's current match, and the text to mark in it.
+    property int foundMessage: -1
+    property int foundOccurrence: -1
+    property string foundText
+    // The message body that holds the last text selected with the mouse.
+    property TextEdit selectedBody: null
+    readonly property alias menu: menu
+
+    signal copyMessageRequested(int messageIndex)
+    signal copyConversationRequested()
+    // The context menu went away; the keyboard goes back to where it belongs.
+    signal menuClosed()
+
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
     delegate: MessageView {
+        id: row
+        required property int messageIndex
+        readonly property bool found: messageIndex === root.foundMessage
+        property bool markedByFind: false
+        // Changes with each step of the find bar that lands on or leaves this message.
+        readonly property string findMark: found ? root.foundOccurrence + ":" + root.foundText : ""
+
         width: ListView.view.width
+
+        Rectangle {
+            anchors.fill: parent
+            visible: row.found
+            color: "transparent"
+            border.width: Math.max(1, Math.round(2 * row.uiScale))
+            border.color: Theme.accent
+        }
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (point) => root.openMenu(row, row.messageIndex, point.position)
+        }
+        // One selection in the transcript at a time, and the copy shortcut knows where it is.
+        Connections {
+            target: row.body
+            function onSelectedTextChanged() {
+                if (row.body.selectedText === "")
+                    return
+                if (root.selectedBody && root.selectedBody !== row.body)
+                    root.selectedBody.deselect()
+                root.selectedBody = row.body
+            }
+        }
+        onFindMarkChanged: markFound()
+        Component.onCompleted: markFound()
+        function markFound() {
+            if (!row.found) {
+                if (row.markedByFind)
+                    row.body.deselect()
+                row.markedByFind = false
+                return
+            }
+            const text = row.body.getText(0, row.body.length).toLowerCase()
+            const needle = root.foundText.toLowerCase()
+            let at = -1
+            for (let n = 0; n <= root.foundOccurrence; ++n) {
+                const next = text.indexOf(needle, at + 1)
+                if (next < 0)
+                    break
+                at = next
+            }
+            if (at >= 0) {
+                row.body.select(at, at + needle.length)
+                row.markedByFind = true
+            }
+        }
+    }
+
+    // qmllint enable unqualified
+
+    MessageMenu {
+        id: menu
+        onCopyMessage: (index) => root.copyMessageRequested(index)
+        onCopyConversation: root.copyConversationRequested()
+        onClosed: root.menuClosed()
+    }
+
+    function openMenu(row, messageIndex, position) {
+        menu.messageIndex = messageIndex
+        menu.popup(row, position)
+    }
+
+    // Text selected in a message body, for the copy shortcut; "" when none.
+    function selectedText() {
+        return selectedBody ? selectedBody.selectedText : ""
+    }
+
+    function pageUp() { scrollBy(-height * 0.9) }
+    function pageDown() { scrollBy(height * 0.9) }
+    function scrollBy(delta) {
+        scrollAnimation.stop()
+        const top = originY
+        const bottom = originY + contentHeight - height
+        contentY = Math.max(top, Math.min(bottom, contentY + delta))
+        returnToBounds()
+        pinnedToEnd = atYEnd
+    }
+    function toStart() {
+        scrollAnimation.stop()
+        positionViewAtBeginning()
+        pinnedToEnd = false
+    }
+    function toEnd() {
+        scrollAnimation.stop()
+        pinnedToEnd = true
+        jumpToEnd()
+    }
+    // Brings a message into view, for the find bar.
+    function showMessage(row) {
+        scrollAnimation.stop()
+        pinnedToEnd = false
+        positionViewAtIndex(row, ListView.Contain)
     }
 
     footer: Column {
@@ -46,24 +161,34 @@ ListView {
         duration: 300
         easing.type: Easing.OutCubic
         // Rows laid out during the animation can move the end; finish exactly there.
-        onFinished: if (!root.atYEnd) root.jumpToEnd()
+        onFinished: root.positionViewAtEnd()
     }
 
-    // Lays out the last rows and moves to the very end, the footer's anchor included.
+    // Lays out the last rows and moves to the very end, the footer's anchor
+    // included. No arithmetic on originY and contentHeight: with rows of varying
+    // height they are estimates until the rows are built, and a position computed
+    // from them can lie past the last row, leaving the list blank.
     function jumpToEnd() {
         root.positionViewAtEnd()
-        root.contentY = Math.max(root.originY, root.originY + root.contentHeight - root.height)
+        // A long jump stops where the estimates put the end; with the last rows
+        // now built and measured, the second one lands on the real end.
+        root.positionViewAtEnd()
     }
 
     function scrollToBottom() {
         // Let the list lay out the new rows, then animate to where the end really is.
         // Qt 6.4's type description declares Qt.callLater as a plain property.
         Qt.callLater(function() { // qmllint disable
+            scrollAnimation.stop()
             const from = root.contentY
             root.jumpToEnd()
             const to = root.contentY
+            // A long way (a whole transcript arrived, or the reader was far up):
+            // stay at the end. Animating across thousands of rows of estimated
+            // height re-estimates them on the way and ends at a stale position.
+            if (Math.abs(to - from) > 2 * root.height)
+                return
             root.contentY = from
-            scrollAnimation.stop()
             scrollAnimation.from = from
             scrollAnimation.to = to
             scrollAnimation.start()

@@ -69,9 +69,12 @@ Rectangle {
         width: root.width - 2 * root.sideInset
         readOnly: true
         selectByMouse: true
+        // Selecting text here must not take the keyboard from the message field.
+        activeFocusOnPress: false
+        activeFocusOnTab: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
-        text: MessageText.styled(root.richText, Theme.link, 4 * root.uiScale)
+        text: MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color

@@ -139,8 +139,11 @@ void ConversationController::send()
     // the document stays alive while a request is pending.
     QPointer<DocumentBinding> document = m_document;
     QPointer<ConversationController> self = this;
+    auto *request = new QObject(document);
+    m_request = request;
     document->beginRequest();
-    const auto finish = [document, self](const ChatResult<QString> &result) {
+    const auto finish = [document, self, request](const ChatResult<QString> &result) {
+        request->deleteLater();
         if (document) {
             document->appendResponse(
                 result.ok() ? transcriptBlock(MessageRole::Assistant, result.value())
@@ -150,10 +153,21 @@ void ConversationController::send()
         if (self)
             self->setLoading(false);
     };
-    ApiKey::instance()->readFresh(
-        document, [chat = m_chatService, messages, snapshot = *bot, finish](const QString &key) {
-            chat.sendMessage(messages, snapshot.model, key, snapshot.systemPrompt, finish);
-        });
+    ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, snapshot = *bot, finish,
+                                            request](const QString &key) {
+        chat.sendMessage(messages, snapshot.model, key, snapshot.systemPrompt, finish, request);
+    });
+}
+
+void ConversationController::stop()
+{
+    if (!m_isLoading || !m_request)
+        return;
+    // Deleting the context aborts the transfer and drops its completion.
+    delete m_request.data();
+    if (m_document)
+        m_document->endRequest();
+    setLoading(false);
 }
 
 void ConversationController::selectInitialBot()

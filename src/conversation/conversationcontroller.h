@@ -54,6 +54,9 @@ public:
     Q_INVOKABLE void chooseLibraryBot(int row);
     // Shift-Return: a line feed at the end of the text, wherever the cursor is.
     Q_INVOKABLE void appendLineBreak();
+    // Abandons the awaited reply: the request is aborted and whatever it still
+    // brings is dropped. The user's turn stays in the transcript.
+    Q_INVOKABLE void stop();
 
 signals:
     void documentChanged();
@@ -74,4 +77,7 @@ private:
     QString m_inputText;
     bool m_isLoading = false;
     int m_libraryCount = 0;
+    // The request in flight; its destruction cancels it. Owned by the document,
+    // so that closing the window does not stop the reply.
+    QPointer<QObject> m_request;
 };

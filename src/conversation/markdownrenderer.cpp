@@ -3,6 +3,7 @@
 #include "markdownparser.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -122,12 +123,21 @@ bool isAllowedLinkUrl(const QUrl &url)
     return scheme == u"mailto" && !url.path().isEmpty();
 }
 
-QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing)
+QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing,
+                              const QColor &codeBackground)
 {
-    // Message text is escaped, so every "<a href=" in it is one of ours.
+    // Message text is escaped, so every "<a href=" and "<code>" in it is one of ours.
     QString body = richText;
     body.replace(u"<a href="_s,
                  u"<a style=\"color:%1\" href="_s.arg(linkColor.name(QColor::HexRgb)));
+    if (codeBackground.isValid()) {
+        // Qt's own <code> asks for Courier, which most Linux desktops lack and
+        // replace with the body font: name the system's fixed-pitch family instead.
+        const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        body.replace(u"<code>"_s,
+                     u"<code style=\"font-family:'%1'; background-color:%2\">"_s.arg(
+                         family.toHtmlEscaped(), codeBackground.name(QColor::HexArgb)));
+    }
     return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
         QString::number(lineSpacing, 'f', 2), body);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QStringView>
 
-class QColor;
 class QUrl;
 
 // Message bodies as rich text. Inline Markdown is interpreted (emphasis,
@@ -16,6 +16,9 @@ QString renderInlineMarkdown(QStringView markdown);
 // Whether a link target may become a link and be opened.
 bool isAllowedLinkUrl(const QUrl &url);
 
-// Gives rendered text its on-screen look: the link colour and the extra space
-// between lines. Kept apart so that a change of scheme or zoom does not render again.
-QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing);
+// Gives rendered text its on-screen look: the link colour, the extra space
+// between lines, and code spans in the fixed-pitch font on a faint band (when
+// codeBackground is valid). Kept apart so that a change of scheme or zoom does
+// not render again.
+QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing,
+                              const QColor &codeBackground = {});

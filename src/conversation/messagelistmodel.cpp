@@ -130,6 +130,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case ContentRole:
         return row.message.content;
+    case MessageIndexRole:
+        return index.row();
     case RichTextRole:
         if (row.richText.isNull())
             row.richText = renderInlineMarkdown(row.message.content);
@@ -142,9 +144,8 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
     return {
-        {MessageIdRole, "messageId"},
-        {RoleRole, "role"},
-        {ContentRole, "content"},
-        {RichTextRole, "richText"},
+        {MessageIdRole, "messageId"},       {RoleRole, "role"},
+        {ContentRole, "content"},           {RichTextRole, "richText"},
+        {MessageIndexRole, "messageIndex"},
     };
 }

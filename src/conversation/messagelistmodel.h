@@ -24,6 +24,7 @@ public:
         RoleRole,             // "User", "Assistant" or "Error"
         ContentRole,          // the trimmed message text
         RichTextRole,         // the content rendered from inline Markdown (see markdownrenderer.h)
+        MessageIndexRole,     // the message's index in the transcript
     };
     Q_ENUM(Roles)
 
@@ -35,6 +36,8 @@ public:
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const ChatMessage &message(int row) const { return m_rows[row].message; }
+    // The first row that shows the message, for scrolling to it.
+    Q_INVOKABLE int rowOfMessage(int messageIndex) const { return messageIndex; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -18,9 +18,10 @@ QString MessageText::render(const QString &markdown)
     return renderInlineMarkdown(markdown);
 }
 
-QString MessageText::styled(const QString &richText, const QColor &linkColor, double lineSpacing)
+QString MessageText::styled(const QString &richText, const QColor &linkColor, double lineSpacing,
+                            const QColor &codeBackground)
 {
-    return styleRenderedMarkdown(richText, linkColor, lineSpacing);
+    return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground);
 }
 
 bool MessageText::openLink(const QString &url)

@@ -21,9 +21,9 @@ public:
     // The inline Markdown of a message as rich text, as the model's richText role gives it.
     Q_INVOKABLE static QString render(const QString &markdown);
 
-    // Rendered text (the model's richText) with its link colour and line spacing.
+    // Rendered text (the model's richText) with its link colour, line spacing and code band.
     Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
-                                      double lineSpacing);
+                                      double lineSpacing, const QColor &codeBackground = {});
 
     // Opens an http, https or mailto link with the desktop; refuses any other.
     Q_INVOKABLE static bool openLink(const QString &url);

@@ -151,6 +151,31 @@ private slots:
         QCOMPARE(recoveryFiles().size(), 1);
     }
 
+    // Return takes the default, Save; Escape cancels.
+    void closePromptAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("saveDialogShown");
+        QTest::addRow("Return saves") << int(Qt::Key_Return) << true;
+        QTest::addRow("Escape cancels") << int(Qt::Key_Escape) << false;
+    }
+    void closePromptAnswersTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, saveDialogShown);
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        window->close();
+        QTRY_VERIFY(promptVisible(session));
+        QTRY_VERIFY(prompt(session)->property("activeFocus").toBool());
+        QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(!promptVisible(session));
+        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QTRY_COMPARE(dialog->property("visible").toBool(), saveDialogShown);
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+        QVERIFY(window->isVisible());
+    }
+
     void closePromptDontSaveDropsTheDocument()
     {
         DocumentSession *session = newUntitledWithContent();

@@ -315,6 +315,47 @@ private slots:
         QCOMPARE(m_document->messages(), u"User: q\n\nAssistant: kept"_qs);
     }
 
+    void stopDropsTheAwaitedReply_data()
+    {
+        QTest::addColumn<bool>("onTheWire");
+        QTest::addRow("while the key is read") << false;
+        QTest::addRow("while the request is on the wire") << true;
+    }
+    void stopDropsTheAwaitedReply()
+    {
+        QFETCH(bool, onTheWire);
+        ConversationController &controller = makeController();
+        m_server->enqueue({200, replyBody(u"late"_qs), {}, std::chrono::milliseconds(400)});
+        m_server->enqueue(200, replyBody(u"fresh"_qs));
+        controller.setInputText(u"first"_qs);
+        controller.send();
+        if (onTheWire)
+            QTRY_COMPARE(m_server->requests().size(), 1);
+        controller.stop();
+        QVERIFY(!controller.isLoading());
+        QVERIFY(!m_document->hasPendingRequests());
+        QCOMPARE(m_document->messages(), u"User: first"_qs);
+        // The aborted connection can no longer bring its answer.
+        QTRY_COMPARE(m_server->openConnections(), 0);
+
+        controller.setInputText(u"again"_qs);
+        QVERIFY(controller.canSend());
+        controller.send();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(m_document->messages(), onTheWire
+                                             ? u"User: first\n\nUser: again\n\nAssistant: fresh"_qs
+                                             : u"User: first\n\nUser: again\n\nAssistant: late"_qs);
+    }
+
+    void stopWithoutARequestChangesNothing()
+    {
+        ConversationController &controller = makeController(u"User: a"_qs);
+        QSignalSpy loading(&controller, &ConversationController::isLoadingChanged);
+        controller.stop();
+        QCOMPARE(loading.count(), 0);
+        QCOMPARE(m_document->messages(), u"User: a"_qs);
+    }
+
     void documentBotServesWhileLibraryLacksIt()
     {
         ConfaboDocument value = ConfaboDocument::createNew({});

@@ -2,6 +2,7 @@
 #include "markdownrenderer.h"
 
 #include <QColor>
+#include <QFontDatabase>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -44,6 +45,7 @@ private slots:
     void whitespaceSurvivesRichText_data();
     void whitespaceSurvivesRichText();
     void styleSetsLinkColourAndLineSpacing();
+    void codeSpansUseTheFixedFontOnABand();
     void allowedLinks_data();
     void allowedLinks();
     void pathologicalInputKeepsText_data();
@@ -324,5 +326,25 @@ void MarkdownRendererTest::parsersKeepTheirOwnTables()
 }
 
 QTEST_MAIN(MarkdownRendererTest)
+
+void MarkdownRendererTest::codeSpansUseTheFixedFontOnABand()
+{
+    QTextDocument document;
+    document.setHtml(styleRenderedMarkdown(renderInlineMarkdown(QStringLiteral("say `x < y` now")),
+                                           Qt::blue, 4, QColor(0, 0, 0, 20)));
+    const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QStringList codeRuns;
+    for (auto it = document.begin().begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        const bool isCode = format.fontFamilies().toStringList().contains(fixed);
+        if (isCode) {
+            codeRuns << it.fragment().text();
+            QCOMPARE(format.background().color(), QColor(0, 0, 0, 20));
+        } else {
+            QCOMPARE(format.background().style(), Qt::NoBrush);
+        }
+    }
+    QCOMPARE(codeRuns, QStringList{QStringLiteral("x < y")});
+}
 
 #include "tst_markdownrenderer.moc"

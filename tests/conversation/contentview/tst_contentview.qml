@@ -14,6 +14,17 @@ Item {
         id: viewComponent
         ContentView { anchors.fill: parent }
     }
+    Component {
+        id: narrowComponent
+        ContentView { width: 500; height: 400 }
+    }
+
+    Connections {
+        id: frameCounter
+        property int frames: 0
+        target: null
+        function onFrameSwapped() { ++frames }
+    }
 
     TestCase {
         name: "ContentView"
@@ -21,6 +32,10 @@ Item {
 
         function makeView(messages) {
             return createTemporaryObject(viewComponent, top, { document: TestSupport.newDocument(messages) })
+        }
+
+        function cleanup() {
+            verify(TestSupport.setKey("sk-test"))
         }
 
         function init() {
@@ -80,7 +95,7 @@ Item {
             compare(view.document.messages, "User: hi")
             compare(view.messageField.textArea.text, "")
             verify(view.controller.isLoading)
-            verify(!view.sendButton.enabled)
+            verify(view.sendButton.stopping)
             verify(!view.emptyState.visible)
             verify(view.messageList.visible)
             tryVerify(() => view.messageList.loadingRow !== null && view.messageList.loadingRow.visible)
@@ -125,6 +140,313 @@ Item {
             verify(!list.atYEnd)
             TestSupport.appendResponse(view.document, "\n\nAssistant: the newest")
             tryVerify(() => list.atYEnd, 3000)
+        }
+
+        // The footer (the bottom anchor) ends where the visible area ends, with the last row above it.
+        function endShown(list) {
+            const last = list.itemAtIndex(list.count - 1)
+            const footer = list.footerItem
+            return last !== null && footer !== null && !list.moving
+                && Math.abs(footer.y + footer.height - (list.contentY + list.height)) < 1
+                && last.y + last.height <= footer.y + 0.5
+        }
+
+        // Replies of one to four paragraphs in a fixed pseudo-random mix, so row heights vary.
+        function longTranscript(count) {
+            let seed = count
+            const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648)
+            const paragraph = "A paragraph of a reply that wraps over a few lines in a window of "
+                + "ordinary width, so that rows differ in height from one another."
+            const blocks = []
+            for (let i = 0; i < count; ++i) {
+                if (i % 2 === 0) {
+                    blocks.push("User: question " + i)
+                } else {
+                    const paragraphs = []
+                    for (let p = next() % 4; p >= 0; --p)
+                        paragraphs.push(paragraph.repeat(1 + next() % 3))
+                    blocks.push("Assistant: reply " + i + "\n\n" + paragraphs.join("\n\n"))
+                }
+            }
+            return blocks.join("\n\n")
+        }
+
+        function test_longConversationShowsItsEnd_data() {
+            const rows = []
+            for (const count of [500, 1000, 2000, 4000]) {
+                rows.push({ tag: count + " opened", count: count, replyFromTop: false })
+                rows.push({ tag: count + " reply while at the top", count: count, replyFromTop: true })
+            }
+            return rows
+        }
+        function test_longConversationShowsItsEnd(data) {
+            // The list is at its start when the transcript arrives, as when a window's
+            // document is handed over or replaced after the view exists.
+            const view = createTemporaryObject(viewComponent, top,
+                                               { document: TestSupport.newDocument("User: placeholder") })
+            tryCompare(view.messageList, "count", 1)
+            view.document = TestSupport.newDocument(longTranscript(data.count))
+            const list = view.messageList
+            tryCompare(list, "count", data.count)
+            if (data.replyFromTop) {
+                tryVerify(() => endShown(list))
+                list.positionViewAtBeginning()
+                TestSupport.appendResponse(view.document, "\n\nAssistant: the newest")
+                tryCompare(list, "count", data.count + 1)
+            }
+            // The list rests exactly at its end: the last message drawn above the
+            // bottom anchor, and no empty space past it.
+            tryVerify(() => endShown(list), 3000)
+            waitForRendering(list)
+            verify(endShown(list), "still at the end after the next frame")
+        }
+
+        function test_botPickerRowsShowTheBotNames() {
+            TestSupport.setLibrary(["Alpha", "Beta", "Gamma"])
+            const view = makeView("")
+            const picker = view.botPicker
+            compare(picker.displayText, "Alpha")
+            picker.popup.open()
+            tryVerify(() => picker.popup.opened)
+            const rows = picker.popup.contentItem
+            tryCompare(rows, "count", 3)
+            const texts = []
+            for (let i = 0; i < 3; ++i)
+                texts.push(rows.itemAtIndex(i).text)
+            compare(texts, ["Alpha", "Beta", "Gamma"])
+            picker.popup.close()
+        }
+
+        function shortConversation() {
+            const view = makeView("User: hello there\n\nAssistant: a reply with several words in it")
+            tryCompare(view.messageList, "count", 2)
+            tryVerify(() => view.messageList.itemAtIndex(1) !== null)
+            return view
+        }
+
+        function test_selectingInAMessageKeepsTheKeyboardInTheField() {
+            const view = shortConversation()
+            const body = view.messageList.itemAtIndex(1).body
+            verify(view.messageField.textArea.activeFocus)
+            mouseDrag(body, 2, body.height / 2, body.width / 2, 0)
+            verify(body.selectedText.length > 0, "the drag selected text")
+            verify(view.messageField.textArea.activeFocus)
+            keyClick(Qt.Key_O)
+            keyClick(Qt.Key_K)
+            compare(view.controller.inputText, "ok")
+        }
+
+        function test_tabMovesBetweenTheControls() {
+            const view = shortConversation()
+            const area = view.messageField.textArea
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_Tab)
+            compare(view.controller.inputText, "a")
+            verify(view.sendButton.activeFocus)
+            verify(view.sendButton.visualFocus)
+            verify(view.sendButton.background.visible, "focus ring shown")
+            keyClick(Qt.Key_Tab)
+            verify(view.botPicker.activeFocus)
+            keyClick(Qt.Key_Tab)
+            verify(view.settingsButton.activeFocus)
+            verify(view.settingsButton.background.visible, "focus ring shown")
+            keyClick(Qt.Key_Tab)
+            verify(area.activeFocus)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(view.settingsButton.activeFocus)
+            compare(view.controller.inputText, "a")
+        }
+
+        function test_keysInTheFieldScrollTheTranscript() {
+            const view = makeView(longTranscript(200))
+            const list = view.messageList
+            tryVerify(() => list.atYEnd)
+            const area = view.messageField.textArea
+            verify(area.activeFocus)
+            const end = list.contentY
+            keyClick(Qt.Key_PageUp)
+            verify(list.contentY < end - list.height / 2)
+            keyClick(Qt.Key_PageDown)
+            tryVerify(() => list.atYEnd)
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            tryVerify(() => list.atYBeginning)
+            keyClick(Qt.Key_End, Qt.ControlModifier)
+            tryVerify(() => endShown(list))
+            verify(area.activeFocus)
+            compare(view.controller.inputText, "")
+        }
+
+        function test_stopAbandonsTheReply_data() {
+            return [ { tag: "Escape", useButton: false }, { tag: "Stop button", useButton: true } ]
+        }
+        function test_stopAbandonsTheReply(data) {
+            const view = makeView("")
+            TestSupport.holdNextRequest()
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_I)
+            keyClick(Qt.Key_Return)
+            verify(view.controller.isLoading)
+            verify(view.sendButton.stopping)
+            compare(view.sendButton.Accessible.name, "Stop")
+            if (data.useButton)
+                mouseClick(view.sendButton)
+            else
+                keyClick(Qt.Key_Escape)
+            verify(!view.controller.isLoading)
+            verify(!view.document.requestPending)
+            compare(view.document.messages, "User: hi")
+            verify(!view.sendButton.stopping)
+            tryVerify(() => view.messageList.loadingRow === null)
+            view.messageField.focusField()
+            keyClick(Qt.Key_X)
+            compare(view.controller.inputText, "x")
+            verify(view.controller.canSend)
+        }
+
+        function test_contextMenuCopies_data() {
+            return [ { tag: "message", item: 0, expected: "a reply with several words in it" },
+                     { tag: "conversation", item: 1,
+                       expected: "User: hello there\n\nAssistant: a reply with several words in it" } ]
+        }
+        function test_contextMenuCopies(data) {
+            const view = shortConversation()
+            const row = view.messageList.itemAtIndex(1)
+            mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
+            const menu = view.messageList.menu
+            tryVerify(() => menu.opened)
+            compare(menu.messageIndex, 1)
+            const item = menu.itemAt(data.item)
+            mouseClick(item)
+            tryVerify(() => !menu.opened)
+            compare(TranscriptClipboard.text(), data.expected)
+            verify(view.messageField.textArea.activeFocus)
+        }
+
+        function test_copyShortcutCopiesTheSelection() {
+            const view = shortConversation()
+            TranscriptClipboard.copyText("before")
+            const body = view.messageList.itemAtIndex(1).body
+            body.select(2, 7)
+            keySequence(StandardKey.Copy)
+            compare(TranscriptClipboard.text(), "reply")
+            // A selection in the field is the field's own to copy.
+            keyClick(Qt.Key_Q)
+            view.messageField.textArea.selectAll()
+            keySequence(StandardKey.Copy)
+            compare(TranscriptClipboard.text(), "q")
+        }
+
+        function test_findStepsThroughTheMatches() {
+            let text = ""
+            for (let i = 0; i < 300; ++i)
+                text += (i ? "\n\n" : "") + (i % 2 ? "Assistant: " : "User: ")
+                    + (i % 50 === 7 ? "here is the Needle " + i : "plain message " + i)
+            const view = makeView(text)
+            const list = view.messageList
+            tryVerify(() => list.atYEnd)
+            keySequence(StandardKey.Find)
+            verify(view.findBar.visible)
+            verify(view.findBar.field.activeFocus)
+            keyClick(Qt.Key_N)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_E)
+            keyClick(Qt.Key_D)
+            tryCompare(view.findBar.position, "text", "1 of 6")
+            const shown = (message) => {
+                const row = list.itemAtIndex(message)
+                return row !== null && row.found && row.y >= list.contentY - 1
+                    && row.y + row.height <= list.contentY + list.height + 1
+            }
+            tryVerify(() => shown(7))
+            compare(list.itemAtIndex(7).body.selectedText, "Need")
+            keyClick(Qt.Key_Return)
+            compare(view.findBar.position.text, "2 of 6")
+            tryVerify(() => shown(57))
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            compare(view.findBar.position.text, "6 of 6")
+            tryVerify(() => shown(257))
+            keyClick(Qt.Key_Escape)
+            verify(!view.findBar.visible)
+            verify(view.messageField.textArea.activeFocus)
+            verify(!list.itemAtIndex(257).found)
+        }
+
+        function test_escapeClosesTheFindBarNotTheRequest() {
+            const view = makeView("User: q")
+            TestSupport.holdNextRequest()
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_Return)
+            verify(view.controller.isLoading)
+            keySequence(StandardKey.Find)
+            verify(view.findBar.field.activeFocus)
+            keyClick(Qt.Key_Escape)
+            verify(!view.findBar.visible)
+            verify(view.controller.isLoading)
+            keyClick(Qt.Key_Escape)
+            verify(!view.controller.isLoading)
+        }
+
+        function test_narrowWindowAtLargeZoomKeepsTheBottomBarInside() {
+            Preferences.fontSize = 24
+            verify(TestSupport.setKey(""))
+            // The window's minimum size.
+            const view = createTemporaryObject(narrowComponent, top, { document: TestSupport.newDocument("") })
+            verify(view.keyHint.visible)
+            const inside = (item) => {
+                const r = item.mapToItem(view, 0, 0, item.width, item.height)
+                return r.x >= 0 && r.x + r.width <= view.width - 16 * 1.6 + 0.5
+            }
+            tryVerify(() => inside(view.settingsButton), 1000, "gear inside the bar")
+            verify(view.settingsButton.width >= 16 * 1.6)
+            const hint = view.keyHint.mapToItem(view, 0, 0, view.keyHint.width, 0)
+            const gear = view.settingsButton.mapToItem(view, 0, 0)
+            verify(hint.x + hint.width <= gear.x, "hint does not run into the gear")
+            verify(view.keyHint.width >= view.keyHint.implicitWidth - 0.5, "hint not squeezed")
+            verify(inside(view.sendButton))
+        }
+
+        function test_eightLinesShowTheirFirstLine() {
+            Preferences.fontSize = 24
+            const view = makeView("")
+            const area = view.messageField.textArea
+            for (let i = 0; i < 7; ++i) {
+                keyClick(Qt.Key_A)
+                keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            }
+            keyClick(Qt.Key_A)
+            compare(area.lineCount, 8)
+            waitForRendering(view)
+            // All eight lines fit: the field does not scroll, so the first line is not clipped.
+            const flick = view.messageField.contentItem
+            compare(flick.contentY, 0)
+            verify(view.messageField.height >= area.implicitHeight - 0.5,
+                   view.messageField.height + " < " + area.implicitHeight)
+            // A ninth line scrolls inside the field instead of growing it.
+            const eightHigh = view.messageField.height
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick(Qt.Key_A)
+            compare(area.lineCount, 9)
+            waitForRendering(view)
+            compare(view.messageField.height, eightHigh)
+        }
+
+        function test_settledWindowDrawsNoFrames() {
+            const view = makeView(longTranscript(2000))
+            const list = view.messageList
+            tryVerify(() => list.atYEnd && list.itemAtIndex(list.count - 1) !== null, 5000)
+            // The field's blinking caret is the one change an idle window shows; leave it out.
+            view.forceActiveFocus()
+            waitForRendering(view)
+            frameCounter.target = view.Window.window
+            wait(300) // lets layout and any last scroll finish
+            frameCounter.frames = 0
+            wait(1000)
+            compare(frameCounter.frames, 0)
+            // The counter does see frames when something changes.
+            list.contentY -= 40
+            tryVerify(() => frameCounter.frames > 0)
+            frameCounter.target = null
         }
 
         function test_sizesFollowTheZoom_data() {

@@ -1,0 +1,58 @@
+#include "chatmessage.h"
+#include "transcriptfinder.h"
+#include "transcriptfixture.h"
+#include "transcriptsearch.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// About 20,000 messages (10,000 turns of a question and a ~700-character reply).
+const QString &transcript()
+{
+    static const QString text = makeTranscript(8'700'000);
+    return text;
+}
+
+// A query typed again while the transcript stays: only the search runs.
+void BM_FindInParsedMessages(benchmark::State &state)
+{
+    const QList<ChatMessage> messages = parseMessages(transcript());
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = findInMessages(messages, u"rehash").size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["messages"] = double(messages.size());
+    state.counters["matches"] = double(found);
+}
+BENCHMARK(BM_FindInParsedMessages)->Unit(benchmark::kMillisecond);
+
+// The first query after the bar opens: parse and search, on the worker, until
+// the answer is in the finder on this thread.
+void BM_FinderFirstAnswer(benchmark::State &state)
+{
+    int argc = 1;
+    char name[] = "bench_find";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    int count = 0;
+    for (auto _ : state) {
+        TranscriptFinder finder;
+        finder.setTranscript(transcript());
+        QEventLoop loop;
+        QObject::connect(&finder, &TranscriptFinder::resultsChanged, &loop, &QEventLoop::quit);
+        finder.setQuery(QStringLiteral("Rehash"));
+        loop.exec();
+        count = finder.count();
+    }
+    state.counters["matches"] = double(count);
+}
+BENCHMARK(BM_FinderFirstAnswer)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.Settings
+
+// The context menu of a message row.
+Menu {
+    id: root
+
+    property int messageIndex: -1
+
+    font.pixelSize: Math.round(13 * Preferences.uiScale)
+
+    signal copyMessage(int messageIndex)
+    signal copyConversation()
+
+    MenuItem {
+        text: qsTr("Copy Message")
+        Accessible.name: text
+        onTriggered: root.copyMessage(root.messageIndex)
+    }
+    MenuItem {
+        text: qsTr("Copy Conversation")
+        Accessible.name: text
+        onTriggered: root.copyConversation()
+    }
+}

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Controls
+import Confabo.Settings
+import Confabo.Conversation
+import Confabo.Ui
+
+// Sends the message; while a reply is awaited it becomes the Stop button.
+AbstractButton {
+    id: root
+
+    required property ConversationController controller
+    readonly property real uiScale: Preferences.uiScale
+    readonly property bool stopping: controller.isLoading
+
+    implicitWidth: 32 * uiScale
+    implicitHeight: 32 * uiScale
+    enabled: stopping || controller.canSend
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: stopping ? qsTr("Stop") : qsTr("Send")
+    ToolTip.text: stopping ? qsTr("Stop (Esc)") : qsTr("Send (Return)")
+    ToolTip.visible: hovered
+    ToolTip.delay: 600
+    hoverEnabled: true
+
+    contentItem: Item {
+        SymbolImage {
+            anchors.fill: parent
+            visible: !root.stopping
+            name: "arrow.up.circle.fill"
+            color: root.controller.canSend ? Theme.accent : Theme.secondary
+        }
+        // A filled square in a ring, drawn in the symbols' line weight.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: parent.width / 12
+            visible: root.stopping
+            radius: width / 2
+            color: Theme.tinted(Theme.accent, 0.3)
+            border.width: parent.width / 12
+            border.color: Theme.accent
+            Rectangle {
+                anchors.centerIn: parent
+                width: parent.width * 0.34
+                height: width
+                radius: width / 6
+                color: Theme.accent
+            }
+        }
+    }
+    background: FocusRing { control: root }
+    onClicked: stopping ? controller.stop() : controller.send()
+}
