@@ -32,7 +32,7 @@ Rectangle {
 
     MessageListModel {
         id: messageModel
-        transcript: root.document ? root.document.messages : ""
+        document: root.document
     }
 
     Component.onCompleted: {

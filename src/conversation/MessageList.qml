@@ -22,7 +22,11 @@ ListView {
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
+    // A long message comes as several rows, one per piece (see MessageListModel).
     delegate: MessageView {
+        required firstPiece
+        required lastPiece
+        required afterBlankLine
         width: ListView.view.width
     }
 

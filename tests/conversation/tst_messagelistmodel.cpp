@@ -1,3 +1,4 @@
+#include "documentbinding.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
@@ -41,6 +42,8 @@ private slots:
     void growingTranscriptMatchesFullParse_data();
     void growingTranscriptMatchesFullParse();
     void rolesAndCount();
+    void followsDocument_data();
+    void followsDocument();
 };
 
 void MessageListModelTest::updatesInPlace_data()
@@ -207,6 +210,67 @@ void MessageListModelTest::rolesAndCount()
     model.setTranscript(QString());
     QCOMPARE(countChanged.size(), 2);
     QVERIFY(model.isEmpty());
+}
+
+// The document says when it appended: the model then parses only the tail, keeps
+// the rows before it, and still ends with what a full parse gives.
+void MessageListModelTest::followsDocument_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<QStringList>("events");
+    const QString two = QStringLiteral("User: a\n\nAssistant: b");
+    QTest::newRow("reply") << two << "\n\nAssistant: c" << QStringList{"insert 2-2"};
+    QTest::newRow("into the last block") << two << "\nmore" << QStringList{"change 1-1"};
+    QTest::newRow("open line becomes a prefix")
+        << two + "\nUs"
+        << "er: c" << QStringList{"change 1-1", "insert 2-2"};
+    QTest::newRow("first turn") << ""
+                                << "User: hi" << QStringList{"insert 0-0"};
+    QTest::newRow("no prefix yet") << "prose"
+                                   << "\nUser: hi" << QStringList{"insert 0-0"};
+}
+
+void MessageListModelTest::followsDocument()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, appended);
+    QFETCH(QStringList, events);
+
+    DocumentBinding document;
+    document.setMessages(start);
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDocument(&document);
+    QCOMPARE(model.transcript(), start);
+    QCOMPARE(model.rowCount(), parseMessages(start).size());
+    const QString firstId =
+        model.rowCount() ? model.index(0).data(MessageListModel::MessageIdRole).toString() : "";
+
+    ChangeLog log(&model);
+    QSignalSpy transcriptChanged(&model, &MessageListModel::transcriptChanged);
+    document.appendResponse(appended);
+    QCOMPARE(log.events, events);
+    QCOMPARE(transcriptChanged.size(), 1);
+    QCOMPARE(model.transcript(), start + appended);
+    const QList<ChatMessage> expected = parseMessages(start + appended);
+    QCOMPARE(model.rowCount(), expected.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.index(row).data(MessageListModel::RoleRole).toString(), expected[row].role);
+        QCOMPARE(model.index(row).data(MessageListModel::ContentRole).toString(),
+                 expected[row].content);
+    }
+    if (parseMessages(start).size() > 1)
+        QCOMPARE(model.index(0).data(MessageListModel::MessageIdRole).toString(), firstId);
+
+    // Any other change is read whole, and appends after it are followed again.
+    log.events.clear();
+    document.setMessages(QStringLiteral("User: x\n\nAssistant: y"));
+    QCOMPARE(model.rowCount(), 2);
+    document.appendMessages(QStringLiteral("\n\nUser: z"));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(2).data(MessageListModel::ContentRole).toString(), QStringLiteral("z"));
+    QCOMPARE(log.events.last(), QStringLiteral("insert 2-2"));
 }
 
 QTEST_MAIN(MessageListModelTest)
