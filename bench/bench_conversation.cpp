@@ -1,4 +1,5 @@
 #include "chatmessage.h"
+#include "documentbinding.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
@@ -66,26 +67,44 @@ void BM_ParseTranscript(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTranscript)->Unit(benchmark::kMillisecond);
 
-// Appending a reply: compare with the transcript there, parse the new tail, insert
-// one row. The model goes back to the shorter transcript between runs, untimed, as
-// a window that takes reply after reply stays in a steady state. The argument is
-// the number of messages already there: flat figures mean the cost does not grow
-// with the conversation.
+// Appending a reply as the window does: the document appends the block and the
+// model, following it, parses the new tail and inserts one row. The document goes
+// back to the shorter transcript between runs, untimed, as a window that takes
+// reply after reply stays in a steady state. The argument is the number of
+// messages already there: flat figures mean the cost does not grow with the
+// conversation. The untimed reset parses everything, so the count of runs is fixed.
 void BM_AppendReply(benchmark::State &state)
 {
     const int count = int(state.range(0));
-    const QString &longer = withReply(count);
+    const QString block = QStringLiteral("\n\nAssistant: ") + replyText(count);
+    DocumentBinding document;
     MessageListModel model;
-    model.setTranscript(conversation(count));
+    model.setDocument(&document);
+    const auto reset = [&] {
+        // A text of its own with room for the reply, as a document that grew by appends has.
+        QString text;
+        text.reserve(conversation(count).size() + block.size());
+        text += conversation(count);
+        document.setMessages(text);
+    };
+    reset();
+    // Once untimed: the first append grows the row list, as any list grows once.
+    document.appendResponse(block);
+    reset();
     for (auto _ : state) {
-        model.setTranscript(longer);
+        document.appendResponse(block);
         benchmark::DoNotOptimize(model.count());
         state.PauseTiming();
-        model.setTranscript(conversation(count));
+        reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AppendReply)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendReply)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // Rendering one message for its row, and the styling the row adds.
 void BM_RenderMessage(benchmark::State &state)

@@ -32,10 +32,27 @@ QByteArray conversationFile(qsizetype bytes)
     return document.encode();
 }
 
-// From the file's bytes to the conversation window's first frame on screen.
-void BM_OpenToFirstFrame(benchmark::State &state)
+// One question and one reply of `bytes` of prose, in paragraphs or, with
+// spaces false, as one unbroken word.
+QByteArray longReplyFile(qsizetype bytes, bool spaces)
 {
-    const QByteArray bytes = conversationFile(state.range(0) * 1024 * 1024);
+    ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
+    const QString unit = spaces ? QStringLiteral("A sentence of an answer that goes on. ")
+                                : QStringLiteral("unbroken");
+    QString reply;
+    reply.reserve(bytes + 64);
+    while (reply.size() < bytes) {
+        reply += unit.repeated(spaces ? 20 : 100);
+        if (spaces)
+            reply += QStringLiteral("\n\n");
+    }
+    document.messages = QStringLiteral("User: tell me everything\n\nAssistant: ") + reply;
+    return document.encode();
+}
+
+// From the file's bytes to the conversation window's first frame on screen.
+void openToFirstFrame(benchmark::State &state, const QByteArray &bytes)
+{
     QQmlComponent component(engine,
                             QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
     if (component.isError()) {
@@ -59,9 +76,27 @@ void BM_OpenToFirstFrame(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
 
+void BM_OpenToFirstFrame(benchmark::State &state)
+{
+    openToFirstFrame(state, conversationFile(state.range(0) * 1024 * 1024));
+}
+
+// A single reply of that many megabytes: the list lays out only the pieces in view.
+void BM_OpenLongReply(benchmark::State &state)
+{
+    openToFirstFrame(state, longReplyFile(state.range(0) * 1024 * 1024, true));
+}
+
+void BM_OpenLongWord(benchmark::State &state)
+{
+    openToFirstFrame(state, longReplyFile(state.range(0) * 1024 * 1024, false));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenToFirstFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLongReply)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenLongWord)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

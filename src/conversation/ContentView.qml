@@ -23,6 +23,10 @@ Rectangle {
     readonly property alias settingsButton: bottomBar.settingsButton
     readonly property alias findBar: findBar
     readonly property alias finder: finder
+    // The row and the row's match that the find bar's current match falls in.
+    readonly property var foundAt: finder.currentMessage >= 0
+        ? messageModel.rowOfOccurrence(finder.currentMessage, finder.query, finder.currentOccurrence)
+        : ({ row: -1, occurrence: -1 })
     readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
@@ -37,7 +41,7 @@ Rectangle {
 
     MessageListModel {
         id: messageModel
-        transcript: root.document ? root.document.messages : ""
+        document: root.document
     }
 
     TranscriptFinder {
@@ -61,7 +65,7 @@ Rectangle {
         findBar.visible = false
         finder.query = ""
         findBar.field.text = ""
-        messageList.foundMessage = -1
+        messageList.foundRow = -1
         messageField.focusField()
     }
 
@@ -99,8 +103,8 @@ Rectangle {
                 model: messageModel
                 loading: controller.isLoading
                 transcript: messageModel.transcript
-                foundMessage: findBar.visible ? finder.currentMessage : -1
-                foundOccurrence: finder.currentOccurrence
+                foundRow: findBar.visible ? root.foundAt.row : -1
+                foundOccurrence: root.foundAt.occurrence
                 foundText: finder.query
                 onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
                 onCopyConversationRequested: TranscriptClipboard.copyText(root.document.messages)
@@ -121,8 +125,12 @@ Rectangle {
             Connections {
                 target: finder
                 function onCurrentChanged() {
-                    if (finder.currentMessage >= 0)
-                        messageList.showMessage(messageModel.rowOfMessage(finder.currentMessage))
+                    if (finder.currentMessage < 0)
+                        return
+                    const at = messageModel.rowOfOccurrence(finder.currentMessage, finder.query,
+                                                            finder.currentOccurrence)
+                    if (at.row >= 0)
+                        messageList.showMessage(at.row)
                 }
             }
         }

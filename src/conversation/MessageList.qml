@@ -23,8 +23,9 @@ ListView {
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
-    // The message that holds the find bar's current match, and the text to mark in it.
-    property int foundMessage: -1
+    // The row that shows the find bar's current match, which of the row's matches it
+    // is, and the text to mark.
+    property int foundRow: -1
     property int foundOccurrence: -1
     property string foundText
     // The message body that holds the last text selected with the mouse.
@@ -38,10 +39,15 @@ ListView {
 
     // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
     // qmllint disable unqualified
+    // A long message comes as several rows, one per piece (see MessageListModel).
     delegate: MessageView {
         id: row
+        required property int index
         required property int messageIndex
-        readonly property bool found: messageIndex === root.foundMessage
+        required firstPiece
+        required lastPiece
+        required afterBlankLine
+        readonly property bool found: index === root.foundRow
         property bool markedByFind: false
         // Changes with each step of the find bar that lands on or leaves this message.
         readonly property string findMark: found ? root.foundOccurrence + ":" + root.foundText : ""

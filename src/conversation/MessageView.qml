@@ -6,13 +6,17 @@ import Confabo.Ui
 // One message of the list: the role's symbol and label above the body, on the
 // role's band. The list sets the width; the row is as tall as its content.
 // Laid out with plain geometry rather than positioners, so that the height is
-// right as soon as the row exists.
+// right as soon as the row exists. A long message comes as several rows, one per
+// piece: only the first shows the header, only the last the bottom inset.
 Rectangle {
     id: root
 
     required property string role
     required property string richText // the model's rendered body
     required property string content // the plain text, for screen readers
+    property bool firstPiece: true
+    property bool lastPiece: true
+    property bool afterBlankLine: false // keeps the gap of the blank line before the piece
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
@@ -26,7 +30,7 @@ Rectangle {
     readonly property alias body: body
 
     implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
-    implicitHeight: body.y + body.height + topInset
+    implicitHeight: body.y + body.height + (lastPiece ? topInset : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
@@ -35,6 +39,7 @@ Rectangle {
         id: header
         x: root.sideInset
         y: root.topInset
+        visible: root.firstPiece
         width: roleLabel.x + roleLabel.implicitWidth
         height: Math.max(symbol.height, roleLabel.implicitHeight)
 
@@ -65,7 +70,8 @@ Rectangle {
     TextEdit {
         id: body
         x: root.sideInset
-        y: header.y + header.height + 6 * root.uiScale
+        y: root.firstPiece ? header.y + header.height + 6 * root.uiScale
+            : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
         width: root.width - 2 * root.sideInset
         readOnly: true
         selectByMouse: true

@@ -128,8 +128,8 @@ void ConversationController::send()
     if (!bot)
         return;
 
-    const QString &old = m_document->messages();
-    m_document->setMessages(old + transcriptBlock(MessageRole::User, text, old.isEmpty()));
+    m_document->appendMessages(
+        transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
     setInputText(QString());
     setLoading(true);
 

@@ -1,6 +1,10 @@
 #include "messagelistmodel.h"
 
+#include "documentbinding.h"
 #include "markdownrenderer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <utility>
 
@@ -15,19 +19,78 @@ bool sameMessage(const ChatMessage &a, const ChatMessage &b)
 
 MessageListModel::MessageListModel(QObject *parent) : QAbstractListModel(parent) {}
 
+QString MessageListModel::transcript() const
+{
+    return text();
+}
+
+const QString &MessageListModel::text() const
+{
+    return m_document ? m_document->messages() : m_transcript;
+}
+
 void MessageListModel::setTranscript(const QString &transcript)
 {
+    if (m_document) {
+        // The document's text is the one shown; a transcript set from outside replaces it.
+        disconnect(m_document, nullptr, this, nullptr);
+        m_document = nullptr;
+        emit documentChanged();
+    }
     if (transcript.size() == m_transcript.size() &&
         (transcript.constData() == m_transcript.constData() || transcript == m_transcript))
         return;
     const qsizetype oldCount = m_rows.size();
     const QString previous = std::exchange(m_transcript, transcript);
+    m_shownSize = transcript.size();
     // A reply or a sent message only adds to the end: the rows before the last
     // open block stay as they are, so only that block and the new text are parsed.
-    const bool extends = !m_rows.isEmpty() && transcript.size() > previous.size() &&
-                         QStringView(transcript).startsWith(previous);
-    if (!extends || !appendTail(previous.size()))
-        replaceAll(previous);
+    const bool extends =
+        transcript.size() > previous.size() && QStringView(transcript).startsWith(previous);
+    if (!extends || m_rows.isEmpty() || !appendTail(previous.size()))
+        replaceAll(extends);
+    if (oldCount != m_rows.size())
+        emit countChanged();
+    emit transcriptChanged();
+}
+
+void MessageListModel::setDocument(DocumentBinding *document)
+{
+    if (document == m_document)
+        return;
+    if (m_document)
+        disconnect(m_document, nullptr, this, nullptr);
+    // Not kept besides the document's own: a second reference would make every
+    // append to the document copy the whole text.
+    m_transcript = QString();
+    m_document = document;
+    m_documentRevision = 0;
+    if (m_document)
+        connect(m_document, &DocumentBinding::messagesChanged, this,
+                &MessageListModel::followDocument);
+    emit documentChanged();
+    const qsizetype oldCount = m_rows.size();
+    m_shownSize = text().size();
+    if (m_document)
+        m_documentRevision = m_document->messagesRevision();
+    replaceAll(false);
+    if (oldCount != m_rows.size())
+        emit countChanged();
+    emit transcriptChanged();
+}
+
+void MessageListModel::followDocument()
+{
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype previousSize = m_shownSize;
+    // Exact without comparing texts: the document counts its changes and says
+    // where its last one appended.
+    const bool appended = m_document->messagesRevision() == m_documentRevision + 1 &&
+                          m_document->lastAppendFrom() == previousSize;
+    m_documentRevision = m_document->messagesRevision();
+    m_shownSize = text().size();
+    if (!appended || m_rows.isEmpty() || !appendTail(previousSize))
+        replaceAll(appended);
     if (oldCount != m_rows.size())
         emit countChanged();
     emit transcriptChanged();
@@ -35,12 +98,12 @@ void MessageListModel::setTranscript(const QString &transcript)
 
 bool MessageListModel::appendTail(qsizetype previousSize)
 {
-    const QStringView previous = QStringView(m_transcript).first(previousSize);
+    const QStringView previous = QStringView(text()).first(previousSize);
     const qsizetype resume = appendResumePoint(previous);
     if (resume < 0)
         return false;
     const qsizetype oldTail = parseMessages(previous.sliced(resume)).size();
-    QList<ChatMessage> tail = parseMessages(QStringView(m_transcript).sliced(resume));
+    QList<ChatMessage> tail = parseMessages(QStringView(text()).sliced(resume));
     const qsizetype first = m_rows.size() - oldTail;
     qsizetype same = 0;
     while (same < std::min(oldTail, tail.size()) &&
@@ -50,9 +113,9 @@ bool MessageListModel::appendTail(qsizetype previousSize)
     return true;
 }
 
-void MessageListModel::replaceAll(const QString &previous)
+void MessageListModel::replaceAll(bool extendsPrevious)
 {
-    QList<ChatMessage> messages = parseMessages(m_transcript);
+    QList<ChatMessage> messages = parseMessages(text());
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = messages.size();
     const qsizetype shorter = std::min(oldCount, newCount);
@@ -64,14 +127,14 @@ void MessageListModel::replaceAll(const QString &previous)
            sameMessage(m_rows[oldCount - 1 - suffix].message, messages[newCount - 1 - suffix]))
         ++suffix;
 
-    if (prefix == 0 && suffix == 0 && oldCount > 0 && newCount > 0 &&
-        !m_transcript.startsWith(previous)) {
+    if (prefix == 0 && suffix == 0 && oldCount > 0 && newCount > 0 && !extendsPrevious) {
         // Nothing in common and not an append: another transcript took its place.
         beginResetModel();
         m_rows.clear();
         m_rows.reserve(newCount);
         for (ChatMessage &message : messages)
-            m_rows.append(Row{std::move(message), {}});
+            m_rows.append(makeRow(std::move(message)));
+        renumberFrom(0);
         endResetModel();
     } else {
         replaceRows(int(prefix), oldCount - prefix - suffix, messages, prefix,
@@ -79,73 +142,55 @@ void MessageListModel::replaceAll(const QString &previous)
     }
 }
 
-// Changed in place where both have a row, then inserted or removed.
-void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages,
-                                   qsizetype from, qsizetype newCount)
+QString MessageListModel::messageText(int messageIndex) const
 {
-    // A row equal to its new message keeps its id and rendered text.
-    const qsizetype common = std::min(oldCount, newCount);
-    qsizetype firstChanged = -1;
-    qsizetype lastChanged = -1;
-    for (qsizetype i = 0; i < common; ++i) {
-        if (sameMessage(m_rows[first + i].message, messages[from + i]))
+    if (messageIndex < 0 || messageIndex >= m_rows.size())
+        return {};
+    return m_rows[messageIndex].message.content;
+}
+
+int MessageListModel::firstRowOfMessage(int messageIndex) const
+{
+    if (messageIndex < 0 || messageIndex >= m_rows.size())
+        return -1;
+    return m_firstRow[messageIndex];
+}
+
+QVariantMap MessageListModel::rowOfOccurrence(int messageIndex, const QString &needle,
+                                              int occurrence) const
+{
+    QVariantMap found{{QStringLiteral("row"), -1}, {QStringLiteral("occurrence"), -1}};
+    if (messageIndex < 0 || messageIndex >= m_rows.size() || needle.isEmpty() || occurrence < 0)
+        return found;
+    const Row &row = m_rows[messageIndex];
+    const QString &content = row.message.content;
+    qsizetype at = -1;
+    for (int n = 0; n <= occurrence; ++n) {
+        at = content.indexOf(needle, at + 1, Qt::CaseInsensitive);
+        if (at < 0)
+            return found;
+    }
+    for (qsizetype p = 0; p < row.pieces.size(); ++p) {
+        const MessagePiece &piece = row.pieces[p].range;
+        if (at >= piece.start + piece.length && p + 1 < row.pieces.size())
             continue;
-        m_rows[first + i] = Row{std::move(messages[from + i]), {}};
-        if (firstChanged < 0)
-            firstChanged = i;
-        lastChanged = i;
+        // Matches of this row that start before the one wanted.
+        int before = 0;
+        for (qsizetype from = piece.start;; ++before) {
+            from = content.indexOf(needle, from, Qt::CaseInsensitive);
+            if (from < 0 || from >= at)
+                break;
+            ++from;
+        }
+        found[QStringLiteral("row")] = int(m_firstRow[messageIndex] + p);
+        found[QStringLiteral("occurrence")] = before;
+        break;
     }
-    if (firstChanged >= 0)
-        emit dataChanged(index(int(first + firstChanged)), index(int(first + lastChanged)));
-
-    const int tail = int(first + common);
-    if (newCount > common) {
-        beginInsertRows({}, tail, int(first + newCount - 1));
-        m_rows.insert(tail, newCount - common, Row{});
-        for (qsizetype i = common; i < newCount; ++i)
-            m_rows[first + i] = Row{std::move(messages[from + i]), {}};
-        endInsertRows();
-    } else if (oldCount > common) {
-        beginRemoveRows({}, tail, int(first + oldCount - 1));
-        m_rows.remove(tail, oldCount - common);
-        endRemoveRows();
-    }
+    return found;
 }
 
-int MessageListModel::rowCount(const QModelIndex &parent) const
+void MessageListModel::copyMessage(int messageIndex) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant MessageListModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const Row &row = m_rows[index.row()];
-    switch (role) {
-    case MessageIdRole:
-        return row.message.id.toString(QUuid::WithoutBraces);
-    case RoleRole:
-        return row.message.role;
-    case Qt::DisplayRole:
-    case ContentRole:
-        return row.message.content;
-    case MessageIndexRole:
-        return index.row();
-    case RichTextRole:
-        if (row.richText.isNull())
-            row.richText = renderInlineMarkdown(row.message.content);
-        return row.richText;
-    default:
-        return {};
-    }
-}
-
-QHash<int, QByteArray> MessageListModel::roleNames() const
-{
-    return {
-        {MessageIdRole, "messageId"},       {RoleRole, "role"},
-        {ContentRole, "content"},           {RichTextRole, "richText"},
-        {MessageIndexRole, "messageIndex"},
-    };
+    if (messageIndex >= 0 && messageIndex < m_rows.size())
+        QGuiApplication::clipboard()->setText(messageText(messageIndex));
 }

@@ -1,43 +1,68 @@
 #pragma once
 
 #include "chatmessage.h"
+#include "messagepieces.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-// The parsed messages of one transcript, for the conversation window's list.
-// Rows are changed in place: an appended reply inserts rows, a grown last message
-// changes that row only, and rows that did not change keep their id and their
-// rendered text. A transcript that extends the previous one is parsed from its
-// last open block only; any other change parses it whole.
+class DocumentBinding;
+
+// The parsed messages of one transcript, for the conversation window's list. A
+// row is a message, or a piece of a long one (see messagepieces.h); whole-message
+// operations take the message's index. Rows are changed in place: an appended
+// reply inserts rows, a grown last message changes its rows only, and rows that
+// did not change keep their id and their rendered text. A transcript that extends
+// the previous one is parsed from its last open block only; any other change
+// parses it whole. Following a document, the model learns of an append from the
+// document itself, so a reply costs the same in a short and in a long conversation.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // The document whose transcript the model shows; set instead of transcript.
+    Q_PROPERTY(DocumentBinding *document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged) // messages, not rows
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
 
 public:
     enum Roles {
         MessageIdRole =
-            Qt::UserRole + 1, // the message's id (text), kept while its row is unchanged
+            Qt::UserRole + 1, // the message's id (text), kept while its message is unchanged
         RoleRole,             // "User", "Assistant" or "Error"
-        ContentRole,          // the trimmed message text
-        RichTextRole,         // the content rendered from inline Markdown (see markdownrenderer.h)
-        MessageIndexRole,     // the message's index in the transcript
+        ContentRole,          // the row's text: the trimmed message, or its piece of a long one
+        RichTextRole,         // the row's text rendered from inline Markdown (markdownrenderer.h)
+        MessageIndexRole,     // the index of the row's message in the transcript
+        FirstPieceRole,       // whether the row starts its message (and shows its role)
+        LastPieceRole,        // whether the row ends its message
+        AfterBlankLineRole,   // whether a blank line separates the row from the one before
     };
     Q_ENUM(Roles)
 
     explicit MessageListModel(QObject *parent = nullptr);
 
-    QString transcript() const { return m_transcript; }
+    QString transcript() const;
     void setTranscript(const QString &transcript);
+    DocumentBinding *document() const { return m_document; }
+    void setDocument(DocumentBinding *document);
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
-    const ChatMessage &message(int row) const { return m_rows[row].message; }
-    // The first row that shows the message, for scrolling to it.
-    Q_INVOKABLE int rowOfMessage(int messageIndex) const { return messageIndex; }
+    const ChatMessage &message(int messageIndex) const { return m_rows[messageIndex].message; }
+
+    // The whole text of a message, however many rows show it; empty when out of range.
+    Q_INVOKABLE QString messageText(int messageIndex) const;
+    // The first row of a message, or -1.
+    Q_INVOKABLE int firstRowOfMessage(int messageIndex) const;
+    // Where the find bar's n-th match (counted from 0, case ignored) in a message is
+    // shown: {row, occurrence} with the match's count within that row's text; row -1
+    // when there is no such match.
+    Q_INVOKABLE QVariantMap rowOfOccurrence(int messageIndex, const QString &needle,
+                                            int occurrence) const;
+    // Puts the whole text of a message on the clipboard.
+    Q_INVOKABLE void copyMessage(int messageIndex) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -45,20 +70,35 @@ public:
 
 signals:
     void transcriptChanged();
+    void documentChanged();
     void countChanged();
 
 private:
-    struct Row {
-        ChatMessage message;
+    struct Piece {
+        MessagePiece range;
         mutable QString richText; // rendered on first use
     };
+    struct Row {
+        ChatMessage message;
+        QList<Piece> pieces;
+    };
+    static Row makeRow(ChatMessage &&message);
 
-    void replaceAll(const QString &previous);
+    void followDocument();
+    const QString &text() const;
+    void replaceAll(bool extendsPrevious);
     bool appendTail(qsizetype previousSize);
-    // Rows [first, first + oldCount) become messages [from, from + newCount).
+    // Messages [first, first + oldCount) become messages [from, from + newCount).
     void replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages, qsizetype from,
                      qsizetype newCount);
+    void replaceRow(qsizetype message, Row &&row);
+    // Recounts where each message's rows start, from message `from` on.
+    void renumberFrom(qsizetype from);
 
-    QString m_transcript;
-    QList<Row> m_rows;
+    QString m_transcript; // unused while a document is followed: its text is read there
+    QPointer<DocumentBinding> m_document;
+    quint64 m_documentRevision = 0;
+    qsizetype m_shownSize = 0; // the length of the transcript the rows show
+    QList<Row> m_rows;         // one per message
+    QList<int> m_firstRow{0};  // the first row of each message, and the row count last
 };

@@ -31,15 +31,26 @@ void DocumentBinding::setMessages(const QString &messages)
     if (messages == m_value.messages)
         return;
     m_value.messages = messages;
+    ++m_messagesRevision;
+    m_lastAppendFrom = -1;
+    touch();
+    emit messagesChanged();
+}
+
+void DocumentBinding::appendMessages(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_lastAppendFrom = m_value.messages.size();
+    ++m_messagesRevision;
+    m_value.messages += text;
     touch();
     emit messagesChanged();
 }
 
 void DocumentBinding::appendResponse(const QString &block)
 {
-    m_value.messages += block;
-    touch();
-    emit messagesChanged();
+    appendMessages(block);
     emit responseAppended();
 }
 

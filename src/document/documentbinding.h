@@ -30,8 +30,17 @@ public:
     void setActiveBotId(const QUuid &id);
     void setActiveBotIdText(const QString &id);
     void setMessages(const QString &messages);
+    // Adds text at the end of the transcript (a sent turn): a follower of the
+    // transcript can then read only the new text instead of comparing it whole.
+    void appendMessages(const QString &text);
     // Appends a reply or an error block: a change worth saving at once.
     void appendResponse(const QString &block);
+
+    // Counts changes of the transcript. When it moved by one since a follower last
+    // looked and lastAppendFrom() is the length it saw, the change appended text there.
+    quint64 messagesRevision() const { return m_messagesRevision; }
+    // The transcript's length before its last change when that change was an append, else -1.
+    qsizetype lastAppendFrom() const { return m_lastAppendFrom; }
 
     // Counts writes; a save that wrote revision r leaves the document clean only
     // when nothing changed since.
@@ -57,6 +66,8 @@ private:
     void touch();
 
     ConfaboDocument m_value;
+    quint64 m_messagesRevision = 0;
+    qsizetype m_lastAppendFrom = -1;
     quint64 m_revision = 0;
     quint64 m_savedRevision = 0;
     int m_pendingRequests = 0;

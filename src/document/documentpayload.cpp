@@ -19,10 +19,18 @@ bool isJsonSpace(char c)
 QByteArray ConfaboDocument::encode() const
 {
     // Keys in file order, compact, "/" written as "\/", everything outside ASCII as UTF-8.
-    qsizetype expected = messages.size() + 128;
+    // One buffer for the worst case, so that a long transcript is never copied to a
+    // bigger one midway; pages that stay unwritten cost nothing, and take() gives
+    // the rest back.
+    constexpr qsizetype uuid = 36;
+    constexpr qsizetype keys = 64; // the keys, brackets and separators, with room to spare
+    qsizetype expected =
+        keys + JsonWriter::worstCase(uuid) + JsonWriter::worstCase(messages.size());
     for (const BotSnapshot &bot : bots)
-        expected += bot.name.size() + bot.model.size() + bot.systemPrompt.size() + 96;
-    JsonWriter json(expected + expected / 8, true);
+        expected += keys + JsonWriter::worstCase(uuid) + JsonWriter::worstCase(bot.name.size()) +
+                    JsonWriter::worstCase(bot.model.size()) +
+                    JsonWriter::worstCase(bot.systemPrompt.size());
+    JsonWriter json(expected, true);
     json.raw("{\"bots\":[");
     for (qsizetype i = 0; i < bots.size(); ++i) {
         const BotSnapshot &bot = bots.at(i);

@@ -104,7 +104,7 @@ JsonWriter &JsonWriter::string(QStringView text)
     // Worst case: six bytes ("\u001f") per unit, the quotes, and slack for the
     // 16-byte stores below, which may reach past what they keep.
     const qsizetype start = m_out.size();
-    m_out.resize(start + size * 6 + 2 + 16);
+    m_out.resize(start + worstCase(size));
     char *out = m_out.data() + start;
     preferHugePages(out, size * 6);
     const std::array<AsciiForm, 128> &forms = m_escapeSlash ? asciiFormsEscapingSlash : asciiForms;

@@ -22,7 +22,16 @@ public:
     }
     JsonWriter &string(QStringView text);
 
-    QByteArray take() { return std::move(m_out); }
+    // The most string() can add for a text of this many UTF-16 units: a writer
+    // constructed with the sum for all its texts never reallocates.
+    static constexpr qsizetype worstCase(qsizetype units) { return units * 6 + 2 + 16; }
+
+    // The room reserved for the worst case goes back without a copy.
+    QByteArray take()
+    {
+        m_out.squeeze();
+        return std::move(m_out);
+    }
 
 private:
     QByteArray m_out;

@@ -1,8 +1,11 @@
 #include "chatmessage.h"
+#include "hugepages.h"
 
 #include <QRandomGenerator>
 
 #include <array>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -83,7 +86,14 @@ QList<ChatMessage> parseMessages(QStringView text)
         return result;
 
     // A block's lines joined by LF are exactly the slice of the text they came
-    // from, so each block is kept as a [start, end) range instead of a line buffer.
+    // from, so each block is first kept as a range, and the texts are copied once
+    // their total is known.
+    struct Block {
+        const RolePrefix *role;
+        QStringView content;
+    };
+    std::vector<Block> blocks;
+    qsizetype total = 0;
     const RolePrefix *current = nullptr;
     qsizetype blockStart = 0;
     auto closeBlock = [&](qsizetype blockEnd) {
@@ -91,8 +101,10 @@ QList<ChatMessage> parseMessages(QStringView text)
             return;
         const QStringView content =
             trimmedWhitespace(text.sliced(blockStart, blockEnd - blockStart));
-        if (!content.isEmpty())
-            result.append({randomMessageId(), current->role, content.toString()});
+        if (!content.isEmpty()) {
+            blocks.push_back({current, content});
+            total += content.size() + 1;
+        }
     };
 
     const qsizetype size = text.size();
@@ -110,6 +122,27 @@ QList<ChatMessage> parseMessages(QStringView text)
         lineStart = lineEnd + 1;
     }
     closeBlock(size);
+    if (blocks.empty())
+        return result;
+
+    // All texts in one allocation sized from the input, each NUL-terminated and
+    // sharing it: a long transcript costs one mapping, not one per message, and
+    // no heap that grows and shrinks page by page on every parse.
+    auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
+    preferHugePages(data, total * qsizetype(sizeof(char16_t)));
+    result.reserve(qsizetype(blocks.size()));
+    char16_t *out = data;
+    for (const Block &block : blocks) {
+        const qsizetype length = block.content.size();
+        std::memcpy(out, block.content.utf16(), size_t(length) * sizeof(char16_t));
+        out[length] = u'\0';
+        header->ref();
+        result.append({randomMessageId(), block.role->role,
+                       QString(QString::DataPointer(header, out, length))});
+        out += length + 1;
+    }
+    // Drops the allocation's own reference: the messages hold it now.
+    header->deref();
     return result;
 }
 

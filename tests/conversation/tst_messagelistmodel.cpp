@@ -1,7 +1,10 @@
+#include "documentbinding.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +44,11 @@ private slots:
     void growingTranscriptMatchesFullParse_data();
     void growingTranscriptMatchesFullParse();
     void rolesAndCount();
+    void followsDocument_data();
+    void followsDocument();
+    void splitsLongText_data();
+    void splitsLongText();
+    void longMessageBecomesSeveralRows();
 };
 
 void MessageListModelTest::updatesInPlace_data()
@@ -207,6 +215,163 @@ void MessageListModelTest::rolesAndCount()
     model.setTranscript(QString());
     QCOMPARE(countChanged.size(), 2);
     QVERIFY(model.isEmpty());
+}
+
+// The document says when it appended: the model then parses only the tail, keeps
+// the rows before it, and still ends with what a full parse gives.
+void MessageListModelTest::followsDocument_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<QStringList>("events");
+    const QString two = QStringLiteral("User: a\n\nAssistant: b");
+    QTest::newRow("reply") << two << "\n\nAssistant: c" << QStringList{"insert 2-2"};
+    QTest::newRow("into the last block") << two << "\nmore" << QStringList{"change 1-1"};
+    QTest::newRow("open line becomes a prefix")
+        << two + "\nUs"
+        << "er: c" << QStringList{"change 1-1", "insert 2-2"};
+    QTest::newRow("first turn") << ""
+                                << "User: hi" << QStringList{"insert 0-0"};
+    QTest::newRow("no prefix yet") << "prose"
+                                   << "\nUser: hi" << QStringList{"insert 0-0"};
+}
+
+void MessageListModelTest::followsDocument()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, appended);
+    QFETCH(QStringList, events);
+
+    DocumentBinding document;
+    document.setMessages(start);
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDocument(&document);
+    QCOMPARE(model.transcript(), start);
+    QCOMPARE(model.rowCount(), parseMessages(start).size());
+    const QString firstId =
+        model.rowCount() ? model.index(0).data(MessageListModel::MessageIdRole).toString() : "";
+
+    ChangeLog log(&model);
+    QSignalSpy transcriptChanged(&model, &MessageListModel::transcriptChanged);
+    document.appendResponse(appended);
+    QCOMPARE(log.events, events);
+    QCOMPARE(transcriptChanged.size(), 1);
+    QCOMPARE(model.transcript(), start + appended);
+    const QList<ChatMessage> expected = parseMessages(start + appended);
+    QCOMPARE(model.rowCount(), expected.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QCOMPARE(model.index(row).data(MessageListModel::RoleRole).toString(), expected[row].role);
+        QCOMPARE(model.index(row).data(MessageListModel::ContentRole).toString(),
+                 expected[row].content);
+    }
+    if (parseMessages(start).size() > 1)
+        QCOMPARE(model.index(0).data(MessageListModel::MessageIdRole).toString(), firstId);
+
+    // Any other change is read whole, and appends after it are followed again.
+    log.events.clear();
+    document.setMessages(QStringLiteral("User: x\n\nAssistant: y"));
+    QCOMPARE(model.rowCount(), 2);
+    document.appendMessages(QStringLiteral("\n\nUser: z"));
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.index(2).data(MessageListModel::ContentRole).toString(), QStringLiteral("z"));
+    QCOMPARE(log.events.last(), QStringLiteral("insert 2-2"));
+}
+
+void MessageListModelTest::splitsLongText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pieces");
+    const QString paragraph = QString(u'p').repeated(30) + QStringLiteral(" end.");
+    QTest::newRow("short") << QStringLiteral("one piece") << 1;
+    QTest::newRow("exactly the limit") << QString(u'x').repeated(64) << 1;
+    QTest::newRow("paragraphs") << (paragraph + "\n\n").repeated(8) + paragraph << 9;
+    QTest::newRow("lines") << (paragraph + "\n").repeated(8) + paragraph << 9;
+    QTest::newRow("words") << QStringLiteral("word ").repeated(60) << 5;
+    QTest::newRow("no spaces") << QString(u'x').repeated(200) << 4;
+    // A cut that would fall between the halves of a pair moves before it.
+    QTest::newRow("surrogate pairs") << QString(u'x') + QStringLiteral("😀").repeated(100) << 4;
+}
+
+// Pieces stay within the limit, never split a surrogate pair, and with the blank
+// lines and line breaks between them give back the text exactly.
+void MessageListModelTest::splitsLongText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pieces);
+    const qsizetype limit = 64;
+    const QList<MessagePiece> split = splitMessage(text, limit);
+    QCOMPARE(split.size(), pieces);
+    QString joined;
+    qsizetype end = 0;
+    for (const MessagePiece &piece : split) {
+        QVERIFY(piece.length <= limit);
+        QVERIFY(piece.length > 0);
+        const QStringView gap = QStringView(text).sliced(end, piece.start - end);
+        QCOMPARE(gap.toString(), piece.afterBlankLine ? u"\n\n"_qs
+                                 : gap.isEmpty()      ? u""_qs
+                                                      : u"\n"_qs);
+        QVERIFY(!QChar::isLowSurrogate(text[piece.start].unicode()));
+        joined += gap;
+        joined += QStringView(text).sliced(piece.start, piece.length);
+        end = piece.start + piece.length;
+    }
+    QCOMPARE(end, text.size());
+    QCOMPARE(joined, text);
+}
+
+// A long reply is several rows of one message: the first shows the role, each
+// knows its message, and the whole text is still one message's text to copy.
+void MessageListModelTest::longMessageBecomesSeveralRows()
+{
+    const QString reply = (QStringLiteral("A paragraph of *prose* that goes on. ").repeated(40) +
+                           QStringLiteral("\n\n"))
+                              .repeated(20)
+                              .trimmed();
+    DocumentBinding document;
+    document.setMessages(QStringLiteral("User: tell me everything"));
+    MessageListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setDocument(&document);
+    ChangeLog log(&model);
+    document.appendResponse(QStringLiteral("\n\nAssistant: ") + reply);
+
+    QCOMPARE(model.count(), 2);
+    const int rows = model.rowCount();
+    QVERIFY2(rows > 4, qPrintable(QString::number(rows)));
+    QCOMPARE(log.events, QStringList{QStringLiteral("insert 1-%1").arg(rows - 1)});
+    QString joined;
+    for (int row = 1; row < rows; ++row) {
+        const QModelIndex index = model.index(row);
+        QCOMPARE(index.data(MessageListModel::MessageIndexRole).toInt(), 1);
+        QCOMPARE(index.data(MessageListModel::FirstPieceRole).toBool(), row == 1);
+        QCOMPARE(index.data(MessageListModel::LastPieceRole).toBool(), row == rows - 1);
+        QCOMPARE(index.data(MessageListModel::RoleRole).toString(), QStringLiteral("Assistant"));
+        const QString piece = index.data(MessageListModel::ContentRole).toString();
+        QVERIFY(piece.size() <= messagePieceLimit);
+        QCOMPARE(index.data(MessageListModel::RichTextRole).toString(),
+                 renderInlineMarkdown(piece));
+        if (index.data(MessageListModel::AfterBlankLineRole).toBool())
+            joined += QStringLiteral("\n\n");
+        joined += piece;
+    }
+    QCOMPARE(joined, reply);
+    QCOMPARE(model.messageText(1), reply);
+    QCOMPARE(model.firstRowOfMessage(1), 1);
+    QCOMPARE(model.messageText(2), QString());
+    model.copyMessage(1);
+    QCOMPARE(QGuiApplication::clipboard()->text(), reply);
+
+    // The reply grows by a paragraph: its rows change or are added, no others.
+    log.events.clear();
+    const QString more = QStringLiteral("\n\n") + QString(u'z').repeated(messagePieceLimit);
+    document.appendMessages(more);
+    QCOMPARE(model.messageText(1), reply + more);
+    QVERIFY(model.rowCount() > rows);
+    QCOMPARE(log.events.first(),
+             QStringLiteral("insert %1-%2").arg(rows).arg(model.rowCount() - 1));
+    QCOMPARE(model.index(model.rowCount() - 1).data(MessageListModel::ContentRole).toString(),
+             QString(u'z').repeated(messagePieceLimit));
 }
 
 QTEST_MAIN(MessageListModelTest)

@@ -1,0 +1,156 @@
+// The message list's rows: a message has one row per piece, and every change is
+// told to the view in rows.
+
+#include "documentbinding.h"
+#include "markdownrenderer.h"
+#include "messagelistmodel.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameMessage(const ChatMessage &a, const ChatMessage &b)
+{
+    return a.role == b.role && a.content == b.content;
+}
+
+} // namespace
+
+MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message)
+{
+    Row row{std::move(message), {}};
+    const QList<MessagePiece> pieces = splitMessage(row.message.content);
+    row.pieces.reserve(pieces.size());
+    for (const MessagePiece &piece : pieces)
+        row.pieces.append(Piece{piece, {}});
+    return row;
+}
+
+void MessageListModel::renumberFrom(qsizetype from)
+{
+    m_firstRow.resize(m_rows.size() + 1);
+    for (qsizetype i = from; i < m_rows.size(); ++i)
+        m_firstRow[i + 1] = m_firstRow[i] + int(m_rows[i].pieces.size());
+}
+
+// One message changed in place: its rows change, and rows are added or removed
+// where its number of pieces changed.
+void MessageListModel::replaceRow(qsizetype message, Row &&row)
+{
+    const int first = m_firstRow[message];
+    const int oldRows = int(m_rows[message].pieces.size());
+    const int newRows = int(row.pieces.size());
+    if (newRows > oldRows)
+        beginInsertRows({}, first + oldRows, first + newRows - 1);
+    else if (newRows < oldRows)
+        beginRemoveRows({}, first + newRows, first + oldRows - 1);
+    m_rows[message] = std::move(row);
+    if (newRows != oldRows) {
+        for (qsizetype i = message + 1; i < m_firstRow.size(); ++i)
+            m_firstRow[i] += newRows - oldRows;
+        newRows > oldRows ? endInsertRows() : endRemoveRows();
+    }
+    emit dataChanged(index(first), index(first + std::min(oldRows, newRows) - 1));
+}
+
+// Changed in place where both have a message, then inserted or removed.
+void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMessage> &messages,
+                                   qsizetype from, qsizetype newCount)
+{
+    // A message equal to its new one keeps its id and rendered text.
+    const qsizetype common = std::min(oldCount, newCount);
+    QList<std::pair<qsizetype, Row>> changed;
+    bool sameRowCounts = true;
+    for (qsizetype i = 0; i < common; ++i) {
+        if (sameMessage(m_rows[first + i].message, messages[from + i]))
+            continue;
+        Row row = makeRow(std::move(messages[from + i]));
+        sameRowCounts = sameRowCounts && row.pieces.size() == m_rows[first + i].pieces.size();
+        changed.append({first + i, std::move(row)});
+    }
+    if (sameRowCounts && !changed.isEmpty()) {
+        // The usual case, one piece each: one change for the whole stretch.
+        const int firstRow = m_firstRow[changed.first().first];
+        const int lastRow = m_firstRow[changed.last().first + 1] - 1;
+        for (auto &[message, row] : changed)
+            m_rows[message] = std::move(row);
+        emit dataChanged(index(firstRow), index(lastRow));
+    } else {
+        for (auto &[message, row] : changed)
+            replaceRow(message, std::move(row));
+    }
+
+    const qsizetype tail = first + common;
+    const int tailRow = m_firstRow[tail];
+    if (newCount > common) {
+        QList<Row> added;
+        added.reserve(newCount - common);
+        int rows = 0;
+        for (qsizetype i = common; i < newCount; ++i) {
+            added.append(makeRow(std::move(messages[from + i])));
+            rows += int(added.last().pieces.size());
+        }
+        beginInsertRows({}, tailRow, tailRow + rows - 1);
+        m_rows.insert(tail, newCount - common, Row{});
+        std::move(added.begin(), added.end(), m_rows.begin() + tail);
+        renumberFrom(tail);
+        endInsertRows();
+    } else if (oldCount > common) {
+        beginRemoveRows({}, tailRow, m_firstRow[first + oldCount] - 1);
+        m_rows.remove(tail, oldCount - common);
+        renumberFrom(tail);
+        endRemoveRows();
+    }
+}
+
+int MessageListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_firstRow.last();
+}
+
+QVariant MessageListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto at = std::upper_bound(m_firstRow.begin(), m_firstRow.end(), index.row()) - 1;
+    const qsizetype messageIndex = at - m_firstRow.begin();
+    const Row &row = m_rows[messageIndex];
+    const qsizetype pieceIndex = index.row() - *at;
+    const Piece &piece = row.pieces[pieceIndex];
+    switch (role) {
+    case MessageIdRole:
+        return row.message.id.toString(QUuid::WithoutBraces);
+    case RoleRole:
+        return row.message.role;
+    case Qt::DisplayRole:
+    case ContentRole:
+        return row.pieces.size() == 1
+                   ? row.message.content
+                   : row.message.content.sliced(piece.range.start, piece.range.length);
+    case RichTextRole:
+        if (piece.richText.isNull())
+            piece.richText = renderInlineMarkdown(
+                QStringView(row.message.content).sliced(piece.range.start, piece.range.length));
+        return piece.richText;
+    case MessageIndexRole:
+        return int(messageIndex);
+    case FirstPieceRole:
+        return pieceIndex == 0;
+    case LastPieceRole:
+        return pieceIndex == row.pieces.size() - 1;
+    case AfterBlankLineRole:
+        return piece.range.afterBlankLine;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> MessageListModel::roleNames() const
+{
+    return {
+        {MessageIdRole, "messageId"},       {RoleRole, "role"},
+        {ContentRole, "content"},           {RichTextRole, "richText"},
+        {MessageIndexRole, "messageIndex"}, {FirstPieceRole, "firstPiece"},
+        {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
+    };
+}
