@@ -23,10 +23,6 @@ Rectangle {
     readonly property alias settingsButton: bottomBar.settingsButton
     readonly property alias findBar: findBar
     readonly property alias finder: finder
-    // The row and the row's match that the find bar's current match falls in.
-    readonly property var foundAt: finder.currentMessage >= 0
-        ? messageModel.rowOfOccurrence(finder.currentMessage, finder.query, finder.currentOccurrence)
-        : ({ row: -1, occurrence: -1 })
     readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
@@ -103,8 +99,13 @@ Rectangle {
                 model: messageModel
                 loading: controller.isLoading
                 transcript: messageModel.transcript
-                foundRow: findBar.visible ? root.foundAt.row : -1
-                foundOccurrence: root.foundAt.occurrence
+                // The row that holds the find bar's current match, and which of its matches.
+                foundRow: findBar.visible && finder.currentMessage >= 0
+                    ? messageModel.rowOfOccurrence(finder.currentMessage, finder.query, finder.currentOccurrence)
+                    : -1
+                foundOccurrence: finder.currentMessage >= 0
+                    ? messageModel.occurrenceInRow(finder.currentMessage, finder.query, finder.currentOccurrence)
+                    : -1
                 foundText: finder.query
                 onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
                 onCopyConversationRequested: TranscriptClipboard.copyText(root.document.messages)
@@ -127,10 +128,10 @@ Rectangle {
                 function onCurrentChanged() {
                     if (finder.currentMessage < 0)
                         return
-                    const at = messageModel.rowOfOccurrence(finder.currentMessage, finder.query,
-                                                            finder.currentOccurrence)
-                    if (at.row >= 0)
-                        messageList.showMessage(at.row)
+                    const row = messageModel.rowOfOccurrence(finder.currentMessage, finder.query,
+                                                             finder.currentOccurrence)
+                    if (row >= 0)
+                        messageList.showMessage(row)
                 }
             }
         }

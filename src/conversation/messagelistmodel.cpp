@@ -3,9 +3,6 @@
 #include "documentbinding.h"
 #include "markdownrenderer.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include <utility>
 
 namespace {
@@ -156,10 +153,10 @@ int MessageListModel::firstRowOfMessage(int messageIndex) const
     return m_firstRow[messageIndex];
 }
 
-QVariantMap MessageListModel::rowOfOccurrence(int messageIndex, const QString &needle,
-                                              int occurrence) const
+std::pair<int, int> MessageListModel::locateOccurrence(int messageIndex, const QString &needle,
+                                                       int occurrence) const
 {
-    QVariantMap found{{QStringLiteral("row"), -1}, {QStringLiteral("occurrence"), -1}};
+    const std::pair<int, int> found{-1, -1};
     if (messageIndex < 0 || messageIndex >= m_rows.size() || needle.isEmpty() || occurrence < 0)
         return found;
     const Row &row = m_rows[messageIndex];
@@ -182,15 +179,7 @@ QVariantMap MessageListModel::rowOfOccurrence(int messageIndex, const QString &n
                 break;
             ++from;
         }
-        found[QStringLiteral("row")] = int(m_firstRow[messageIndex] + p);
-        found[QStringLiteral("occurrence")] = before;
-        break;
+        return {int(m_firstRow[messageIndex] + p), before};
     }
     return found;
-}
-
-void MessageListModel::copyMessage(int messageIndex) const
-{
-    if (messageIndex >= 0 && messageIndex < m_rows.size())
-        QGuiApplication::clipboard()->setText(messageText(messageIndex));
 }

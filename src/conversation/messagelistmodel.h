@@ -5,10 +5,9 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class DocumentBinding;
+#include "documentbinding.h"
 
 // The parsed messages of one transcript, for the conversation window's list. A
 // row is a message, or a piece of a long one (see messagepieces.h); whole-message
@@ -57,12 +56,16 @@ public:
     // The first row of a message, or -1.
     Q_INVOKABLE int firstRowOfMessage(int messageIndex) const;
     // Where the find bar's n-th match (counted from 0, case ignored) in a message is
-    // shown: {row, occurrence} with the match's count within that row's text; row -1
-    // when there is no such match.
-    Q_INVOKABLE QVariantMap rowOfOccurrence(int messageIndex, const QString &needle,
-                                            int occurrence) const;
-    // Puts the whole text of a message on the clipboard.
-    Q_INVOKABLE void copyMessage(int messageIndex) const;
+    // shown: its row (-1 when there is no such match), and which of that row's
+    // matches it is.
+    Q_INVOKABLE int rowOfOccurrence(int messageIndex, const QString &needle, int occurrence) const
+    {
+        return locateOccurrence(messageIndex, needle, occurrence).first;
+    }
+    Q_INVOKABLE int occurrenceInRow(int messageIndex, const QString &needle, int occurrence) const
+    {
+        return locateOccurrence(messageIndex, needle, occurrence).second;
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -83,6 +86,8 @@ private:
         QList<Piece> pieces;
     };
     static Row makeRow(ChatMessage &&message);
+    std::pair<int, int> locateOccurrence(int messageIndex, const QString &needle,
+                                         int occurrence) const;
 
     void followDocument();
     const QString &text() const;

@@ -1,6 +1,7 @@
 #include "documentbinding.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
+#include "transcriptclipboard.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -359,7 +360,7 @@ void MessageListModelTest::longMessageBecomesSeveralRows()
     QCOMPARE(model.messageText(1), reply);
     QCOMPARE(model.firstRowOfMessage(1), 1);
     QCOMPARE(model.messageText(2), QString());
-    model.copyMessage(1);
+    TranscriptClipboard::copyMessage(&model, 1);
     QCOMPARE(QGuiApplication::clipboard()->text(), reply);
 
     // The reply grows by a paragraph: its rows change or are added, no others.
