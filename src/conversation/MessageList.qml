@@ -97,6 +97,7 @@ ListView {
             if (at >= 0) {
                 row.body.select(at, at + needle.length)
                 row.markedByFind = true
+                Qt.callLater(root.revealFound)
             }
         }
     }
@@ -145,6 +146,26 @@ ListView {
         scrollAnimation.stop()
         pinnedToEnd = false
         positionViewAtIndex(row, ListView.Contain)
+    }
+    // A tall row may hold the marked match below the fold: brings the match itself in.
+    function revealFound() {
+        const view = itemAtIndex(foundRow) as MessageView
+        if (view && view.body.selectedText !== "")
+            reveal(view.body, view.body.selectionStart)
+    }
+    // Scrolls so that a position in a message body is in view, a third from the top.
+    function reveal(body, position) {
+        if (!body)
+            return
+        const rect = body.positionToRectangle(position)
+        const top = body.mapToItem(contentItem, rect.x, rect.y).y
+        if (top >= contentY && top + rect.height <= contentY + height)
+            return
+        scrollAnimation.stop()
+        pinnedToEnd = false
+        const first = originY
+        const last = originY + contentHeight - height
+        contentY = Math.max(first, Math.min(last, top - height / 3))
     }
 
     footer: Column {
