@@ -130,10 +130,8 @@ Rectangle {
                         return
                     const row = messageModel.rowOfOccurrence(finder.currentMessage, finder.query,
                                                              finder.currentOccurrence)
-                    if (row >= 0) {
+                    if (row >= 0)
                         messageList.showMessage(row)
-                        Qt.callLater(messageList.revealFound)
-                    }
                 }
             }
         }

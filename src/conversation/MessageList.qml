@@ -141,11 +141,12 @@ ListView {
         pinnedToEnd = true
         jumpToEnd()
     }
-    // Brings a message into view, for the find bar.
+    // Brings a message into view, for the find bar, and its marked match with it.
     function showMessage(row) {
         scrollAnimation.stop()
         pinnedToEnd = false
         positionViewAtIndex(row, ListView.Contain)
+        Qt.callLater(root.revealFound) // qmllint disable
     }
     // A tall row may hold the marked match below the fold: brings the match itself in.
     function revealFound() {
