@@ -1,10 +1,13 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "documentbinding.h"
+#include "httpexchange.h"
 #include "preferences.h"
 #include "testhttpserver.h"
 #include "testkeyring.h"
 
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -73,6 +76,14 @@ public slots:
         qmlRegisterSingletonType<TestSupport>(
             "Confabo.Testing", 1, 0, "TestSupport",
             [](QQmlEngine *, QJSEngine *) { return new TestSupport; });
+    }
+    // The tests sent through the shared network manager: it goes, with its HTTP
+    // thread, while events are still delivered, so the leak check finds nothing of it.
+    void cleanupTestCase()
+    {
+        delete &defaultNetworkAccessManager();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 
 private:
