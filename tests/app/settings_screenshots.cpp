@@ -2,6 +2,7 @@
 // the light scheme, into PNG files to look at: settings_screenshots [DIR [FONT-SCALE]]
 // Run without a session bus to see the notice about the missing secret store.
 #include "apikey.h"
+#include "appqmlmodules.h"
 #include "botstore.h"
 #include "confaboapp.h"
 
@@ -15,15 +16,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 

@@ -1,7 +1,9 @@
+#include "appqmlmodules.h"
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
 #include "preferences.h"
+#include "scopedfontscale.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,15 +17,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 // The application's windows and commands, offscreen, with a private data folder.
 class TestAppWindows : public QObject {
@@ -457,11 +450,7 @@ private slots:
     void botsWindowShowsTheEditorWhole()
     {
         QFETCH(double, fontScale);
-        const QFont desktopFont = QGuiApplication::font();
-        QFont font = desktopFont;
-        font.setPointSizeF(desktopFont.pointSizeF() * fontScale);
-        QGuiApplication::setFont(font);
-        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(desktopFont); });
+        const ScopedFontScale largerFont(fontScale);
 
         QQuickWindow *window = showToolWindow(u"Bots"_qs);
         QVERIFY(window);

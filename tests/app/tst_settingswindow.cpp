@@ -1,6 +1,8 @@
 #include "apikey.h"
+#include "appqmlmodules.h"
 #include "confaboapp.h"
 #include "preferences.h"
+#include "scopedfontscale.h"
 #include "settingscontroller.h"
 #include "systemappearance.h"
 #include "testkeyring.h"
@@ -12,19 +14,9 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 constexpr char noStoreVariable[] = "CONFABO_TEST_NO_SECRET_STORE";
@@ -323,11 +315,7 @@ private slots:
     void everyControlShowsWhole()
     {
         QFETCH(double, fontScale);
-        const QFont desktopFont = QGuiApplication::font();
-        QFont font = desktopFont;
-        font.setPointSizeF(desktopFont.pointSizeF() * fontScale);
-        QGuiApplication::setFont(font);
-        const auto restore = qScopeGuard([&] { QGuiApplication::setFont(desktopFont); });
+        const ScopedFontScale largerFont(fontScale);
 
         QVERIFY(showAndLoad(*m_app));
         QQuickWindow *window = settingsWindow();

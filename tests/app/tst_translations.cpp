@@ -1,3 +1,4 @@
+#include "appqmlmodules.h"
 #include "apptranslator.h"
 #include "botstore.h"
 #include "confaboapp.h"
@@ -10,15 +11,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_AppPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_OpenRouterPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 // The real windows on a German desktop: the language comes from the
 // environment, as a session sets it, and every window reads in German.
