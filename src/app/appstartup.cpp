@@ -1,6 +1,7 @@
 #include "apptranslator.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
+#include "caretblink.h"
 #include "commandline.h"
 #include "confaboapp.h"
 #include "modelservice.h"
@@ -48,6 +49,8 @@ int ConfaboApp::run(int argc, char *argv[])
     RenderBackend::choose();
     QGuiApplication app(argc, argv);
     AppTranslator::install();
+    // A window left alone draws nothing, not even the caret.
+    const CaretBlink caretBlink;
     // The app decides when to end: a quit may wait for a reply, and the bots and
     // settings windows count as windows too.
     QGuiApplication::setQuitOnLastWindowClosed(false);

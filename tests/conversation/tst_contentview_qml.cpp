@@ -1,5 +1,6 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
+#include "caretblink.h"
 #include "documentbinding.h"
 #include "httpexchange.h"
 #include "preferences.h"
@@ -60,6 +61,8 @@ private:
     TestHttpServer m_server;
 };
 
+constexpr int caretBlinkTimeoutMs = 200;
+
 class Setup : public QObject {
     Q_OBJECT
 public slots:
@@ -72,6 +75,8 @@ public slots:
     }
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        // As in the app, the caret stops blinking when left alone; here soon.
+        new CaretBlink(caretBlinkTimeoutMs, engine);
         engine->addImportPath(QStringLiteral("qrc:/"));
         qmlRegisterSingletonType<TestSupport>(
             "Confabo.Testing", 1, 0, "TestSupport",

@@ -435,15 +435,19 @@ Item {
             const view = makeView(longTranscript(2000))
             const list = view.messageList
             tryVerify(() => list.atYEnd && list.itemAtIndex(list.count - 1) !== null, 5000)
-            // The field's blinking caret is the one change an idle window shows; leave it out.
-            view.forceActiveFocus()
+            // The keyboard is in the message field, as after opening; its caret
+            // stops blinking once the window is left alone.
+            view.messageField.focusField()
             waitForRendering(view)
             frameCounter.target = view.Window.window
-            wait(300) // lets layout and any last scroll finish
+            wait(500) // lets layout, any last scroll and the caret's blinking finish
             frameCounter.frames = 0
             wait(1000)
             compare(frameCounter.frames, 0)
-            // The counter does see frames when something changes.
+            // A key brings the blinking back, and the counter sees it.
+            keyClick(Qt.Key_Shift)
+            tryVerify(() => frameCounter.frames > 0)
+            frameCounter.frames = 0
             list.contentY -= 40
             tryVerify(() => frameCounter.frames > 0)
             frameCounter.target = null
