@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <random>
+
 #include <benchmark/benchmark.h>
 
 Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
@@ -50,8 +52,44 @@ QByteArray longReplyFile(qsizetype bytes, bool spaces)
     return document.encode();
 }
 
+// `messages` turns: short questions and replies of one to four paragraphs, so
+// that row heights vary as in a real conversation.
+QByteArray variedConversationFile(int messages)
+{
+    ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
+    const QString sentence = QStringLiteral(
+        "Some words here that wrap across the line when the window is narrow enough. ");
+    std::minstd_rand random(7);
+    QString text;
+    for (int i = 0; i < messages / 2; ++i) {
+        text += QStringLiteral("User: question %1 about something\n\nAssistant: ").arg(i);
+        const int paragraphs = 1 + int(random() % 4);
+        for (int p = 0; p < paragraphs; ++p) {
+            if (p > 0)
+                text += QStringLiteral("\n\n");
+            text += sentence.repeated(1 + int(random() % 9));
+        }
+        text += QStringLiteral("\n\n");
+    }
+    document.messages = text;
+    return document.encode();
+}
+
+// True once the list shows its last row at the end of the view.
+bool showsEnd(QQuickItem *view)
+{
+    auto *list = view->property("messageList").value<QQuickItem *>();
+    if (!list || !list->property("atYEnd").toBool())
+        return false;
+    QQuickItem *last = nullptr;
+    QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last),
+                              Q_ARG(int, list->property("count").toInt() - 1));
+    return last != nullptr;
+}
+
 // From the file's bytes to the conversation window's first frame on screen.
-void openToFirstFrame(benchmark::State &state, const QByteArray &bytes)
+// With untilEnd, to the first frame that shows the conversation's last message.
+void openToFirstFrame(benchmark::State &state, const QByteArray &bytes, bool untilEnd = false)
 {
     QQmlComponent component(engine,
                             QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
@@ -68,7 +106,10 @@ void openToFirstFrame(benchmark::State &state, const QByteArray &bytes)
         view->setParentItem(window.contentItem());
         view->setSize(window.size());
         QEventLoop loop;
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+            if (!untilEnd || showsEnd(view))
+                loop.quit();
+        });
         window.show();
         loop.exec();
         delete view;
@@ -79,6 +120,12 @@ void openToFirstFrame(benchmark::State &state, const QByteArray &bytes)
 void BM_OpenToFirstFrame(benchmark::State &state)
 {
     openToFirstFrame(state, conversationFile(state.range(0) * 1024 * 1024));
+}
+
+// The 20,000-message conversation opens at its end.
+void BM_OpenAtEnd(benchmark::State &state)
+{
+    openToFirstFrame(state, variedConversationFile(int(state.range(0))), true);
 }
 
 // A single reply of that many megabytes: the list lays out only the pieces in view.
@@ -95,6 +142,7 @@ void BM_OpenLongWord(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_OpenToFirstFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAtEnd)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLongReply)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLongWord)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

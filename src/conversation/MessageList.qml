@@ -19,7 +19,11 @@ ListView {
     clip: true
     spacing: 0
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AsNeeded
+        // Dragging the bar is the reader scrolling away, as a flick is.
+        onPressedChanged: root.pinnedToEnd = !pressed && root.atYEnd
+    }
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
@@ -125,6 +129,7 @@ ListView {
     function pageDown() { scrollBy(height * 0.9) }
     function scrollBy(delta) {
         scrollAnimation.stop()
+        pinnedToEnd = false
         const top = originY
         const bottom = originY + contentHeight - height
         contentY = Math.max(top, Math.min(bottom, contentY + delta))
@@ -133,8 +138,8 @@ ListView {
     }
     function toStart() {
         scrollAnimation.stop()
-        positionViewAtBeginning()
         pinnedToEnd = false
+        positionViewAtBeginning()
     }
     function toEnd() {
         scrollAnimation.stop()
@@ -202,6 +207,18 @@ ListView {
         // now built and measured, the second one lands on the real end.
         root.positionViewAtEnd()
     }
+    // Rows measured after the jump (their text laid out at the next polish) can
+    // still move the end; follow it while the reader has not scrolled away.
+    function followEnd() {
+        if (pinnedToEnd && !moving && !atYEnd && !scrollAnimation.running)
+            Qt.callLater(root.jumpToEndIfPinned) // qmllint disable
+    }
+    function jumpToEndIfPinned() {
+        if (pinnedToEnd && !moving && !scrollAnimation.running)
+            jumpToEnd()
+    }
+    onContentHeightChanged: followEnd()
+    onOriginYChanged: followEnd()
 
     function scrollToBottom() {
         // Let the list lay out the new rows, then animate to where the end really is.

@@ -14,6 +14,17 @@ Item {
         id: viewComponent
         ContentView { anchors.fill: parent }
     }
+    // A window of its own, shown once its view holds the transcript, as the app opens a file.
+    Component {
+        id: windowComponent
+        Window {
+            property alias view: windowView
+            property alias document: windowView.document
+            width: 720
+            height: 640
+            ContentView { id: windowView; anchors.fill: parent }
+        }
+    }
     Component {
         id: narrowComponent
         ContentView { width: 500; height: 400 }
@@ -152,11 +163,13 @@ Item {
         }
 
         // Replies of one to four paragraphs in a fixed pseudo-random mix, so row heights vary.
-        function longTranscript(count) {
+        function longTranscript(count, longest = 3) {
             let seed = count
             const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648)
-            const paragraph = "A paragraph of a reply that wraps over a few lines in a window of "
-                + "ordinary width, so that rows differ in height from one another."
+            const paragraph = longest > 3
+                ? "Some words here that wrap across the line when the window is narrow enough. "
+                : "A paragraph of a reply that wraps over a few lines in a window of "
+                  + "ordinary width, so that rows differ in height from one another."
             const blocks = []
             for (let i = 0; i < count; ++i) {
                 if (i % 2 === 0) {
@@ -164,7 +177,7 @@ Item {
                 } else {
                     const paragraphs = []
                     for (let p = next() % 4; p >= 0; --p)
-                        paragraphs.push(paragraph.repeat(1 + next() % 3))
+                        paragraphs.push(paragraph.repeat(1 + next() % longest))
                     blocks.push("Assistant: reply " + i + "\n\n" + paragraphs.join("\n\n"))
                 }
             }
@@ -177,15 +190,34 @@ Item {
                 rows.push({ tag: count + " opened", count: count, replyFromTop: false })
                 rows.push({ tag: count + " reply while at the top", count: count, replyFromTop: true })
             }
+            // Paragraphs of up to nine sentences: the estimates are further off.
+            for (const count of [1000, 4000]) {
+                rows.push({ tag: count + " long paragraphs", count: count, replyFromTop: false, longest: 9 })
+                rows.push({ tag: count + " long paragraphs, in the window from the start", count: count,
+                            replyFromTop: false, longest: 9, fromTheStart: true })
+                rows.push({ tag: count + " long paragraphs, window shown after", count: count,
+                            replyFromTop: false, longest: 9, fromTheStart: true, ownWindow: true })
+            }
             return rows
         }
         function test_longConversationShowsItsEnd(data) {
             // The list is at its start when the transcript arrives, as when a window's
             // document is handed over or replaced after the view exists.
-            const view = createTemporaryObject(viewComponent, top,
-                                               { document: TestSupport.newDocument("User: placeholder") })
-            tryCompare(view.messageList, "count", 1)
-            view.document = TestSupport.newDocument(longTranscript(data.count))
+            const transcript = longTranscript(data.count, data.longest)
+            const document = TestSupport.newDocument(data.fromTheStart ? transcript : "User: placeholder")
+            let view
+            let window = null
+            if (data.ownWindow) {
+                window = createTemporaryObject(windowComponent, top, { document: document })
+                view = window.view
+                window.visible = true
+            } else {
+                view = createTemporaryObject(viewComponent, top, { document: document })
+            }
+            if (!data.fromTheStart) {
+                tryCompare(view.messageList, "count", 1)
+                view.document = TestSupport.newDocument(transcript)
+            }
             const list = view.messageList
             tryCompare(list, "count", data.count)
             if (data.replyFromTop) {
@@ -199,6 +231,12 @@ Item {
             tryVerify(() => endShown(list), 3000)
             waitForRendering(list)
             verify(endShown(list), "still at the end after the next frame")
+            if (window) {
+                // The keyboard goes back to the tests' own window.
+                window.visible = false
+                top.Window.window.requestActivate()
+                tryVerify(() => top.Window.window.active)
+            }
         }
 
         function test_botPickerRowsShowTheBotNames() {
