@@ -54,14 +54,20 @@ Rectangle {
     }
     Shortcut {
         sequences: [StandardKey.Find] // qmllint disable unqualified
-        onActivated: findBar.open()
+        onActivated: root.openFindBar()
+    }
+
+    // A search starts where the reader is, not at the conversation's first message.
+    function openFindBar() {
+        if (!findBar.visible)
+            finder.origin = messageList.topMessage()
+        findBar.open()
     }
 
     function closeFindBar() {
         findBar.visible = false
         finder.query = ""
         findBar.field.text = ""
-        messageList.foundRow = -1
         messageField.focusField()
     }
 

@@ -125,6 +125,18 @@ ListView {
         return selectedBody ? selectedBody.selectedText : ""
     }
 
+    // The message at the top of the visible area, -1 when none is shown.
+    function topMessage() {
+        for (let y = contentY; y < contentY + height; y += 8) {
+            const row = indexAt(width / 2, y)
+            // Each row brings its message's index (see the delegate).
+            const item = row >= 0 ? itemAtIndex(row) : null
+            if (item)
+                return item.messageIndex // qmllint disable missing-property
+        }
+        return -1
+    }
+
     function pageUp() { scrollBy(-height * 0.9) }
     function pageDown() { scrollBy(height * 0.9) }
     function scrollBy(delta) {

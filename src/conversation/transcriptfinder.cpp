@@ -69,15 +69,16 @@ void TranscriptFinder::search()
 
 void TranscriptFinder::accept(Answer answer)
 {
-    // Stay on the message that was current, or the first match after it.
-    const int wasMessage = currentMessage();
+    // Stay on the message that was current, or the first match after it; with
+    // none, start from the reader's place.
+    const int from = m_current >= 0 ? currentMessage() : m_origin;
     if (!answer.messages.isEmpty())
         m_messages = std::make_shared<const QList<ChatMessage>>(std::move(answer.messages));
     m_matches = std::move(answer.matches);
     int current = m_matches.isEmpty() ? -1 : 0;
-    if (wasMessage >= 0) {
+    if (from >= 0) {
         for (int i = 0; i < m_matches.size(); ++i) {
-            if (m_matches[i].message >= wasMessage) {
+            if (m_matches[i].message >= from) {
                 current = i;
                 break;
             }
@@ -86,6 +87,14 @@ void TranscriptFinder::accept(Answer answer)
     m_current = current;
     emit resultsChanged();
     emit currentChanged(); // the same index may now be another match
+}
+
+void TranscriptFinder::setOrigin(int origin)
+{
+    if (origin == m_origin)
+        return;
+    m_origin = origin;
+    emit originChanged();
 }
 
 void TranscriptFinder::setCurrent(int current)

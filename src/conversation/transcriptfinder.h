@@ -21,6 +21,7 @@ class TranscriptFinder : public QObject {
     Q_PROPERTY(int currentMessage READ currentMessage NOTIFY currentChanged)
     Q_PROPERTY(int currentOccurrence READ currentOccurrence NOTIFY currentChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
+    Q_PROPERTY(int origin READ origin WRITE setOrigin NOTIFY originChanged)
 
 public:
     explicit TranscriptFinder(QObject *parent = nullptr);
@@ -39,6 +40,11 @@ public:
     // Which occurrence within its message the current match is (0 for the first).
     int currentOccurrence() const;
     bool isBusy() const { return m_watcher != nullptr; }
+    // The message a search with no current match starts from: its first match is
+    // the first one at or after it, wrapping to the top (the reader's place, not
+    // the conversation's start). -1 starts at the top.
+    int origin() const { return m_origin; }
+    void setOrigin(int origin);
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void previous();
@@ -49,6 +55,7 @@ signals:
     void resultsChanged();
     void currentChanged();
     void busyChanged();
+    void originChanged();
 
 private:
     struct Answer {
@@ -65,5 +72,6 @@ private:
     std::shared_ptr<const QList<ChatMessage>> m_messages;
     QList<TranscriptMatch> m_matches;
     int m_current = -1;
+    int m_origin = -1;
     std::unique_ptr<QFutureWatcher<Answer>> m_watcher;
 };

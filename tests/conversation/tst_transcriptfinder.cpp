@@ -67,6 +67,28 @@ private slots:
         QCOMPARE(finder.currentMessage(), -1);
     }
 
+    // A new search starts at the reader's place and wraps to the top past the last match.
+    void firstMatchIsAtTheOrigin_data()
+    {
+        QTest::addColumn<int>("origin");
+        QTest::addColumn<int>("message");
+        QTest::addRow("no origin: the top") << -1 << 0;
+        QTest::addRow("on a match") << 2 << 2;
+        QTest::addRow("between matches: the next") << 1 << 2;
+        QTest::addRow("past the last: wraps") << 4 << 0;
+    }
+    void firstMatchIsAtTheOrigin()
+    {
+        QFETCH(int, origin);
+        QFETCH(int, message);
+        TranscriptFinder finder;
+        finder.setTranscript(u"User: x\n\nAssistant: b\n\nUser: x\n\nAssistant: x\n\nUser: e"_qs);
+        finder.setOrigin(origin);
+        finder.setQuery(u"x"_qs);
+        QTRY_COMPARE(finder.count(), 3);
+        QCOMPARE(finder.currentMessage(), message);
+    }
+
     // A reply appended while the bar is open keeps the place on the current message.
     void newTextKeepsTheCurrentMessage()
     {

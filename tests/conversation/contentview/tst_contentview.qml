@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Confabo.Settings
 import Confabo.Conversation
@@ -23,6 +24,13 @@ Item {
             width: 720
             height: 640
             ContentView { id: windowView; anchors.fill: parent }
+        }
+    }
+    Component {
+        id: dialogComponent
+        Dialog {
+            standardButtons: Dialog.Save | Dialog.Cancel
+            focus: true
         }
     }
     Component {
@@ -341,6 +349,32 @@ Item {
             verify(view.controller.canSend)
         }
 
+        function test_escapeInAMenuLeavesTheReply() {
+            const view = shortConversation()
+            TestSupport.holdNextRequest()
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_Return)
+            verify(view.controller.isLoading)
+            const row = view.messageList.itemAtIndex(1)
+            mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
+            const menu = view.messageList.menu
+            tryVerify(() => menu.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !menu.visible)
+            verify(view.controller.isLoading, "Escape closed the menu, not the reply")
+            // A dialog drawn in the window, as Qt's own file and message dialogs are
+            // where the desktop offers none.
+            const dialog = createTemporaryObject(dialogComponent, view)
+            dialog.open()
+            tryVerify(() => dialog.opened)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            verify(view.controller.isLoading, "Escape closed the dialog, not the reply")
+            view.messageField.focusField()
+            keyClick(Qt.Key_Escape)
+            verify(!view.controller.isLoading)
+        }
+
         function test_contextMenuCopies_data() {
             return [ { tag: "message", item: 0, expected: "a reply with several words in it" },
                      { tag: "conversation", item: 1,
@@ -408,6 +442,17 @@ Item {
             verify(!view.findBar.visible)
             verify(view.messageField.textArea.activeFocus)
             verify(!list.itemAtIndex(257).found)
+            // Opened again further up, the search starts where the reader is.
+            keyClick(Qt.Key_Home, Qt.ControlModifier)
+            for (let i = 0; i < 60 && list.topMessage() < 90; ++i)
+                keyClick(Qt.Key_PageDown)
+            const origin = list.topMessage()
+            verify(origin > 57 && origin <= 107, origin)
+            keySequence(StandardKey.Find)
+            for (const key of [Qt.Key_N, Qt.Key_E, Qt.Key_E, Qt.Key_D])
+                keyClick(key)
+            tryCompare(view.findBar.position, "text", "3 of 6")
+            tryVerify(() => shown(107))
         }
 
         function test_escapeClosesTheFindBarNotTheRequest() {
