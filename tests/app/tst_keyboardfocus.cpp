@@ -61,7 +61,8 @@ class TestKeyboardFocus : public QObject {
         }
         return visited;
     }
-    // The cycle read from its entry `first`, so that it compares whatever had the keyboard at the start.
+    // The cycle read from its entry `first`, so that it compares whatever had the keyboard at the
+    // start.
     static QStringList from(const QStringList &cycle, const QString &first)
     {
         const qsizetype at = std::max<qsizetype>(0, cycle.indexOf(first));
@@ -94,9 +95,9 @@ private slots:
         // With a second bot, Delete is enabled; the catalogue is not loaded without a key,
         // so the model picker is absent.
         QTest::addRow("bots") << u"Bots"_qs
-                              << QStringList{u"addBotButton"_qs,      u"botList"_qs,
-                                             u"nameField"_qs,         u"systemPromptArea"_qs,
-                                             u"duplicateButton"_qs,   u"exportButton"_qs,
+                              << QStringList{u"addBotButton"_qs,    u"botList"_qs,
+                                             u"nameField"_qs,       u"systemPromptArea"_qs,
+                                             u"duplicateButton"_qs, u"exportButton"_qs,
                                              u"deleteButton"_qs};
         QTest::addRow("settings") << u"Settings"_qs
                                   << QStringList{u"apiKeyField"_qs, u"keyPageLink"_qs,
