@@ -20,7 +20,9 @@ Menu {
         model: botsMenu.botItems
         delegate: MenuItem {
             required property var modelData
-            text: modelData.name
+            // A name is shown as it is: "&" is no mnemonic marker here.
+            text: modelData.name.replace(/&/g, "&&")
+            Accessible.name: modelData.name
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
             // qmllint disable unqualified
             onTriggered: {

@@ -32,6 +32,8 @@ ThemedWindow {
     Loader {
         id: viewLoader
         anchors.fill: parent
+        // The bot list takes the keyboard when the window opens.
+        focus: true
         active: window.visible
         sourceComponent: BotsView {}
     }

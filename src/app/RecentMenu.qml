@@ -14,7 +14,10 @@ Menu {
         model: App.recentFiles
         delegate: MenuItem {
             required property string modelData
-            text: modelData.substring(modelData.lastIndexOf("/") + 1)
+            readonly property string fileName: modelData.substring(modelData.lastIndexOf("/") + 1)
+            // A name is shown as it is: "&" is no mnemonic marker here.
+            text: fileName.replace(/&/g, "&&")
+            Accessible.name: fileName
             onTriggered: App.openFiles([modelData])
         }
         onObjectAdded: (index, object) => recentMenu.insertItem(index, object)

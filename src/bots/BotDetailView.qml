@@ -60,6 +60,7 @@ Item {
                             font.pixelSize: 13
                             text: controller.name
                             onTextEdited: controller.name = text
+                            FocusFrame { shown: nameField.activeFocus; outset: 2 }
                         }
                     }
                     FormSeparator {}
@@ -112,6 +113,10 @@ Item {
                         text: controller.systemPrompt
                         // Only the user's edits are written back, not the binding's own updates.
                         onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
+                        // Tab moves on, as everywhere else in the window, rather than typing a tab.
+                        Keys.onTabPressed: promptArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                        Keys.onBacktabPressed: promptArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                        FocusFrame { shown: promptArea.activeFocus; outset: 2 }
                     }
                 }
                 Item { implicitHeight: 2 }
@@ -126,14 +131,18 @@ Item {
             Layout.bottomMargin: 16
             spacing: 8
             Button {
+                id: duplicateButton
                 objectName: "duplicateButton"
                 text: qsTr("Duplicate")
                 onClicked: root.duplicateRequested()
+                FocusFrame { shown: duplicateButton.visualFocus }
             }
             Button {
+                id: exportButton
                 objectName: "exportButton"
                 text: qsTr("Export to Clipboard")
                 onClicked: controller.exportToClipboard()
+                FocusFrame { shown: exportButton.visualFocus }
             }
             Item { Layout.fillWidth: true }
             Button {
@@ -144,6 +153,7 @@ Item {
                 opacity: enabled ? 1 : 0.45
                 palette.buttonText: Theme.red
                 onClicked: root.deleteRequested()
+                FocusFrame { shown: deleteButton.visualFocus }
             }
         }
     }

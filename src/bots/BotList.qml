@@ -12,6 +12,7 @@ ListView {
 
     required property BotsViewController controller
 
+    objectName: "botList"
     model: controller.library
     currentIndex: -1
     clip: true
@@ -26,6 +27,9 @@ ListView {
 
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Bots")
+
+    // Inside the sidebar, which clips; the selected row turns accent-coloured too.
+    FocusFrame { shown: list.activeFocus; outset: -2 }
 
     // Scrolled to once the view has taken in the model's change.
     function revealSelection() {

@@ -44,6 +44,7 @@ Item {
             anchors.rightMargin: 8
 
             ToolButton {
+                id: addBotButton
                 objectName: "addBotButton"
                 text: qsTr("Add Bot")
                 contentItem: Row {
@@ -62,6 +63,7 @@ Item {
                     }
                 }
                 onClicked: botsController.addBot()
+                FocusFrame { shown: addBotButton.visualFocus; outset: 1 }
             }
             Item { Layout.fillWidth: true }
         }

@@ -42,6 +42,7 @@ Item {
         displayText: currentIndex < 0 ? "" : currentText
         font.pixelSize: 13
         onActivated: (index) => root.controller.model = valueAt(index)
+        FocusFrame { shown: picker.visualFocus }
     }
     Row {
         objectName: "modelLoading"

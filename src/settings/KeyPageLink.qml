@@ -36,6 +36,7 @@ AbstractButton {
         font: link.font
     }
 
+    FocusFrame { shown: link.visualFocus; outset: 2; controlRadius: 2 }
     HoverHandler { cursorShape: Qt.PointingHandCursor }
     onClicked: Qt.openUrlExternally(target)
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.Ui
 
 // A row of segments, one per choice; the one whose value equals `value` shows
 // checked. Picking a segment reports its value and leaves storing it to the owner,
@@ -42,8 +43,9 @@ Row {
                 radius: 4
                 color: segment.checked ? segment.palette.highlight
                      : segment.down ? segment.palette.mid : segment.palette.button
-                border.color: segment.visualFocus ? segment.palette.highlight : segment.palette.mid
+                border.color: segment.palette.mid
             }
+            FocusFrame { shown: segment.visualFocus }
             contentItem: Text {
                 text: segment.text
                 font: segment.font

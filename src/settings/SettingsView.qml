@@ -93,9 +93,10 @@ Item {
                             implicitHeight: 26
                             radius: 4
                             color: Theme.fieldBackground
-                            border.width: keyField.activeFocus ? 2 : 1
+                            border.width: 1
                             border.color: keyField.activeFocus ? Theme.accent : Theme.fieldBorder
                         }
+                        FocusFrame { shown: keyField.activeFocus }
                         text: controller.apiKey
                         onTextChanged: controller.apiKey = text
                     }
@@ -167,6 +168,7 @@ Item {
                             text: Preferences.zoomText
                         }
                         Slider {
+                            id: zoomSlider
                             objectName: "zoomSlider"
                             Layout.fillWidth: true
                             Accessible.name: qsTr("Zoom")
@@ -177,6 +179,7 @@ Item {
                             snapMode: Slider.SnapAlways
                             value: Preferences.fontSize
                             onMoved: Preferences.fontSize = value
+                            FocusFrame { shown: zoomSlider.visualFocus; outset: 2 }
                         }
                     }
                 }
@@ -199,6 +202,7 @@ Item {
                 objectName: "doneButton"
                 text: qsTr("Done")
                 highlighted: true
+                FocusFrame { shown: doneButton.visualFocus }
                 onClicked: {
                     controller.save();
                     root.done();

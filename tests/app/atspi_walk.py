@@ -3,7 +3,9 @@
 windows (a conversation, Settings, Bots) and walks what a screen reader sees
 over the AT-SPI bus: every control a person can reach needs a name and a role
 that says what it is, and no name carries a raw mnemonic ampersand. Qt 6.4
-never names a password field over AT-SPI; its description stands in.
+never names a password field over AT-SPI; its description stands in. Menus and
+popups are opened as a user would, from the keyboard and with the mouse, and
+every entry in them is held to the same rule.
 
 Usage: atspi_walk.py CONFABO_BINARY   (inside tests/common/run-isolated)
 """
@@ -23,6 +25,9 @@ CONTROL_ROLES = {
     pyatspi.ROLE_SPIN_BUTTON, pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM,
     pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_PAGE_TAB, pyatspi.ROLE_LINK,
 }
+# What an entry of a menu or a picker's list may be.
+ENTRY_ROLES = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROLE_RADIO_MENU_ITEM,
+               pyatspi.ROLE_MENU, pyatspi.ROLE_LIST_ITEM}
 # Roles that say nothing about what a control is.
 VAGUE_ROLES = {pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, pyatspi.ROLE_FILLER,
                pyatspi.ROLE_PANEL, pyatspi.ROLE_REDUNDANT_OBJECT}
@@ -120,6 +125,141 @@ def walk(node, path, faults):
             walk(child, here, faults)
 
 
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # gone while looking
+        return False
+
+
+def open_popups(frame):
+    return [node for node in descendants(frame)
+            if node.getRole() == pyatspi.ROLE_POPUP_MENU and showing(node)]
+
+
+def center(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return str(box.x + box.width // 2), str(box.y + box.height // 2)
+
+
+def check_entries(popup, what, faults):
+    """The entries of an open popup: whatever takes the keyboard is a named item.
+    Separators and the scroll indicator are not entries."""
+    entries = [node for node in popup if node is not None and not exempt(node, node.getRole())
+               and (node.getRole() in ENTRY_ROLES
+                    or node.getState().contains(pyatspi.STATE_FOCUSABLE))]
+    if not entries:
+        faults.append(f"{what}: opened without entries")
+    for entry in entries:
+        name = entry.name or ""
+        here = f"{what}/{entry.getRoleName()}[{name}]"
+        if not name.strip():
+            faults.append(f"no name: {here}")
+        if "&" in name.replace("&&", ""):
+            faults.append(f"raw mnemonic in the name: {here}")
+        if entry.getRole() not in ENTRY_ROLES:
+            faults.append(f"not a menu entry: {here}")
+    return [entry.name for entry in entries]
+
+
+def close_popups(frame, what, faults):
+    xdotool("key", "Escape")
+    if wait_until(lambda: not open_popups(frame)) is None:
+        faults.append(f"{what}: Escape left it open")
+
+
+def wait_until(probe, seconds=10):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        found = probe()
+        if found:
+            return found
+        time.sleep(0.1)
+    return None
+
+
+def check_menu_bar(frame, window, faults):
+    """Opens each menu of the window's bar from the keyboard (Alt+F, then Right
+    to the next) and checks its titles and entries."""
+    title = frame.name
+    bars = [node for node in descendants(frame) if node.getRole() == pyatspi.ROLE_MENU_BAR]
+    if not bars:
+        faults.append(f"{title}: no menu bar")
+        return
+    menus = [node for node in bars[0] if node is not None]
+    for menu in menus:
+        if not (menu.name or "").strip() or "&" in menu.name:
+            faults.append(f"{title}: menu title '{menu.name}' without a plain name")
+        # Qt 6.4 gives a title the role of the bar it sits in and no way to set
+        # another (a control's role comes from C++ alone); a reader takes the
+        # bar's children for its menus.
+        if menu.getRole() not in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU_BAR):
+            faults.append(f"{title}: menu title '{menu.name}' has role {menu.getRoleName()}")
+    xdotool("windowfocus", "--sync", window)
+    xdotool("key", "alt+f")
+    before = None
+    for index, menu in enumerate(menus):
+        if index:
+            xdotool("key", "Right")
+        # The next menu is open once the one shown holds other entries.
+        popup = wait_until(lambda: [p for p in open_popups(frame)
+                                    if [e.name for e in p] != before])
+        if popup is None:
+            faults.append(f"{title}: menu '{menu.name}' did not open")
+            break
+        before = [e.name for e in popup[0]]
+        entries = check_entries(popup[0], f"{title}/menu[{menu.name}]", faults)
+        print(f"{title}: {menu.name}: {', '.join(entries)}")
+    close_popups(frame, f"{title}: the menus", faults)
+
+
+def check_popup(frame, control, button, what, faults):
+    """Opens a popup the way a user does, by clicking its control, and checks it."""
+    xdotool("mousemove", *center(control), "click", button)
+    popup = wait_until(lambda: open_popups(frame) or [
+        node for node in descendants(frame)
+        if node.getRole() == pyatspi.ROLE_DIALOG and showing(node)])
+    if popup is None:
+        faults.append(f"{what}: did not open")
+        return
+    entries = check_entries(popup[0], what, faults)
+    print(f"{what}: {', '.join(entries)}")
+    xdotool("key", "Escape")
+    if wait_until(lambda: not showing(popup[0])) is None:
+        faults.append(f"{what}: Escape left it open")
+
+
+def x_window(pid, title):
+    return xdotool("search", "--all", "--onlyvisible", "--pid", str(pid),
+                   "--name", f"^{title}$").splitlines()[0]
+
+
+def role_nodes(frame, role):
+    return [node for node in descendants(frame) if node.getRole() == role]
+
+
+def check_popups(pid, conversation, bots, faults):
+    """The menu bars of the two windows that have one, the bot picker's list and
+    the context menus of a message and of a bot."""
+    for frame in (conversation, bots):
+        check_menu_bar(frame, x_window(pid, frame.name), faults)
+    # No window manager here: the window the mouse is meant for comes to the top.
+    xdotool("windowraise", x_window(pid, conversation.name))
+    picker = role_nodes(conversation, pyatspi.ROLE_COMBO_BOX)
+    rows = role_nodes(conversation, pyatspi.ROLE_LIST_ITEM)
+    if not picker or not rows:
+        faults.append("no bot picker or no message rows")
+        return
+    check_popup(conversation, picker[0], "1", "the bot picker's list", faults)
+    check_popup(conversation, rows[0], "3", "a message's context menu", faults)
+    xdotool("windowraise", x_window(pid, bots.name))
+    listed = role_nodes(bots, pyatspi.ROLE_LIST_ITEM)
+    if listed:
+        check_popup(bots, listed[0], "3", "a bot's context menu", faults)
+    else:
+        faults.append("no bots listed")
+
+
 def main():
     binary = sys.argv[1]
     xvfb, display = start_xvfb()
@@ -159,6 +299,14 @@ def main():
                 faults.append(f"no message row '{row}' among {rows}")
         if len(frames(app)) < 3:
             faults.append("fewer than three windows")
+
+        by_title = {frame.name: frame for frame in frames(app)}
+        conversation_frame = by_title.get(os.path.basename(conversation))
+        bots_frame = by_title.get("Bots")
+        if conversation_frame is None or bots_frame is None:
+            faults.append(f"no conversation or bots window among {list(by_title)}")
+        else:
+            check_popups(app_process.pid, conversation_frame, bots_frame, faults)
         for fault in faults:
             print(fault)
         return 1 if faults else 0

@@ -1,6 +1,7 @@
 // Draws the conversation, bots and settings windows side by side, in the dark and
-// the light scheme, into PNG files to look at: settings_screenshots [DIR [FONT-SCALE]]
-// Run without a session bus to see the notice about the missing secret store.
+// the light scheme, into PNG files to look at: settings_screenshots [DIR [FONT-SCALE [TABS]]]
+// Run without a session bus to see the notice about the missing secret store. With
+// TABS, the bots and settings windows are drawn after that many presses of Tab.
 #include "apikey.h"
 #include "appqmlmodules.h"
 #include "botstore.h"
@@ -61,6 +62,13 @@ int main(int argc, char **argv)
             return 1;
     }
     QTest::qWait(300);
+    const int tabs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
+    for (QQuickWindow *window : windows.mid(1)) {
+        window->requestActivate();
+        QTest::qWaitForWindowActive(window);
+        for (int press = 0; press < tabs; ++press)
+            QTest::keyClick(window, Qt::Key_Tab);
+    }
     const bool noStore = ApiKey::instance()->state() == ApiKey::State::NoSecretStore;
 
     for (const bool dark : {true, false}) {
@@ -69,6 +77,14 @@ int main(int argc, char **argv)
         int height = 0;
         for (QQuickWindow *window : windows) {
             window->setProperty("dark", dark);
+            // Only the active window shows where its keyboard focus is, and a button
+            // shows it only when Tab brought it there: a step on and back.
+            if (tabs > 0 && window != windows.first()) {
+                window->requestActivate();
+                QTest::qWaitForWindowActive(window);
+                QTest::keyClick(window, Qt::Key_Tab);
+                QTest::keyClick(window, Qt::Key_Backtab);
+            }
             QTest::qWait(100);
             shots.append(window->grabWindow());
             width += shots.last().width() + 8;
@@ -83,10 +99,11 @@ int main(int argc, char **argv)
             x += shot.width() + 8;
         }
         painter.end();
-        sheet.save(out.filePath(QStringLiteral("windows-%1-%2%3.png")
+        sheet.save(out.filePath(QStringLiteral("windows-%1-%2%3%4.png")
                                     .arg(dark ? u"dark" : u"light")
                                     .arg(qRound(fontScale * 100))
-                                    .arg(noStore ? u"-nostore" : u"")));
+                                    .arg(noStore ? u"-nostore" : u"")
+                                    .arg(tabs > 0 ? u"-tab%1"_qs.arg(tabs) : QString())));
     }
     return 0;
 }

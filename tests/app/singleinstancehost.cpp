@@ -12,7 +12,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     SingleInstance instance;
     QTextStream out(stdout);
-    switch (instance.start(app.arguments().mid(1))) {
+    QStringList files = app.arguments().mid(1);
+    const bool newWindow = files.removeAll(QStringLiteral("--new-window")) > 0;
+    switch (instance.start(files, newWindow)) {
     case SingleInstance::Role::HandedOff:
         out << "handed\n";
         return 0;

@@ -149,6 +149,22 @@ private slots:
             QCOMPARE(files.at(0).at(0).toStringList(), received);
     }
 
+    // --new-window with files: the files, then an untitled window besides.
+    void newWindowComesWithTheFiles()
+    {
+        SingleInstance first(connection(u"first"_s));
+        QCOMPARE(first.start({}), SingleInstance::Role::Primary);
+        QSignalSpy files(&first, &SingleInstance::filesReceived);
+        QSignalSpy activations(&first, &SingleInstance::activated);
+
+        QCOMPARE(
+            launch(QStringLiteral(SINGLE_INSTANCE_HOST), {u"--new-window"_s, u"/a/one.confabo"_s}),
+            QByteArray("handed"));
+        QTRY_COMPARE(activations.size(), 1);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.at(0).at(0).toStringList(), QStringList{u"/a/one.confabo"_s});
+    }
+
     void answersTheDesktopsCalls_data()
     {
         QTest::addColumn<QString>("method");
