@@ -11,6 +11,7 @@
 #include "preferences.h"
 #include "testhttpserver.h"
 #include "testkeyring.h"
+#include "transcriptfixture.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -24,8 +25,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
@@ -129,11 +130,11 @@ QByteArray replyBody(const QString &text)
 
 struct Measures {
     qint64 sentAt = 0, appendedAt = -1, shownAt = -1;
-    qint64 lastFrame = -1, longestFrameGap = 0;
+    qint64 lastFrame = -1, longestFrameGap = 0, longestGapAfterArrival = 0;
     qint64 lastTick = -1, longestTimerDelay = 0;
 };
 
-void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
+void arrive(benchmark::State &state, qsizetype bytes, bool spaces, const QString &before = {})
 {
     QQmlComponent component(engine,
                             QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
@@ -144,7 +145,7 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
     const QString text = replyText(bytes, spaces);
     const qsizetype utf8Size = text.toUtf8().size();
     const QByteArray body = replyBody(text);
-    double arrivalToShown = 0, longestGap = 0, longestDelay = 0, peak = 0;
+    double arrivalToShown = 0, longestGap = 0, longestArrivalGap = 0, longestDelay = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -155,7 +156,9 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
         }
         const QString path = home->filePath(QStringLiteral("arrival.confabo"));
         QFile::remove(path);
-        DocumentSession session(ConfaboDocument::createNew(libraryBotSnapshots()), path, {}, 0);
+        ConfaboDocument value = ConfaboDocument::createNew(libraryBotSnapshots());
+        value.messages = before;
+        DocumentSession session(std::move(value), path, {}, 0);
         QQuickWindow window;
         window.resize(720, 640);
         auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
@@ -178,6 +181,9 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
             const qint64 now = benchClock().elapsed();
             if (m.lastFrame >= 0)
                 m.longestFrameGap = std::max(m.longestFrameGap, now - m.lastFrame);
+            // Frames that end after the answer went out: the sending is over.
+            if (m.lastFrame >= 0 && responseWrittenAt > 0 && now > responseWrittenAt)
+                m.longestGapAfterArrival = std::max(m.longestGapAfterArrival, now - m.lastFrame);
             m.lastFrame = now;
             if (m.appendedAt >= 0 && m.shownAt < 0) {
                 m.shownAt = now;
@@ -211,6 +217,7 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
 
         arrivalToShown += double(m.shownAt - responseWrittenAt);
         longestGap = std::max(longestGap, double(m.longestFrameGap));
+        longestArrivalGap = std::max(longestArrivalGap, double(m.longestGapAfterArrival));
         longestDelay = std::max(longestDelay, double(m.longestTimerDelay));
         peak = std::max(peak, double(statusKilobytes("VmHWM:") - baseline) * 1024.0);
         session.finishWrites();
@@ -227,6 +234,7 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces)
     using benchmark::Counter;
     state.counters["arrival_to_shown_ms"] = Counter(arrivalToShown, Counter::kAvgIterations);
     state.counters["longest_frame_gap_ms"] = longestGap;
+    state.counters["gap_after_arrival_ms"] = longestArrivalGap;
     state.counters["longest_timer_delay_ms"] = longestDelay;
     state.counters["peak_MB"] = peak / 1e6;
     state.counters["peak_x_reply"] = peak / double(utf8Size);
@@ -242,12 +250,24 @@ void BM_UnbrokenReplyArrives(benchmark::State &state)
     arrive(state, state.range(0) * 1024 * 1024, false);
 }
 
+// A short reply at the end of a long conversation: the cost must not follow the
+// transcript's length.
+void BM_ReplyEndsLongConversation(benchmark::State &state)
+{
+    arrive(state, 64 * 1024, true, makeTranscript(state.range(0) * 1024 * 1024));
+}
+
 } // namespace
 
 BENCHMARK(BM_ReplyArrives)
     ->Arg(1)
     ->Arg(5)
     ->Arg(50)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_ReplyEndsLongConversation)
+    ->Arg(20)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -145,9 +145,10 @@ void ConversationController::send()
     const auto finish = [document, self, request](const ChatResult<QString> &result) {
         request->deleteLater();
         if (document) {
-            document->appendResponse(
-                result.ok() ? transcriptBlock(MessageRole::Assistant, result.value())
-                            : transcriptBlock(MessageRole::Error, result.failure().text()));
+            if (result.ok())
+                document->appendResponse(MessageRole::Assistant, result.value());
+            else
+                document->appendResponse(MessageRole::Error, result.failure().text());
             document->endRequest();
         }
         if (self)

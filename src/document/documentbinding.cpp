@@ -1,4 +1,5 @@
 #include "documentbinding.h"
+#include "hugepages.h"
 #include "uuidtext.h"
 
 DocumentBinding::DocumentBinding(ConfaboDocument value, QObject *parent)
@@ -39,11 +40,30 @@ void DocumentBinding::setMessages(const QString &messages)
 
 void DocumentBinding::appendMessages(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    m_lastAppendFrom = m_value.messages.size();
+    if (!text.isEmpty())
+        append({text});
+}
+
+void DocumentBinding::append(std::initializer_list<QStringView> parts)
+{
+    QString &messages = m_value.messages;
+    qsizetype size = messages.size();
+    for (const QStringView part : parts)
+        size += part.size();
+    m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
-    m_value.messages += text;
+    if (size > messages.capacity() || !messages.isDetached()) {
+        // Room for more, so that the turns that follow are not a copy each, and
+        // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
+        // far more than copying them.
+        QString grown;
+        grown.reserve(std::max(size, messages.size() + messages.size() / 2));
+        preferHugePages(grown.data(), grown.capacity() * qsizetype(sizeof(QChar)));
+        grown += messages;
+        messages = std::move(grown);
+    }
+    for (const QStringView part : parts)
+        messages += part;
     touch();
     emit messagesChanged();
 }
@@ -51,6 +71,12 @@ void DocumentBinding::appendMessages(const QString &text)
 void DocumentBinding::appendResponse(const QString &block)
 {
     appendMessages(block);
+    emit responseAppended();
+}
+
+void DocumentBinding::appendResponse(MessageRole role, QStringView text)
+{
+    append({u"\n\n", transcriptPrefix(role), text});
     emit responseAppended();
 }
 

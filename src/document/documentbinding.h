@@ -1,6 +1,9 @@
 #pragma once
 
+#include "chatmessage.h"
 #include "confabodocument.h"
+
+#include <initializer_list>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +38,9 @@ public:
     void appendMessages(const QString &text);
     // Appends a reply or an error block: a change worth saving at once.
     void appendResponse(const QString &block);
+    // The same for a reply of this role: its block (after a blank line) is written
+    // straight into the transcript, not built first.
+    void appendResponse(MessageRole role, QStringView text);
 
     // Counts changes of the transcript. When it moved by one since a follower last
     // looked and lastAppendFrom() is the length it saw, the change appended text there.
@@ -64,6 +70,7 @@ signals:
 
 private:
     void touch();
+    void append(std::initializer_list<QStringView> parts);
 
     ConfaboDocument m_value;
     quint64 m_messagesRevision = 0;
