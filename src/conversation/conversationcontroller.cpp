@@ -142,11 +142,11 @@ void ConversationController::send()
     auto *request = new QObject(document);
     m_request = request;
     document->beginRequest();
-    const auto finish = [document, self, request](const ChatResult<QString> &result) {
+    const auto finish = [document, self, request](ChatResult<QString> result) {
         request->deleteLater();
         if (document) {
             if (result.ok())
-                document->appendResponse(MessageRole::Assistant, result.value());
+                document->appendResponse(MessageRole::Assistant, result.takeValue());
             else
                 document->appendResponse(MessageRole::Error, result.failure().text());
             document->endRequest();

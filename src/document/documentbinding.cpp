@@ -40,11 +40,13 @@ void DocumentBinding::setMessages(const QString &messages)
 
 void DocumentBinding::appendMessages(const QString &text)
 {
-    if (!text.isEmpty())
-        append({text});
+    if (text.isEmpty())
+        return;
+    write({text});
+    announceAppend();
 }
 
-void DocumentBinding::append(std::initializer_list<QStringView> parts)
+void DocumentBinding::write(std::initializer_list<QStringView> parts)
 {
     QString &messages = m_value.messages;
     qsizetype size = messages.size();
@@ -64,6 +66,10 @@ void DocumentBinding::append(std::initializer_list<QStringView> parts)
     }
     for (const QStringView part : parts)
         messages += part;
+}
+
+void DocumentBinding::announceAppend()
+{
     touch();
     emit messagesChanged();
 }
@@ -74,9 +80,12 @@ void DocumentBinding::appendResponse(const QString &block)
     emit responseAppended();
 }
 
-void DocumentBinding::appendResponse(MessageRole role, QStringView text)
+void DocumentBinding::appendResponse(MessageRole role, QString text)
 {
-    append({u"\n\n", transcriptPrefix(role), text});
+    write({u"\n\n", transcriptPrefix(role), text});
+    // Followers of the transcript copy parts of it: the reply is not kept twice meanwhile.
+    text = QString();
+    announceAppend();
     emit responseAppended();
 }
 

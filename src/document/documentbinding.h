@@ -39,8 +39,9 @@ public:
     // Appends a reply or an error block: a change worth saving at once.
     void appendResponse(const QString &block);
     // The same for a reply of this role: its block (after a blank line) is written
-    // straight into the transcript, not built first.
-    void appendResponse(MessageRole role, QStringView text);
+    // straight into the transcript, not built first, and the text handed in is
+    // let go before anyone reads the transcript.
+    void appendResponse(MessageRole role, QString text);
 
     // Counts changes of the transcript. When it moved by one since a follower last
     // looked and lastAppendFrom() is the length it saw, the change appended text there.
@@ -70,7 +71,8 @@ signals:
 
 private:
     void touch();
-    void append(std::initializer_list<QStringView> parts);
+    void write(std::initializer_list<QStringView> parts);
+    void announceAppend();
 
     ConfaboDocument m_value;
     quint64 m_messagesRevision = 0;

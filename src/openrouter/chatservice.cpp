@@ -81,7 +81,7 @@ private:
         // meanwhile still drops the result.
         auto *decoding = new QFutureWatcher<ChatResult<QString>>(this);
         connect(decoding, &QFutureWatcherBase::finished, this,
-                [this, decoding] { finish(decoding->result()); });
+                [this, decoding] { finish(decoding->future().takeResult()); });
         decoding->setFuture(QtConcurrent::run(decodeChatReply, response.body));
     }
 
