@@ -2,6 +2,8 @@
 #include "confabodocument.h"
 #include "transcriptfixture.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -56,6 +58,23 @@ void BM_WriteDocument(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// What saving does: the payload streamed out a slice at a time (here into /dev/null,
+// so that the disk is not measured).
+void BM_WriteDocumentStreamed(benchmark::State &state)
+{
+    const ConfaboDocument document = documentOf(state.range(0));
+    QFile sink(QStringLiteral("/dev/null"));
+    if (!sink.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        state.SkipWithError("cannot open /dev/null");
+        return;
+    }
+    for (auto _ : state) {
+        if (!document.encodeTo(sink))
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * document.encode().size());
+}
+
 void BM_ReadDocument(benchmark::State &state)
 {
     const QByteArray bytes = documentOf(state.range(0)).encode();
@@ -71,5 +90,6 @@ void BM_ReadDocument(benchmark::State &state)
 BENCHMARK(BM_CopyFloor)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMessages)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocumentStreamed)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDocument)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -104,7 +104,6 @@ Rectangle {
                 visible: !emptyState.visible
                 model: messageModel
                 loading: controller.isLoading
-                transcript: messageModel.transcript
                 // The row that holds the find bar's current match, and which of its matches.
                 foundRow: findBar.visible && finder.currentMessage >= 0
                     ? messageModel.rowOfOccurrence(finder.currentMessage, finder.query, finder.currentOccurrence)

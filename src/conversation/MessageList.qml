@@ -11,7 +11,6 @@ ListView {
     id: root
 
     property bool loading: false
-    property string transcript
     readonly property real uiScale: Preferences.uiScale
     // footerItem is typed Item, without the footer's own properties.
     readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null // qmllint disable
@@ -258,7 +257,18 @@ ListView {
     onWidthChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
     onHeightChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
 
-    onTranscriptChanged: scrollToBottom()
+    // Told by the model rather than bound to its text: a second reference to the
+    // text would make every append to the document copy it whole.
+    Connections {
+        target: root.model
+        ignoreUnknownSignals: true
+        function onTranscriptChanged() { root.scrollToBottom() }
+    }
     onLoadingChanged: scrollToBottom()
-    Component.onCompleted: Qt.callLater(jumpToEnd) // qmllint disable
+    Component.onCompleted: {
+        Qt.callLater(jumpToEnd) // qmllint disable
+        // The model filled before this list could hear it.
+        if (count > 0)
+            scrollToBottom()
+    }
 }

@@ -142,12 +142,13 @@ void ConversationController::send()
     auto *request = new QObject(document);
     m_request = request;
     document->beginRequest();
-    const auto finish = [document, self, request](const ChatResult<QString> &result) {
+    const auto finish = [document, self, request](ChatResult<QString> result) {
         request->deleteLater();
         if (document) {
-            document->appendResponse(
-                result.ok() ? transcriptBlock(MessageRole::Assistant, result.value())
-                            : transcriptBlock(MessageRole::Error, result.failure().text()));
+            if (result.ok())
+                document->appendResponse(MessageRole::Assistant, result.takeValue());
+            else
+                document->appendResponse(MessageRole::Error, result.failure().text());
             document->endRequest();
         }
         if (self)

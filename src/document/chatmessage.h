@@ -14,6 +14,9 @@ struct ChatMessage {
 
 enum class MessageRole { User, Assistant, Error };
 
+// "User: ", "Assistant: " or "Error: ".
+QStringView transcriptPrefix(MessageRole role);
+
 // A block of this role as appended to a transcript ("User: " and the text),
 // after a blank line unless it opens the transcript.
 QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript = false);

@@ -74,9 +74,8 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
 
 std::optional<DocumentError> ConfaboDocument::writeFile(const QString &path) const
 {
-    const QByteArray bytes = encode();
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && encodeTo(file) && file.commit())
         return std::nullopt;
     return DocumentError{DocumentError::WriteFailed,
                          QObject::tr("The document “%1” couldn’t be saved: %2")

@@ -13,6 +13,9 @@
 using SnapshotProvider = std::function<BotSnapshots()>;
 
 // Why a conversation could not be opened or saved, in words for the user.
+class QIODevice;
+class JsonWriter;
+
 struct DocumentError {
     enum Kind { CorruptFile, ReadFailed, WriteFailed };
     Kind kind;
@@ -41,6 +44,8 @@ struct ConfaboDocument {
 
     // The JSON payload: compact, keys in file order, "/" as "\/", UTF-8 unescaped.
     QByteArray encode() const;
+    // Everything before the transcript's text, its opening quote included.
+    void encodeHead(JsonWriter &json) const;
     // Every key required with its type; unknown keys ignored. Nothing unless the
     // bytes are exactly one JSON object, white space aside.
     static std::optional<ConfaboDocument> decode(const QByteArray &bytes);
@@ -50,6 +55,9 @@ struct ConfaboDocument {
 
     // Replaces the file atomically: a failed write leaves the old file whole.
     std::optional<DocumentError> writeFile(const QString &path) const;
+    // Writes what encode() gives, the transcript a slice of this many units at a
+    // time, so that a long one needs neither a second copy nor fresh memory.
+    bool encodeTo(QIODevice &device, qsizetype sliceUnits = 256 * 1024) const;
 };
 
 struct DocumentReadResult {

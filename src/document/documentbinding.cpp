@@ -1,4 +1,5 @@
 #include "documentbinding.h"
+#include "hugepages.h"
 #include "uuidtext.h"
 
 DocumentBinding::DocumentBinding(ConfaboDocument value, QObject *parent)
@@ -41,9 +42,34 @@ void DocumentBinding::appendMessages(const QString &text)
 {
     if (text.isEmpty())
         return;
-    m_lastAppendFrom = m_value.messages.size();
+    write({text});
+    announceAppend();
+}
+
+void DocumentBinding::write(std::initializer_list<QStringView> parts)
+{
+    QString &messages = m_value.messages;
+    qsizetype size = messages.size();
+    for (const QStringView part : parts)
+        size += part.size();
+    m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
-    m_value.messages += text;
+    if (size > messages.capacity() || !messages.isDetached()) {
+        // Room for more, so that the turns that follow are not a copy each, and
+        // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
+        // far more than copying them.
+        QString grown;
+        grown.reserve(std::max(size, messages.size() + messages.size() / 2));
+        preferHugePages(grown.data(), grown.capacity() * qsizetype(sizeof(QChar)));
+        grown += messages;
+        messages = std::move(grown);
+    }
+    for (const QStringView part : parts)
+        messages += part;
+}
+
+void DocumentBinding::announceAppend()
+{
     touch();
     emit messagesChanged();
 }
@@ -51,6 +77,15 @@ void DocumentBinding::appendMessages(const QString &text)
 void DocumentBinding::appendResponse(const QString &block)
 {
     appendMessages(block);
+    emit responseAppended();
+}
+
+void DocumentBinding::appendResponse(MessageRole role, QString text)
+{
+    write({u"\n\n", transcriptPrefix(role), text});
+    // Followers of the transcript copy parts of it: the reply is not kept twice meanwhile.
+    text = QString();
+    announceAppend();
     emit responseAppended();
 }
 

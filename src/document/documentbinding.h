@@ -1,6 +1,9 @@
 #pragma once
 
+#include "chatmessage.h"
 #include "confabodocument.h"
+
+#include <initializer_list>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -35,6 +38,10 @@ public:
     void appendMessages(const QString &text);
     // Appends a reply or an error block: a change worth saving at once.
     void appendResponse(const QString &block);
+    // The same for a reply of this role: its block (after a blank line) is written
+    // straight into the transcript, not built first, and the text handed in is
+    // let go before anyone reads the transcript.
+    void appendResponse(MessageRole role, QString text);
 
     // Counts changes of the transcript. When it moved by one since a follower last
     // looked and lastAppendFrom() is the length it saw, the change appended text there.
@@ -64,6 +71,8 @@ signals:
 
 private:
     void touch();
+    void write(std::initializer_list<QStringView> parts);
+    void announceAppend();
 
     ConfaboDocument m_value;
     quint64 m_messagesRevision = 0;

@@ -5,6 +5,8 @@
 #include "payloadreader.h"
 #include "uuidtext.h"
 
+#include <QIODevice>
+
 #include <string_view>
 
 namespace {
@@ -31,6 +33,13 @@ QByteArray ConfaboDocument::encode() const
                     JsonWriter::worstCase(bot.model.size()) +
                     JsonWriter::worstCase(bot.systemPrompt.size());
     JsonWriter json(expected, true);
+    encodeHead(json);
+    json.stringPiece(messages).raw("\"}");
+    return json.take();
+}
+
+void ConfaboDocument::encodeHead(JsonWriter &json) const
+{
     json.raw("{\"bots\":[");
     for (qsizetype i = 0; i < bots.size(); ++i) {
         const BotSnapshot &bot = bots.at(i);
@@ -40,8 +49,33 @@ QByteArray ConfaboDocument::encode() const
         json.raw(",\"systemPrompt\":").string(bot.systemPrompt).raw("}");
     }
     json.raw("],\"activeBotId\":").string(UuidText::toText(activeBotId));
-    json.raw(",\"messages\":").string(messages).raw("}");
-    return json.take();
+    json.raw(",\"messages\":\"");
+}
+
+bool ConfaboDocument::encodeTo(QIODevice &device, qsizetype sliceUnits) const
+{
+    sliceUnits = std::max<qsizetype>(sliceUnits, 2);
+    JsonWriter json(JsonWriter::worstCase(sliceUnits) + 4096, true);
+    const auto flush = [&] {
+        const bool written = device.write(json.bytes()) == json.bytes().size();
+        json.clear();
+        return written;
+    };
+    encodeHead(json);
+    const QStringView text = messages;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype length = std::min(sliceUnits, text.size() - at);
+        // A surrogate pair stays whole, or each half would be written as U+FFFD.
+        if (at + length < text.size() && text[at + length - 1].isHighSurrogate() &&
+            text[at + length].isLowSurrogate())
+            --length;
+        json.stringPiece(text.sliced(at, length));
+        at += length;
+        if (!flush())
+            return false;
+    }
+    json.raw("\"}");
+    return flush();
 }
 
 std::optional<ConfaboDocument> ConfaboDocument::decode(const QByteArray &bytes)

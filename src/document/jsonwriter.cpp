@@ -97,7 +97,7 @@ unsigned plainBytes(__m128i narrowed, bool escapeSlash)
 
 } // namespace
 
-JsonWriter &JsonWriter::string(QStringView text)
+JsonWriter &JsonWriter::escaped(QStringView text, bool quoted)
 {
     const auto *src = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype size = text.size();
@@ -108,7 +108,8 @@ JsonWriter &JsonWriter::string(QStringView text)
     char *out = m_out.data() + start;
     preferHugePages(out, size * 6);
     const std::array<AsciiForm, 128> &forms = m_escapeSlash ? asciiFormsEscapingSlash : asciiForms;
-    *out++ = '"';
+    if (quoted)
+        *out++ = '"';
     qsizetype i = 0;
 #if defined(__SSE2__)
     while (i + 16 <= size) {
@@ -140,7 +141,8 @@ JsonWriter &JsonWriter::string(QStringView text)
 #endif
     while (i < size)
         i = putOne(src, i, size, out, forms);
-    *out++ = '"';
+    if (quoted)
+        *out++ = '"';
     m_out.resize(out - m_out.constData());
     return *this;
 }

@@ -20,7 +20,14 @@ public:
         m_out.append(text);
         return *this;
     }
-    JsonWriter &string(QStringView text);
+    JsonWriter &string(QStringView text) { return escaped(text, true); }
+    // A string's text without its quotes, so that a long one can be written in slices
+    // (that do not split a surrogate pair).
+    JsonWriter &stringPiece(QStringView text) { return escaped(text, false); }
+
+    const QByteArray &bytes() const { return m_out; }
+    // Empties the buffer and keeps its room.
+    void clear() { m_out.resize(0); }
 
     // The most string() can add for a text of this many UTF-16 units: a writer
     // constructed with the sum for all its texts never reallocates.
@@ -34,6 +41,8 @@ public:
     }
 
 private:
+    JsonWriter &escaped(QStringView text, bool quoted);
+
     QByteArray m_out;
     bool m_escapeSlash;
 };

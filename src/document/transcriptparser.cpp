@@ -61,9 +61,14 @@ QUuid randomMessageId()
 
 } // namespace
 
+QStringView transcriptPrefix(MessageRole role)
+{
+    return rolePrefixes()[size_t(role)].prefix;
+}
+
 QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript)
 {
-    const QStringView prefix = rolePrefixes()[size_t(role)].prefix;
+    const QStringView prefix = transcriptPrefix(role);
     QString block;
     block.reserve(2 + prefix.size() + text.size());
     if (!opensTranscript)

@@ -46,6 +46,8 @@ public:
 
     bool ok() const { return m_value.index() == 0; }
     const T &value() const { return std::get<0>(m_value); }
+    // Moves the value out, so that a reply of megabytes is not kept twice.
+    T takeValue() { return std::move(std::get<0>(m_value)); }
     const ChatFailure &failure() const { return std::get<1>(m_value); }
 
 private:

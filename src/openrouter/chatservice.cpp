@@ -5,10 +5,15 @@
 #include "utf8text.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
+
+// Answers this long take frames to decode.
+constexpr qsizetype decodeInBackgroundFrom = 256 * 1024;
 
 // One call of sendMessage: up to one attempt per preferred provider, one after
 // another, each with the providers from its index to the end of the list.
@@ -70,7 +75,14 @@ private:
         if (status != 200)
             return finish(ChatError::apiError(
                 Utf8Text::decode(response.body).value_or(QStringLiteral("Unknown error"))));
-        finish(decodeChatReply(response.body));
+        if (response.body.size() < decodeInBackgroundFrom)
+            return finish(decodeChatReply(response.body));
+        // Decoded on a worker, so that the window keeps drawing; a call abandoned
+        // meanwhile still drops the result.
+        auto *decoding = new QFutureWatcher<ChatResult<QString>>(this);
+        connect(decoding, &QFutureWatcherBase::finished, this,
+                [this, decoding] { finish(decoding->future().takeResult()); });
+        decoding->setFuture(QtConcurrent::run(decodeChatReply, response.body));
     }
 
     ApiEndpoint::BaseURLProvider m_baseURL;

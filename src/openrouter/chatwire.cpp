@@ -1,10 +1,69 @@
 #include "chatwire.h"
 #include "jsonwriter.h"
 #include "replydecoding.h"
+#include "utf8text.h"
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
+
+#include <optional>
 
 namespace {
+
+namespace dom = simdjson::dom;
+
+// The member key of object when it is there exactly once.
+std::optional<dom::element> onlyMember(dom::object object, std::string_view key)
+{
+    std::optional<dom::element> found;
+    for (const dom::key_value_pair field : object) {
+        if (field.key != key)
+            continue;
+        if (found)
+            return std::nullopt;
+        found = field.value;
+    }
+    return found;
+}
+
+// The text of an answer of the usual form, read about as fast as it is copied:
+// a megabyte reply must not hold up the window. Anything else (an error, a missing,
+// repeated or mistyped key, JSON this reader refuses) gives nothing, and the
+// thorough reader decodes it and says exactly what is wrong. Both read valid JSON
+// alike; this one also refuses text that is not UTF-8.
+std::optional<QString> fastChatReply(const QByteArray &body)
+{
+    dom::parser parser;
+    dom::object root;
+    const bool padded = body.capacity() - body.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    if (parser.parse(body.constData(), size_t(body.size()), !padded).get(root))
+        return std::nullopt;
+    const std::optional<dom::element> choices = onlyMember(root, "choices");
+    dom::array list;
+    if (!choices || choices->get(list) || list.size() == 0)
+        return std::nullopt;
+    std::optional<std::string_view> first;
+    for (const dom::element choice : list) {
+        dom::object choiceObject, messageObject;
+        if (choice.get(choiceObject))
+            return std::nullopt;
+        const std::optional<dom::element> message = onlyMember(choiceObject, "message");
+        if (!message || message->get(messageObject))
+            return std::nullopt;
+        const std::optional<dom::element> content = onlyMember(messageObject, "content");
+        std::string_view text;
+        if (!content || content->get(text))
+            return std::nullopt;
+        if (!first)
+            first = text;
+    }
+    // As QString::fromUtf8 reads it (a leading byte order mark goes), into a buffer
+    // under huge pages.
+    QByteArrayView text(first->data(), qsizetype(first->size()));
+    if (text.startsWith("\xef\xbb\xbf"))
+        text = text.sliced(3);
+    return Utf8Text::decode(text);
+}
 
 void writeStrings(JsonWriter &json, const QStringList &list)
 {
@@ -67,6 +126,8 @@ QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &mess
 
 ChatResult<QString> decodeChatReply(const QByteArray &body)
 {
+    if (std::optional<QString> text = fastChatReply(body))
+        return std::move(*text);
     using namespace ReplyDecoding;
     return decode<QString>(body, [](const nlohmann::json &json) -> ChatResult<QString> {
         const JsonPath root;

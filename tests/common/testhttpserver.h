@@ -69,6 +69,8 @@ public:
 
 signals:
     void requestReceived();
+    // A connection has handed all it was given to the system: an answer has gone out.
+    void responseWritten();
 
 private:
     void accept();

@@ -1,6 +1,7 @@
 #include "confabodocument.h"
 #include "uuidtext.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -90,6 +91,32 @@ private slots:
         const std::optional<ConfaboDocument> read = ConfaboDocument::fromContents(encoded, {});
         QVERIFY(read);
         QCOMPARE(*read, document);
+    }
+
+    // A file is written a slice of the transcript at a time; the bytes are those of
+    // encode() wherever the slices end, a surrogate pair or an escape at the seam.
+    void writesInSlicesAsEncoded_data()
+    {
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<int>("slice");
+        const QString clef = QStringLiteral("𝄞");
+        QTest::addRow("pairs at every seam") << QStringLiteral("User: a") + clef.repeated(9) << 2;
+        QTest::addRow("pairs, odd slices") << QStringLiteral("User: ab") + clef.repeated(9) << 3;
+        QTest::addRow("lone surrogates") << QStringLiteral("User: \xD800x\xDC00\xD800") << 2;
+        QTest::addRow("escapes") << QStringLiteral("User: \"/\\\n\x01\t/\"") << 3;
+        QTest::addRow("longer than one slice")
+            << QStringLiteral("Assistant: see https://example.com/ \u00e9").repeated(500) << 4096;
+        QTest::addRow("empty") << QString() << 2;
+    }
+    void writesInSlicesAsEncoded()
+    {
+        QFETCH(QString, messages);
+        QFETCH(int, slice);
+        const ConfaboDocument document{library(), botId, messages};
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(document.encodeTo(buffer, slice));
+        QCOMPARE(buffer.data(), document.encode());
     }
 
     // Anything that is not a complete payload opens as a plain-text transcript.

@@ -269,6 +269,32 @@ private slots:
                    200,
                    R"({"choices":[{"message":{"content":"one"}},{"message":{"content":"two"}}]})")}
             << 1 << reply << u"one"_qs;
+        // The usual answer is read by a fast reader; what it does not take, the
+        // thorough one reads, and both must agree.
+        QTest::addRow("escapes and characters beyond ASCII")
+            << Responses{answer(200, replyWith(R"("caf\u00e9 \ud83d\ude00 \"q\" \\ \/ \t)"
+                                               "\xc3\xa9\xf0\x9f\x98\x80\""))}
+            << 1 << reply << u"café 😀 \"q\" \\ / \té😀"_qs;
+        QTest::addRow("a repeated key: the last counts")
+            << Responses{answer(200,
+                                R"({"choices":[{"message":{"content":"old","content":"new"}}]})")}
+            << 1 << reply << u"new"_qs;
+        QTest::addRow("a number past 64 bits elsewhere")
+            << Responses{answer(200, R"({"created":123456789012345678901234567890,)"
+                                     R"("choices":[{"message":{"content":"big"}}]})")}
+            << 1 << reply << u"big"_qs;
+        QTest::addRow("a lone surrogate escape elsewhere")
+            << Responses{answer(200, R"({"id":"\udc00","choices":[{"message":{"content":"x"}}]})")}
+            << 1 << decoding << u"it is not valid JSON"_qs;
+        const QString longReply = u"Zoë said: \"ok\"\n"_qs.repeated(40'000);
+        QTest::addRow("a long reply, decoded while the window draws")
+            << Responses{answer(200, replyWith('"' +
+                                               longReply.toUtf8()
+                                                   .replace("\\", "\\\\")
+                                                   .replace("\"", "\\\"")
+                                                   .replace("\n", "\\n") +
+                                               '"'))}
+            << 1 << reply << longReply;
         QTest::addRow("503 three times")
             << Responses{answer(503, "busy 1"), answer(503, "busy 2"), answer(503, "busy 3")} << 3
             << chatError
