@@ -65,7 +65,8 @@ int main(int argc, char **argv)
     const int tabs = argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 0;
     for (QQuickWindow *window : windows.mid(1)) {
         window->requestActivate();
-        QTest::qWaitForWindowActive(window);
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("window not activated; focus rings may not show");
         for (int press = 0; press < tabs; ++press)
             QTest::keyClick(window, Qt::Key_Tab);
     }
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
             // shows it only when Tab brought it there: a step on and back.
             if (tabs > 0 && window != windows.first()) {
                 window->requestActivate();
-                QTest::qWaitForWindowActive(window);
+                if (!QTest::qWaitForWindowActive(window))
+                    qWarning("window not activated; focus rings may not show");
                 QTest::keyClick(window, Qt::Key_Tab);
                 QTest::keyClick(window, Qt::Key_Backtab);
             }
