@@ -29,7 +29,8 @@ ComboBox {
         required property string name
 
         width: ListView.view ? ListView.view.width : implicitWidth
-        text: name
+        // A row's text takes "&" for a mnemonic marker; a bot's name has none.
+        text: name.replace(/&/g, "&&")
         font: root.font
         highlighted: root.highlightedIndex === index
         hoverEnabled: root.hoverEnabled

@@ -248,7 +248,7 @@ Item {
         }
 
         function test_botPickerRowsShowTheBotNames() {
-            TestSupport.setLibrary(["Alpha", "Beta", "Gamma"])
+            TestSupport.setLibrary(["Alpha", "Beta", "R&D"])
             const view = makeView("")
             const picker = view.botPicker
             compare(picker.displayText, "Alpha")
@@ -256,10 +256,12 @@ Item {
             tryVerify(() => picker.popup.opened)
             const rows = picker.popup.contentItem
             tryCompare(rows, "count", 3)
+            // Texts with their mnemonic markers: Qt draws "&&" as "&" and takes a single "&"
+            // away; a screen reader reads the name as it is.
             const texts = []
             for (let i = 0; i < 3; ++i)
-                texts.push(rows.itemAtIndex(i).text)
-            compare(texts, ["Alpha", "Beta", "Gamma"])
+                texts.push(rows.itemAtIndex(i).text + " / " + rows.itemAtIndex(i).Accessible.name)
+            compare(texts, ["Alpha / Alpha", "Beta / Beta", "R&&D / R&D"])
             picker.popup.close()
         }
 
