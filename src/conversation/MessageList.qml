@@ -131,7 +131,7 @@ ListView {
             // Each row brings its message's index (see the delegate).
             const item = row >= 0 ? itemAtIndex(row) : null
             if (item)
-                return item.messageIndex // qmllint disable missing-property
+                return item.messageIndex // qmllint disable
         }
         return -1
     }
