@@ -7,6 +7,7 @@
 
 #include "botstore.h"
 #include "confabodocument.h"
+#include "conversationqmlmodules.h"
 #include "documentsession.h"
 #include "preferences.h"
 #include "testhttpserver.h"
@@ -29,19 +30,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 
 #include <malloc.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 

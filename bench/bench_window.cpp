@@ -1,5 +1,6 @@
 #include "botstore.h"
 #include "confabodocument.h"
+#include "conversationqmlmodules.h"
 #include "documentbinding.h"
 #include "transcriptfixture.h"
 
@@ -11,17 +12,10 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <random>
 
 #include <benchmark/benchmark.h>
-
-Q_IMPORT_QML_PLUGIN(Confabo_BotsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
-Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "confaboapp.h"
 #include "documentsession.h"
 #include "preferences.h"
+#include "runningapp.h"
 #include "scopedfontscale.h"
 
 #include <QDir>
@@ -23,8 +24,7 @@ class TestAppWindows : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<ConfaboApp> m_app;
+    RunningApp m_app;
 
     QObject *prompt(DocumentSession *session) const
     {
@@ -98,26 +98,16 @@ class TestAppWindows : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
-        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+        useTestHome(m_home);
         QVERIFY(!BotStore::shared().open());
         BotStore::shared().seedIfEmpty();
     }
 
-    void init()
-    {
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(u"qrc:/"_qs);
-        m_app = std::make_unique<ConfaboApp>(m_engine.get());
-    }
+    void init() { m_app.start(); }
 
     void cleanup()
     {
-        for (DocumentSession *session : m_app->sessions())
-            session->discard();
-        m_app.reset();
-        m_engine.reset();
+        m_app.stop();
         QDir(ConfaboApp::recoveryFolder()).removeRecursively();
     }
 

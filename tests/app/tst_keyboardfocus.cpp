@@ -1,6 +1,7 @@
 #include "appqmlmodules.h"
 #include "botstore.h"
 #include "confaboapp.h"
+#include "runningapp.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
@@ -17,8 +18,7 @@ class TestKeyboardFocus : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<ConfaboApp> m_app;
+    RunningApp m_app;
 
     static QQuickWindow *windowTitled(const QString &title)
     {
@@ -72,21 +72,14 @@ class TestKeyboardFocus : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
+        useTestHome(m_home);
         QQuickStyle::setStyle(u"Fusion"_qs);
-        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+
         QVERIFY(!BotStore::shared().open());
         BotStore::shared().seedIfEmpty();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(u"qrc:/"_qs);
-        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+        m_app.start();
     }
-    void cleanupTestCase()
-    {
-        m_app.reset();
-        m_engine.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     void tabFollowsTheLayout_data()
     {

@@ -3,6 +3,7 @@
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
+#include "runningapp.h"
 
 #include <QFile>
 #include <QQmlApplicationEngine>
@@ -18,8 +19,7 @@ class TestMenuEntries : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<ConfaboApp> m_app;
+    RunningApp m_app;
 
     static QVariant evaluate(QObject *scope, const QString &script)
     {
@@ -46,23 +46,13 @@ class TestMenuEntries : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
-        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+        useTestHome(m_home);
         QVERIFY(!BotStore::shared().open());
         QList<Bot> bots{Bot::make(u"R&D"_qs, QString::fromUtf16(Bot::defaultModel), QString())};
         QVERIFY(BotStore::shared().save(bots, {}));
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(u"qrc:/"_qs);
-        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+        m_app.start();
     }
-    void cleanupTestCase()
-    {
-        for (DocumentSession *session : m_app->sessions())
-            session->discard();
-        m_app.reset();
-        m_engine.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     void namesKeepTheirAmpersand_data()
     {

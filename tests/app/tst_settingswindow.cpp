@@ -2,6 +2,7 @@
 #include "appqmlmodules.h"
 #include "confaboapp.h"
 #include "preferences.h"
+#include "runningapp.h"
 #include "scopedfontscale.h"
 #include "settingscontroller.h"
 #include "systemappearance.h"
@@ -37,8 +38,7 @@ class TestSettingsWindow : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<ConfaboApp> m_app;
+    RunningApp m_app;
 
     static QQuickWindow *settingsWindow()
     {
@@ -120,16 +120,10 @@ private slots:
             QVERIFY(storedKey() != u"(the key holder never settled)"_qs);
             QVERIFY(TestKeyring::write(QString()));
         }
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(u"qrc:/"_qs);
-        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+        m_app.start();
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_engine.reset();
-    }
+    void cleanup() { m_app.stop(); }
 
     // Runs first, while no preference has been written.
     void opensWithDefaultsAndNoKey()

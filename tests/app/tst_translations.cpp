@@ -3,6 +3,7 @@
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
+#include "runningapp.h"
 
 #include <QAccessible>
 #include <QGuiApplication>
@@ -18,8 +19,7 @@ class TestTranslations : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_home;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<ConfaboApp> m_app;
+    RunningApp m_app;
 
     // Every text a person reads or hears in a window: labels, buttons, menus and
     // their entries, placeholders, accessible names and the window's title.
@@ -67,24 +67,14 @@ private slots:
     void initTestCase()
     {
         QGuiApplication::setQuitOnLastWindowClosed(false);
-        qputenv("XDG_CONFIG_HOME", m_home.filePath(u"config"_qs).toLocal8Bit());
-        qputenv("XDG_DATA_HOME", m_home.filePath(u"data"_qs).toLocal8Bit());
-        BotStore::setSharedPath(m_home.filePath(u"bots.sqlite"_qs));
+        useTestHome(m_home);
         QVERIFY(!BotStore::shared().open());
         BotStore::shared().seedIfEmpty();
         QCOMPARE(AppTranslator::install(), u"de"_qs);
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        m_engine->addImportPath(u"qrc:/"_qs);
-        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+        m_app.start();
     }
 
-    void cleanupTestCase()
-    {
-        for (DocumentSession *session : m_app->sessions())
-            session->discard();
-        m_app.reset();
-        m_engine.reset();
-    }
+    void cleanupTestCase() { m_app.stop(); }
 
     void windowsReadInGerman_data()
     {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "botstore.h"
+#include "confaboapp.h"
+#include "documentsession.h"
+
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Points the app's data and settings folders and its bot store into a test's home.
+inline void useTestHome(const QTemporaryDir &home)
+{
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
+    BotStore::setSharedPath(home.filePath(QStringLiteral("bots.sqlite")));
+}
+
+// The app over a QML engine of its own, built as the app's start builds it.
+// Stopping it drops its windows' documents unsaved.
+class RunningApp {
+public:
+    RunningApp() = default;
+    RunningApp(const RunningApp &) = delete;
+    RunningApp &operator=(const RunningApp &) = delete;
+    ~RunningApp() { stop(); }
+
+    void start()
+    {
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/"));
+        m_app = std::make_unique<ConfaboApp>(m_engine.get());
+    }
+    void stop()
+    {
+        if (m_app) {
+            for (DocumentSession *session : m_app->sessions())
+                session->discard();
+        }
+        m_app.reset();
+        m_engine.reset();
+    }
+
+    ConfaboApp *get() const { return m_app.get(); }
+    ConfaboApp *operator->() const { return m_app.get(); }
+    ConfaboApp &operator*() const { return *m_app; }
+
+private:
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<ConfaboApp> m_app;
+};
