@@ -97,21 +97,6 @@ void resetPeakMemory()
         clear.write("5");
 }
 
-// Prose in paragraphs or, with spaces false, one unbroken word.
-QString replyText(qsizetype bytes, bool spaces)
-{
-    const QString unit = spaces ? QStringLiteral("A sentence of an answer that goes on. ")
-                                : QStringLiteral("unbroken");
-    QString reply;
-    reply.reserve(bytes + 1024);
-    while (reply.size() < bytes) {
-        reply += unit.repeated(spaces ? 20 : 100);
-        if (spaces)
-            reply += QStringLiteral("\n\n");
-    }
-    return reply;
-}
-
 QByteArray replyBody(const QString &text)
 {
     const QJsonObject message{{QStringLiteral("role"), QStringLiteral("assistant")},

@@ -33,16 +33,8 @@ QByteArray conversationFile(qsizetype bytes)
 QByteArray longReplyFile(qsizetype bytes, bool spaces)
 {
     ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
-    const QString unit = spaces ? QStringLiteral("A sentence of an answer that goes on. ")
-                                : QStringLiteral("unbroken");
-    QString reply;
-    reply.reserve(bytes + 64);
-    while (reply.size() < bytes) {
-        reply += unit.repeated(spaces ? 20 : 100);
-        if (spaces)
-            reply += QStringLiteral("\n\n");
-    }
-    document.messages = QStringLiteral("User: tell me everything\n\nAssistant: ") + reply;
+    document.messages =
+        QStringLiteral("User: tell me everything\n\nAssistant: ") + replyText(bytes, spaces);
     return document.encode();
 }
 

@@ -37,6 +37,22 @@ inline QString makeTranscript(qsizetype bytes)
     return text;
 }
 
+// A reply of about `bytes` UTF-16 units: prose in paragraphs or, with spaces
+// false, one unbroken word.
+inline QString replyText(qsizetype bytes, bool spaces)
+{
+    const QString unit = spaces ? QStringLiteral("A sentence of an answer that goes on. ")
+                                : QStringLiteral("unbroken");
+    QString reply;
+    reply.reserve(bytes + 1024);
+    while (reply.size() < bytes) {
+        reply += unit.repeated(spaces ? 20 : 100);
+        if (spaces)
+            reply += QStringLiteral("\n\n");
+    }
+    return reply;
+}
+
 // The floor every figure is read against: copying the same bytes into a buffer already in use.
 inline void measureCopyFloor(benchmark::State &state, const QByteArray &bytes)
 {
