@@ -26,6 +26,7 @@ Item {
     signal toEndPressed()
     // The copy shortcut in the field when the field has no selection of its own.
     signal copyPressed()
+    signal menuKeyPressed()
 
     implicitHeight: column.implicitHeight + 2 * 16 * uiScale
 
@@ -93,6 +94,7 @@ Item {
                 onToStartPressed: root.toStartPressed()
                 onToEndPressed: root.toEndPressed()
                 onCopyPressed: root.copyPressed()
+                onMenuKeyPressed: root.menuKeyPressed()
             }
             SendButton {
                 id: sendButton

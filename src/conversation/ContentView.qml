@@ -157,6 +157,7 @@ Rectangle {
             onToStartPressed: messageList.toStart()
             onToEndPressed: messageList.toEnd()
             onCopyPressed: root.copySelection()
+            onMenuKeyPressed: messageList.openMenuAtLastShown()
         }
     }
 }

@@ -20,6 +20,7 @@ ScrollView {
     signal toStartPressed()
     signal toEndPressed()
     signal copyPressed()
+    signal menuKeyPressed()
 
     // Up to eight lines the field is as tall as its text. Beyond, eight of the
     // text's own lines: the font's nominal line spacing is a little shorter than
@@ -89,7 +90,11 @@ ScrollView {
                 return
             }
             const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
-            if (event.key === Qt.Key_PageUp && !ctrl)
+            // The context menu key, or Shift+F10, opens a message's menu: the keyboard's
+            // way to Copy Message.
+            if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers === Qt.ShiftModifier))
+                root.menuKeyPressed()
+            else if (event.key === Qt.Key_PageUp && !ctrl)
                 root.pageUpPressed()
             else if (event.key === Qt.Key_PageDown && !ctrl)
                 root.pageDownPressed()

@@ -118,6 +118,18 @@ ListView {
         menu.messageIndex = messageIndex
         menu.popup(row, position)
     }
+    // From the keyboard: the menu of the lowest message in view, the one just read.
+    function openMenuAtLastShown() {
+        for (let y = contentY + height - 1; y > contentY; y -= 8) {
+            const index = indexAt(width / 2, y)
+            const item = index >= 0 ? itemAtIndex(index) : null
+            if (item) {
+                const shownTop = Math.max(item.y, contentY) - item.y
+                openMenu(item, item.messageIndex, Qt.point(24 * uiScale, shownTop + 8 * uiScale)) // qmllint disable
+                return
+            }
+        }
+    }
 
     // Text selected in a message body, for the copy shortcut; "" when none.
     function selectedText() {

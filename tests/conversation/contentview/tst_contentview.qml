@@ -377,6 +377,24 @@ Item {
             verify(!view.controller.isLoading)
         }
 
+        function test_menuKeyOpensTheLastShownMessagesMenu_data() {
+            return [ { tag: "menu key", key: Qt.Key_Menu, modifiers: Qt.NoModifier },
+                     { tag: "Shift+F10", key: Qt.Key_F10, modifiers: Qt.ShiftModifier } ]
+        }
+        function test_menuKeyOpensTheLastShownMessagesMenu(data) {
+            const view = shortConversation()
+            verify(view.messageField.textArea.activeFocus)
+            keyClick(data.key, data.modifiers)
+            const menu = view.messageList.menu
+            tryVerify(() => menu.opened)
+            compare(menu.messageIndex, 1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !menu.visible)
+            compare(TranscriptClipboard.text(), "a reply with several words in it")
+            tryVerify(() => view.messageField.textArea.activeFocus)
+        }
+
         function test_contextMenuCopies_data() {
             return [ { tag: "message", item: 0, expected: "a reply with several words in it" },
                      { tag: "conversation", item: 1,
