@@ -86,6 +86,14 @@
         <source>Select &amp;All</source>
         <translation>Alles a&amp;uswählen</translation>
     </message>
+    <message>
+        <source>&amp;Find...</source>
+        <translation>&amp;Suchen...</translation>
+    </message>
+    <message>
+        <source>Copy Co&amp;nversation</source>
+        <translation>U&amp;nterhaltung kopieren</translation>
+    </message>
 </context>
 <context>
     <name>BotDetailController</name>

@@ -14,6 +14,8 @@ DesktopMenuBar {
     signal saveAsRequested()
     signal openRequested()
     signal closeRequested()
+    signal findRequested()
+    signal copyConversationRequested()
 
     function editTarget() { return root.Window.window ? root.Window.window.activeFocusItem : null }
     function edit(command) {
@@ -57,6 +59,14 @@ DesktopMenuBar {
         Action { text: qsTr("&Copy"); onTriggered: root.edit("copy") }
         Action { text: qsTr("&Paste"); onTriggered: root.edit("paste") }
         Action { text: qsTr("Select &All"); onTriggered: root.edit("selectAll") }
+        MenuSeparator {}
+        // The find bar's own key works in the window; the entry only shows it.
+        Action {
+            readonly property int shownShortcut: StandardKey.Find // qmllint disable unqualified
+            text: qsTr("&Find...")
+            onTriggered: root.findRequested()
+        }
+        Action { text: qsTr("Copy Co&nversation"); onTriggered: root.copyConversationRequested() }
     }
 
     ViewMenu {}

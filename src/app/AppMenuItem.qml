@@ -6,7 +6,10 @@ import Confabo.App
 MenuItem {
     id: item
 
-    readonly property string shortcutText: action ? ShortcutText.of(action.shortcut) : ""
+    // An action whose key is handled elsewhere names it as shownShortcut.
+    readonly property var keys: !action ? undefined
+        : action.shownShortcut !== undefined ? action.shownShortcut : action.shortcut // qmllint disable
+    readonly property string shortcutText: keys !== undefined ? ShortcutText.of(keys) : ""
 
     // Screen readers read entries without their mnemonic markers.
     Accessible.name: text.replace(/&(.)/g, "$1")

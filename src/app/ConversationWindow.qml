@@ -30,6 +30,8 @@ ThemedWindow {
             openDialog.open()
         }
         onCloseRequested: window.close()
+        onFindRequested: content.openFindBar()
+        onCopyConversationRequested: content.copyConversation()
     }
 
     header: SaveErrorBanner {

@@ -30,7 +30,8 @@ MenuBar {
             if (title)
                 title.highlighted = false
         }
-        if (bar.activeFocus && bar.focusBefore)
+        const item = bar.Window.window ? bar.Window.window.activeFocusItem : null
+        if (bar.focusBefore && (!item || bar.insideMenus(item)))
             bar.focusBefore.forceActiveFocus()
     }
 
@@ -43,8 +44,29 @@ MenuBar {
         }
     }
 
+    // A menu takes the keyboard when it opens, so Up, Down and Return work in it;
+    // opened from the keyboard (Alt and a title's letter) its first entry is
+    // highlighted too, as a pointer over its title would not want.
+    function takeKeyboard(menu) {
+        menu.forceActiveFocus()
+        for (let j = 0; j < bar.count; ++j) {
+            const title = bar.itemAt(j) as MenuBarItem
+            if (title && title.hovered)
+                return
+        }
+        if (menu.currentIndex < 0)
+            menu.currentIndex = 0
+    }
+
     Component.onCompleted: {
-        for (let i = 0; i < bar.menus.length; ++i)
-            bar.menus[i].closed.connect(() => Qt.callLater(bar.letGo))
+        for (let i = 0; i < bar.menus.length; ++i) {
+            const menu = bar.menus[i]
+            menu.closed.connect(() => Qt.callLater(bar.letGo))
+            // "opened" names both a signal and a property of a menu; the property wins.
+            menu.openedChanged.connect(() => {
+                if (menu.opened)
+                    bar.takeKeyboard(menu)
+            })
+        }
     }
 }

@@ -71,6 +71,10 @@ Rectangle {
         messageField.focusField()
     }
 
+    function copyConversation() {
+        TranscriptClipboard.copyText(root.document.messages)
+    }
+
     function copySelection() {
         const text = messageList.selectedText()
         if (text !== "")
@@ -113,7 +117,7 @@ Rectangle {
                     : -1
                 foundText: finder.query
                 onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
-                onCopyConversationRequested: TranscriptClipboard.copyText(root.document.messages)
+                onCopyConversationRequested: root.copyConversation()
                 onMenuClosed: if (findBar.visible) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 

@@ -6,6 +6,7 @@
 #include "runningapp.h"
 #include "scopedfontscale.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -356,6 +357,32 @@ private slots:
         }
     }
 
+    // Edit ▸ Find... and Copy Conversation reach the window's find bar and clipboard.
+    void editMenuFindsAndCopies()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const auto trigger = [window](const QString &text) {
+            return evaluate(window, uR"((function() {
+                const menu = menuBar.menuAt(1)
+                for (let i = 0; i < menu.count; ++i) {
+                    const action = menu.actionAt(i)
+                    if (action && action.text === "%1") { action.trigger(); return true }
+                }
+                return false
+            })())"_qs.arg(text))
+                .toBool();
+        };
+        QVERIFY(trigger(u"&Find..."_qs));
+        QTRY_VERIFY(evaluate(window, u"content.findBar.visible"_qs).toBool());
+        QTRY_VERIFY(evaluate(window, u"content.findBar.field.activeFocus"_qs).toBool());
+        m_app->sessions().first()->document()->appendResponse(u"User: hello"_qs);
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        QVERIFY(trigger(u"Copy Co&nversation"_qs));
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
+    }
+
     void menusShowTheirShortcuts()
     {
         const auto text = [](QKeySequence::StandardKey key) {
@@ -379,6 +406,7 @@ private slots:
         QMap<QString, QString> conversation = common;
         conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
         conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
+        conversation.insert(u"&Find..."_qs, text(QKeySequence::Find));
         QCOMPARE(shownShortcuts(m_app->windowOf(m_app->sessions().first())), conversation);
     }
 
@@ -427,6 +455,32 @@ private slots:
         QTRY_VERIFY(!title->property("highlighted").toBool());
         QTRY_VERIFY(list->hasActiveFocus());
         window->close();
+    }
+
+    // Alt and a title's letter open its menu with the keyboard in it: Down moves
+    // through the entries instead of closing the menu, Return runs one.
+    void menuOpenedFromTheKeyboardTakesIt()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+        const auto current = [window] {
+            return evaluate(window,
+                            u"(function(menu) { const item = menu.itemAt(menu.currentIndex); "
+                            u"return item ? item.text : '' })(menuBar.menuAt(1))"_qs)
+                .toString();
+        };
+        for (int down = 0; down < 12 && current() != u"&Find..."_qs; ++down) {
+            QTest::keyClick(window, Qt::Key_Down);
+            QVERIFY2(evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool(),
+                     "Down closed the menu");
+        }
+        QCOMPARE(current(), u"&Find..."_qs);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
+        QTRY_VERIFY(evaluate(window, u"content.findBar.field.activeFocus"_qs).toBool());
     }
 
     // The bots window at its default size and at a large desktop font: the
