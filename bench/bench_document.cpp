@@ -77,7 +77,9 @@ void BM_WriteDocumentStreamed(benchmark::State &state)
 
 void BM_ReadDocument(benchmark::State &state)
 {
-    const QByteArray bytes = documentOf(state.range(0)).encode();
+    // As a file is read: one buffer with the room the JSON reader looks past the end.
+    QByteArray bytes = documentOf(state.range(0)).encode();
+    bytes.reserve(bytes.size() + ConfaboDocument::readPadding);
     for (auto _ : state) {
         std::optional<ConfaboDocument> document = ConfaboDocument::fromContents(bytes, {});
         benchmark::DoNotOptimize(document->messages.data());

@@ -98,6 +98,9 @@ QList<ChatMessage> parseMessages(QStringView text)
         QStringView content;
     };
     std::vector<Block> blocks;
+    // Sized once from the input (a message is rarely shorter than this), so the list
+    // does not grow by copying itself over a long transcript.
+    blocks.reserve(size_t(text.size() / 128 + 16));
     qsizetype total = 0;
     const RolePrefix *current = nullptr;
     qsizetype blockStart = 0;
