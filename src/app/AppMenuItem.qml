@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Confabo.App
+import Confabo.Ui
 
 // A menu item that shows its action's shortcut at the right, as desktop menus do.
 MenuItem {
@@ -12,7 +13,7 @@ MenuItem {
     readonly property string shortcutText: keys !== undefined ? ShortcutText.of(keys) : ""
 
     // Screen readers read entries without their mnemonic markers.
-    Accessible.name: text.replace(/&(.)/g, "$1")
+    Accessible.name: Mnemonic.plain(text)
     rightPadding: padding + (shortcutText === "" ? 0 : shortcutLabel.implicitWidth + 32)
 
     Label {

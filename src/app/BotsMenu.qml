@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Confabo.App
 import Confabo.Document
+import Confabo.Ui
 
 // Bots: the library's bots, choosing one makes it the active bot of this
 // window's conversation (none in the bots and settings windows), and the bots window.
@@ -20,8 +21,7 @@ Menu {
         model: botsMenu.botItems
         delegate: MenuItem {
             required property var modelData
-            // A name is shown as it is: "&" is no mnemonic marker here.
-            text: modelData.name.replace(/&/g, "&&")
+            text: Mnemonic.literal(modelData.name)
             Accessible.name: modelData.name
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
             // qmllint disable unqualified

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.Ui
 
 // A menu bar that lets go once its menus close: Escape (or a click elsewhere)
 // leaves no title highlighted and gives the keyboard back to what had it.
@@ -7,7 +8,7 @@ MenuBar {
     id: bar
 
     // Screen readers read titles without their mnemonic markers.
-    delegate: MenuBarItem { Accessible.name: text.replace(/&(.)/g, "$1") }
+    delegate: MenuBarItem { Accessible.name: Mnemonic.plain(text) }
 
     // The item that had the keyboard before a menu took it.
     property Item focusBefore: null

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import Confabo.App
+import Confabo.Ui
 
 // File > Open Recent: the files opened last, newest first.
 Menu {
@@ -15,8 +16,7 @@ Menu {
         delegate: MenuItem {
             required property string modelData
             readonly property string fileName: modelData.substring(modelData.lastIndexOf("/") + 1)
-            // A name is shown as it is: "&" is no mnemonic marker here.
-            text: fileName.replace(/&/g, "&&")
+            text: Mnemonic.literal(fileName)
             Accessible.name: fileName
             onTriggered: App.openFiles([modelData])
         }

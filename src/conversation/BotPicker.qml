@@ -3,6 +3,7 @@ import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Bots
 import Confabo.Conversation
+import Confabo.Ui
 
 // The library's bots by name; the current item is the conversation's active bot,
 // or none when the active bot is not in the library.
@@ -29,8 +30,7 @@ ComboBox {
         required property string name
 
         width: ListView.view ? ListView.view.width : implicitWidth
-        // A row's text takes "&" for a mnemonic marker; a bot's name has none.
-        text: name.replace(/&/g, "&&")
+        text: Mnemonic.literal(name)
         font: root.font
         highlighted: root.highlightedIndex === index
         hoverEnabled: root.hoverEnabled

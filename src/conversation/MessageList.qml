@@ -120,15 +120,22 @@ ListView {
     }
     // From the keyboard: the menu of the lowest message in view, the one just read.
     function openMenuAtLastShown() {
-        for (let y = contentY + height - 1; y > contentY; y -= 8) {
+        const row = rowInView(contentY + height - 1, -8)
+        if (!row)
+            return
+        const shownTop = Math.max(row.y, contentY) - row.y
+        openMenu(row, row.messageIndex, Qt.point(24 * uiScale, shownTop + 8 * uiScale)) // qmllint disable
+    }
+    // The first row met going from y by step (down or up) through the visible area:
+    // the header, the footer and the spacing hold none.
+    function rowInView(y, step) {
+        for (; y >= contentY && y < contentY + height; y += step) {
             const index = indexAt(width / 2, y)
-            const item = index >= 0 ? itemAtIndex(index) : null
-            if (item) {
-                const shownTop = Math.max(item.y, contentY) - item.y
-                openMenu(item, item.messageIndex, Qt.point(24 * uiScale, shownTop + 8 * uiScale)) // qmllint disable
-                return
-            }
+            const row = index >= 0 ? itemAtIndex(index) : null
+            if (row)
+                return row
         }
+        return null
     }
 
     // Text selected in a message body, for the copy shortcut; "" when none.
@@ -138,14 +145,9 @@ ListView {
 
     // The message at the top of the visible area, -1 when none is shown.
     function topMessage() {
-        for (let y = contentY; y < contentY + height; y += 8) {
-            const row = indexAt(width / 2, y)
-            // Each row brings its message's index (see the delegate).
-            const item = row >= 0 ? itemAtIndex(row) : null
-            if (item)
-                return item.messageIndex // qmllint disable
-        }
-        return -1
+        const row = rowInView(contentY, 8)
+        // Each row brings its message's index (see the delegate).
+        return row ? row.messageIndex : -1 // qmllint disable
     }
 
     function pageUp() { scrollBy(-height * 0.9) }

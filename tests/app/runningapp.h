@@ -4,7 +4,10 @@
 #include "confaboapp.h"
 #include "documentsession.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlExpression>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,6 +18,23 @@ inline void useTestHome(const QTemporaryDir &home)
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toLocal8Bit());
     BotStore::setSharedPath(home.filePath(QStringLiteral("bots.sqlite")));
+}
+
+// The app's visible window of this title, if there is one.
+inline QQuickWindow *windowTitled(const QString &title)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->title() == title && window->isVisible())
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
+}
+
+// A QML expression, read in the context of the object it is about.
+inline QVariant evaluate(QObject *scope, const QString &script)
+{
+    QQmlExpression expression(qmlContext(scope), scope, script);
+    return expression.evaluate();
 }
 
 // The app over a QML engine of its own, built as the app's start builds it.

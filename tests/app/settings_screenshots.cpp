@@ -6,6 +6,7 @@
 #include "appqmlmodules.h"
 #include "botstore.h"
 #include "confaboapp.h"
+#include "runningapp.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -17,19 +18,6 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-QQuickWindow *windowTitled(const QString &title)
-{
-    for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
-        if (candidate->title() == title && candidate->isVisible())
-            return qobject_cast<QQuickWindow *>(candidate);
-    }
-    return nullptr;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

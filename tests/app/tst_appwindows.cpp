@@ -48,14 +48,6 @@ class TestAppWindows : public QObject {
         return session;
     }
 
-    static QQuickWindow *windowTitled(const QString &title)
-    {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->title() == title && window->isVisible())
-                return qobject_cast<QQuickWindow *>(window);
-        }
-        return nullptr;
-    }
     static QQuickWindow *showActive(QQuickWindow *window)
     {
         window->requestActivate();
@@ -71,11 +63,6 @@ class TestAppWindows : public QObject {
         return window && QTest::qWaitForWindowExposed(window) ? showActive(window) : nullptr;
     }
     // Runs a line of QML script in the window's scope.
-    static QVariant evaluate(QObject *scope, const QString &script)
-    {
-        QQmlExpression expression(qmlContext(scope), scope, script);
-        return expression.evaluate();
-    }
     // Each menu item's text and the shortcut drawn beside it, over all menus of the bar.
     static QMap<QString, QString> shownShortcuts(QQuickWindow *window)
     {

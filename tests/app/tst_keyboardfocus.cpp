@@ -20,14 +20,6 @@ class TestKeyboardFocus : public QObject {
     QTemporaryDir m_home;
     RunningApp m_app;
 
-    static QQuickWindow *windowTitled(const QString &title)
-    {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->title() == title && window->isVisible())
-                return qobject_cast<QQuickWindow *>(window);
-        }
-        return nullptr;
-    }
     // The named control that holds the keyboard: the focus item or its nearest named parent.
     static QQuickItem *focusedControl(QQuickWindow *window)
     {

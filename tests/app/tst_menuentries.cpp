@@ -21,11 +21,6 @@ class TestMenuEntries : public QObject {
     QTemporaryDir m_home;
     RunningApp m_app;
 
-    static QVariant evaluate(QObject *scope, const QString &script)
-    {
-        QQmlExpression expression(qmlContext(scope), scope, script);
-        return expression.evaluate();
-    }
     // Each entry's text, with its mnemonic markers (Qt draws "&&" as "&" and takes a
     // single "&" away), and the name a screen reader reads.
     static QStringList entries(QObject *menu)

@@ -54,14 +54,6 @@ class TestTranslations : public QObject {
                 collect(child, texts, seen);
         }
     }
-    static QQuickWindow *windowTitled(const QString &title)
-    {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->title() == title)
-                return qobject_cast<QQuickWindow *>(window);
-        }
-        return nullptr;
-    }
 
 private slots:
     void initTestCase()
