@@ -227,6 +227,13 @@ ListView {
     // height they are estimates until the rows are built, and a position computed
     // from them can lie past the last row, leaving the list blank.
     function jumpToEnd() {
+        // Rows that fit in the view are shown from the top. Placed from the end
+        // instead, they grow the list upward, and the list's next bounds check
+        // pulls it back to where the first row used to start, above the view.
+        if (root.contentHeight <= root.height) {
+            root.positionViewAtBeginning()
+            return
+        }
         root.positionViewAtEnd()
         // A long jump stops where the estimates put the end; with the last rows
         // now built and measured, the second one lands on the real end.

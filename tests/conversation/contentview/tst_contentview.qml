@@ -265,11 +265,37 @@ Item {
             picker.popup.close()
         }
 
+        // A row wholly in view that has stopped moving (the list lays out and scrolls
+        // after a send), so a click at it lands on it.
+        function settledRow(list, index) {
+            let lastY = NaN
+            tryVerify(() => {
+                const row = list.itemAtIndex(index)
+                const y = row ? row.mapToItem(list, 0, 0).y : NaN
+                const still = y === lastY
+                lastY = y
+                return still && y >= 0 && y + row.height <= list.height
+            })
+            return list.itemAtIndex(index)
+        }
+
         function shortConversation() {
             const view = makeView("User: hello there\n\nAssistant: a reply with several words in it")
             tryCompare(view.messageList, "count", 2)
-            tryVerify(() => view.messageList.itemAtIndex(1) !== null)
+            settledRow(view.messageList, 1)
             return view
+        }
+
+        // Rows that fit are shown from the first; placed from the end, the list once
+        // came to rest with the first row above the view.
+        function test_shortConversationShowsEveryMessage() {
+            const view = shortConversation()
+            const list = view.messageList
+            wait(100)
+            for (let i = 0; i < 2; ++i) {
+                const y = list.itemAtIndex(i).mapToItem(list, 0, 0).y
+                verify(y >= 0 && y + list.itemAtIndex(i).height <= list.height, "row " + i + " in view")
+            }
         }
 
         function test_selectingInAMessageKeepsTheKeyboardInTheField() {
@@ -357,7 +383,7 @@ Item {
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_Return)
             verify(view.controller.isLoading)
-            const row = view.messageList.itemAtIndex(1)
+            const row = settledRow(view.messageList, 1)
             mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
             const menu = view.messageList.menu
             tryVerify(() => menu.opened)
