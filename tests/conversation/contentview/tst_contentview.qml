@@ -569,10 +569,16 @@ Item {
             view.messageField.focusField()
             waitForRendering(view)
             frameCounter.target = view.Window.window
-            wait(500) // lets layout, any last scroll and the caret's blinking finish
-            frameCounter.frames = 0
-            wait(1000)
-            compare(frameCounter.frames, 0)
+            // Layout, any last scroll and the caret's blinking end within a few seconds
+            // even on a loaded machine; then a whole second passes without a frame. A
+            // caret that blinks on draws one every half second, so no second is quiet.
+            let quiet = false
+            for (let i = 0; i < 10 && !quiet; ++i) {
+                frameCounter.frames = 0
+                wait(1000)
+                quiet = frameCounter.frames === 0
+            }
+            verify(quiet, "a second without a frame")
             // A key brings the blinking back, and the counter sees it.
             keyClick(Qt.Key_Shift)
             tryVerify(() => frameCounter.frames > 0)
