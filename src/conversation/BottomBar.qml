@@ -48,6 +48,17 @@ Item {
                 Layout.preferredWidth: 200 * root.uiScale
                 controller: root.controller
             }
+            // The list opened with the mouse gives the keyboard back to the field when
+            // it closes; opened from the keyboard, the keyboard stays on the picker.
+            Connections {
+                target: botPicker.popup
+                property bool fromKeyboard: false
+                function onAboutToShow() { fromKeyboard = botPicker.visualFocus }
+                function onClosed() {
+                    if (!fromKeyboard)
+                        messageField.focusField()
+                }
+            }
             Item { Layout.fillWidth: true }
             Text {
                 id: keyHint
@@ -64,7 +75,7 @@ Item {
                 implicitWidth: 24 * root.uiScale
                 implicitHeight: 24 * root.uiScale
                 Layout.minimumWidth: implicitWidth
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.name: qsTr("Settings")
                 contentItem: Item {
                     SymbolImage {
@@ -76,7 +87,11 @@ Item {
                     }
                 }
                 background: FocusRing { control: settingsButton }
-                onClicked: root.settingsRequested()
+                // Back from the settings, the keyboard is where the next message is typed.
+                onClicked: {
+                    root.settingsRequested()
+                    messageField.focusField()
+                }
             }
         }
 
@@ -100,6 +115,8 @@ Item {
                 id: sendButton
                 Layout.alignment: Qt.AlignBottom
                 controller: root.controller
+                // Sent or stopped from the keyboard: the field is ready for the next message.
+                onClicked: messageField.focusField()
             }
         }
     }

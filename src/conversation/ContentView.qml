@@ -30,6 +30,17 @@ Rectangle {
 
     color: Theme.background
 
+    // Letters typed while a button or the picker has the keyboard go to the message
+    // field rather than being lost on the control.
+    Keys.onPressed: (event) => {
+        const code = event.text.length > 0 ? event.text.charCodeAt(0) : 0
+        if (code < 0x20 || code === 0x7f
+                || (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)))
+            return
+        messageField.typeText(event.text)
+        event.accepted = true
+    }
+
     ConversationController {
         id: controller
         document: root.document

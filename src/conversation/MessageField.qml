@@ -109,4 +109,9 @@ ScrollView {
     }
 
     function focusField() { area.forceActiveFocus() }
+    // Text typed while another control had the keyboard, put where the caret is.
+    function typeText(text) {
+        area.insert(area.cursorPosition, text)
+        focusField()
+    }
 }

@@ -15,11 +15,10 @@ AbstractButton {
     implicitWidth: 32 * uiScale
     implicitHeight: 32 * uiScale
     enabled: stopping || controller.canSend
-    focusPolicy: Qt.StrongFocus
+    // Reached with Tab; a click leaves the keyboard in the message field.
+    focusPolicy: Qt.TabFocus
     Accessible.name: stopping ? qsTr("Stop") : qsTr("Send")
-    ToolTip.text: stopping ? qsTr("Stop (Esc)") : qsTr("Send (Return)")
-    ToolTip.visible: hovered
-    ToolTip.delay: 600
+    readonly property alias tip: tip
     hoverEnabled: true
 
     contentItem: Item {
@@ -46,6 +45,14 @@ AbstractButton {
                 color: Theme.accent
             }
         }
+    }
+    // A tip of its own: the shared one keeps the text it was asked with while it
+    // waits for its delay, so a click in that time brought up the old state's text.
+    ToolTip {
+        id: tip
+        text: root.stopping ? qsTr("Stop (Esc)") : qsTr("Send (Return)")
+        visible: root.hovered
+        delay: 600
     }
     background: FocusRing { control: root }
     onClicked: stopping ? controller.stop() : controller.send()

@@ -331,6 +331,94 @@ Item {
             compare(view.controller.inputText, "a")
         }
 
+        // A click on a control of the bottom bar leaves the keyboard in the field, so
+        // what is typed next is not lost on a button.
+        function test_clickedControlsLeaveTheKeyboardInTheField_data() {
+            return [ { tag: "Send and Stop" }, { tag: "gear" }, { tag: "bot picker" },
+                     { tag: "bot picker, Escape" } ]
+        }
+        function test_clickedControlsLeaveTheKeyboardInTheField(data) {
+            const view = shortConversation()
+            const area = view.messageField.textArea
+            if (data.tag === "Send and Stop") {
+                TestSupport.holdNextRequest()
+                keyClick(Qt.Key_H)
+                mouseClick(view.sendButton)
+                verify(view.controller.isLoading)
+                verify(area.activeFocus, "after Send")
+                mouseClick(view.sendButton)
+                verify(!view.controller.isLoading)
+            } else if (data.tag === "gear") {
+                mouseClick(view.settingsButton)
+            } else if (data.tag === "bot picker, Escape") {
+                const picker = view.botPicker
+                mouseClick(picker)
+                tryVerify(() => picker.popup.opened)
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !picker.popup.visible)
+                compare(picker.currentIndex, 0)
+            } else {
+                const picker = view.botPicker
+                mouseClick(picker)
+                tryVerify(() => picker.popup.opened)
+                const row = picker.popup.contentItem.itemAtIndex(1)
+                mouseClick(row)
+                tryVerify(() => !picker.popup.visible)
+                compare(picker.currentIndex, 1)
+            }
+            verify(area.activeFocus)
+            keyClick(Qt.Key_O)
+            compare(view.controller.inputText, "o")
+        }
+
+        // Letters typed while a button has the keyboard go to the field; Space still
+        // presses the button.
+        function test_typingOnAButtonGoesToTheField() {
+            const view = shortConversation()
+            let opened = 0
+            view.settingsRequested.connect(() => ++opened)
+            view.settingsButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_Space)
+            compare(opened, 1)
+            view.settingsButton.forceActiveFocus(Qt.TabFocusReason)
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_Space)
+            keyClick(Qt.Key_I)
+            compare(view.controller.inputText, "h i")
+            compare(opened, 1)
+            verify(view.messageField.textArea.activeFocus)
+        }
+
+        // The button's tip follows what it does now, also after a click changed it.
+        function test_sendButtonTipFollowsItsState() {
+            const view = makeView("")
+            const button = view.sendButton
+            const tip = () => button.tip.visible ? button.tip.text : ""
+            TestSupport.holdNextRequest()
+            keyClick(Qt.Key_H)
+            mouseMove(button)
+            tryCompare(button.tip, "visible", true)
+            compare(tip(), "Send (Return)")
+            keyClick(Qt.Key_Return)
+            verify(view.controller.isLoading)
+            tryVerify(() => tip() === "Stop (Esc)")
+            mouseClick(button)
+            verify(!view.controller.isLoading)
+            tryVerify(() => tip() === "Send (Return)")
+            // Clicked before the tip came up: it comes up with the new text.
+            mouseMove(view.messageField)
+            tryVerify(() => tip() === "")
+            TestSupport.holdNextRequest()
+            keyClick(Qt.Key_H)
+            keyClick(Qt.Key_Return)
+            verify(view.controller.isLoading)
+            mouseMove(button)
+            mouseClick(button)
+            verify(!view.controller.isLoading)
+            tryVerify(() => tip() !== "")
+            compare(tip(), "Send (Return)")
+        }
+
         function test_keysInTheFieldScrollTheTranscript() {
             const view = makeView(longTranscript(200))
             const list = view.messageList
