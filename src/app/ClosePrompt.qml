@@ -19,6 +19,8 @@ Dialog {
     focus: true
     padding: 20
     topPadding: 12
+    // The message's measure, not its unwrapped length (a longer translation wraps).
+    contentWidth: message.width
     title: qsTr("Save changes to “%1”?").arg(documentName)
     closePolicy: Popup.CloseOnEscape
     onAccepted: saveChosen()

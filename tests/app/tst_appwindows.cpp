@@ -15,6 +15,7 @@
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -525,11 +526,14 @@ private slots:
         QTest::addRow("quit, cancel") << true << u"reject"_qs;
         QTest::addRow("last window, wait for the reply") << false << u"accept"_qs;
         QTest::addRow("last window, close now") << false << u"closeNowChosen"_qs;
+        // Waiting is the default button.
+        QTest::addRow("last window, Return") << false << u"Return"_qs;
     }
     void replyOnItsWayAsksBeforeClosing()
     {
         QFETCH(bool, quitting);
         QFETCH(QString, answer);
+        QTest::failOnWarning(QRegularExpression(u"Binding loop"_qs));
         const QString path = m_home.filePath(u"waiting.confabo"_qs);
         QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
         m_app->openFiles({path});
@@ -547,7 +551,13 @@ private slots:
         QTRY_VERIFY(replyPrompt->property("visible").toBool());
         QVERIFY(window->isVisible());
         QCOMPARE(replyPrompt->property("quitting").toBool(), quitting);
-        QMetaObject::invokeMethod(replyPrompt, answer.toUtf8());
+        if (answer == u"Return") {
+            QTRY_VERIFY(replyPrompt->property("opened").toBool());
+            QTest::keyClick(window, Qt::Key_Return);
+            answer = u"accept"_qs;
+        } else {
+            QMetaObject::invokeMethod(replyPrompt, answer.toUtf8());
+        }
         QTRY_VERIFY(!replyPrompt || !replyPrompt->property("visible").toBool());
 
         QFile file(path);
