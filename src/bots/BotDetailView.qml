@@ -158,8 +158,18 @@ Item {
         }
     }
 
-    Toast {
-        objectName: "toast"
-        message: controller.toastMessage
+    // The toast sits at the bottom of the form, above the row of actions, so that
+    // it never covers the button that called it up.
+    Item {
+        x: scroll.x
+        y: scroll.y
+        width: scroll.width
+        height: scroll.height
+        clip: true
+
+        Toast {
+            objectName: "toast"
+            message: controller.toastMessage
+        }
     }
 }

@@ -481,6 +481,24 @@ private slots:
         }
     }
 
+    // The toast shows above the row of actions, not over the button that called it.
+    void toastLeavesTheActionsUncovered()
+    {
+        m_server->enqueue(200, catalogue);
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        view.controller()->exportToClipboard();
+        auto *toast = view.item("toast");
+        QTRY_COMPARE(toast->opacity(), 1.0);
+        const QRectF shown = toast->mapRectToScene(toast->boundingRect());
+        for (const char *name : {"duplicateButton", "exportButton", "deleteButton"}) {
+            auto *button = view.item(name);
+            QVERIFY2(!shown.intersects(button->mapRectToScene(button->boundingRect())), name);
+        }
+    }
+
     // Loaded once when shown; a new selection, typing and picking all write
     // straight into the library the view was given.
     void viewEditsTheSelectedBot()
