@@ -17,6 +17,7 @@ Item {
     readonly property alias botPicker: botPicker
     readonly property alias keyHint: keyHint
     readonly property alias settingsButton: settingsButton
+    property alias fieldMaximumHeight: messageField.maximumHeight
 
     signal settingsRequested()
     // Scrolling keys typed in the message field.

@@ -166,6 +166,8 @@ Rectangle {
             id: bottomBar
             Layout.fillWidth: true
             controller: controller
+            // The transcript keeps the larger part of the window, however long the draft.
+            fieldMaximumHeight: root.height * 0.4
             onSettingsRequested: root.settingsRequested()
             onPageUpPressed: messageList.pageUp()
             onPageDownPressed: messageList.pageDown()

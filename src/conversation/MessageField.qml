@@ -13,6 +13,9 @@ ScrollView {
     readonly property real uiScale: Preferences.uiScale
     readonly property alias textArea: area
     readonly property real lineHeight: fontMetrics.lineSpacing
+    // Set by the window so that a long draft in a small window at a large zoom
+    // scrolls inside the field instead of pushing the transcript out of sight.
+    property real maximumHeight: Infinity
 
     // Keys the field passes on to the transcript.
     signal pageUpPressed()
@@ -25,8 +28,8 @@ ScrollView {
     // Up to eight lines the field is as tall as its text. Beyond, eight of the
     // text's own lines: the font's nominal line spacing is a little shorter than
     // the laid-out lines, which made eight lines scroll and clip the first one.
-    implicitHeight: area.lineCount <= 8 ? area.implicitHeight
-        : Math.ceil(area.contentHeight * 8 / area.lineCount) + area.topPadding + area.bottomPadding
+    implicitHeight: Math.min(maximumHeight, area.lineCount <= 8 ? area.implicitHeight
+        : Math.ceil(area.contentHeight * 8 / area.lineCount) + area.topPadding + area.bottomPadding)
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
 
     FontMetrics { id: fontMetrics; font: area.font }

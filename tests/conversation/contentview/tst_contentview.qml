@@ -648,6 +648,28 @@ Item {
             compare(view.messageField.height, eightHigh)
         }
 
+        // At the window's minimum size and a large zoom, an eight-line draft scrolls in
+        // the field and the transcript keeps its room.
+        function test_longDraftInASmallWindowLeavesTheTranscriptInSight() {
+            Preferences.fontSize = 24
+            const view = createTemporaryObject(narrowComponent, top,
+                                               { document: TestSupport.newDocument("User: hi\n\nAssistant: hello") })
+            view.messageField.focusField()
+            for (let i = 0; i < 7; ++i) {
+                keyClick(Qt.Key_A)
+                keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            }
+            keyClick(Qt.Key_A)
+            compare(view.messageField.textArea.lineCount, 8)
+            waitForRendering(view)
+            verify(view.messageList.height >= view.height / 4,
+                   "transcript " + view.messageList.height + " of " + view.height)
+            // The caret's line is in view inside the field.
+            const flick = view.messageField.contentItem
+            const caret = view.messageField.textArea.cursorRectangle
+            verify(caret.y + caret.height <= flick.contentY + flick.height + 0.5)
+        }
+
         function test_settledWindowDrawsNoFrames() {
             const view = makeView(longTranscript(2000))
             const list = view.messageList
