@@ -51,12 +51,20 @@ ListView {
         required lastPiece
         required afterBlankLine
         readonly property bool found: index === root.foundRow
+        // The message the open context menu acts on, marked so that it is plain
+        // which one Copy Message copies (the menu key picks it without a pointer).
+        readonly property bool menuTarget: menu.visible && menu.messageIndex === messageIndex
         property bool markedByFind: false
         // Changes with each step of the find bar that lands on or leaves this message.
         readonly property string findMark: found ? root.foundOccurrence + ":" + root.foundText : ""
 
         width: ListView.view.width
 
+        Rectangle {
+            anchors.fill: parent
+            visible: row.menuTarget
+            color: Theme.tinted(Theme.accent, 0.12)
+        }
         Rectangle {
             anchors.fill: parent
             visible: row.found

@@ -502,9 +502,13 @@ Item {
             const menu = view.messageList.menu
             tryVerify(() => menu.opened)
             compare(menu.messageIndex, 1)
+            // The message the menu acts on is marked while it is open, and only it.
+            verify(view.messageList.itemAtIndex(1).menuTarget)
+            verify(!view.messageList.itemAtIndex(0).menuTarget)
             keyClick(Qt.Key_Down)
             keyClick(Qt.Key_Return)
             tryVerify(() => !menu.visible)
+            verify(!view.messageList.itemAtIndex(1).menuTarget)
             compare(TranscriptClipboard.text(), "a reply with several words in it")
             tryVerify(() => view.messageField.textArea.activeFocus)
         }
