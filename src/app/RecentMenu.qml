@@ -18,7 +18,12 @@ Menu {
             readonly property string fileName: modelData.substring(modelData.lastIndexOf("/") + 1)
             text: Mnemonic.literal(fileName)
             Accessible.name: fileName
-            onTriggered: App.openFiles([modelData])
+            // Opening reorders the list, which rebuilds these entries before the
+            // menu would close itself, so the whole chain is closed first.
+            onTriggered: {
+                recentMenu.dismiss()
+                App.openFiles([modelData])
+            }
         }
         onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
         onObjectRemoved: (index, object) => recentMenu.removeItem(object)
