@@ -20,10 +20,13 @@ Menu {
             Accessible.name: fileName
             // Opening reorders the list, which rebuilds these entries before the
             // menu would close itself, so the whole chain is closed first.
+            // Qt 6.4's linter cannot follow ids into a component.
+            // qmllint disable unqualified
             onTriggered: {
                 recentMenu.dismiss()
                 App.openFiles([modelData])
             }
+            // qmllint enable unqualified
         }
         onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
         onObjectRemoved: (index, object) => recentMenu.removeItem(object)

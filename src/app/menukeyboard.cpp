@@ -133,7 +133,8 @@ bool MenuKeyFilter::typeLetter(const QString &letter)
 {
     QList<int> matches;
     for (int i = 0; i < entryCount(m_menu); ++i) {
-        if (selectable(i) && MenuKeyboard::mnemonic(entry(i)->property("text").toString()) == letter)
+        if (selectable(i) &&
+            MenuKeyboard::mnemonic(entry(i)->property("text").toString()) == letter)
             matches << i;
     }
     if (matches.isEmpty())

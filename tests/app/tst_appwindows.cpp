@@ -488,8 +488,8 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("current");
         const QString edit = u"menuBar.menuAt(1)"_qs;
-        QTest::addRow("Up wraps to the last") << QList<int>{Qt::Key_Up} << edit
-                                              << u"Copy Co&nversation"_qs;
+        QTest::addRow("Up wraps to the last")
+            << QList<int>{Qt::Key_Up} << edit << u"Copy Co&nversation"_qs;
         QTest::addRow("Down wraps to the first")
             << QList<int>{Qt::Key_Up, Qt::Key_Down} << edit << u"&Undo"_qs;
         QTest::addRow("Up steps over a separator")
@@ -501,9 +501,9 @@ private slots:
             << QList<int>{Qt::Key_Right} << u"menuBar.menuAt(2)"_qs << u"Zoom &In"_qs;
         QTest::addRow("Left to the previous menu")
             << QList<int>{Qt::Key_Left} << u"menuBar.menuAt(0)"_qs << u"&New"_qs;
-        QTest::addRow("a letter opens its submenu") << QList<int>{Qt::Key_Left, Qt::Key_R}
-                                                    << u"menuBar.menuAt(0).menuAt(2)"_qs
-                                                    << u"keys.confabo"_qs;
+        QTest::addRow("a letter opens its submenu")
+            << QList<int>{Qt::Key_Left, Qt::Key_R} << u"menuBar.menuAt(0).menuAt(2)"_qs
+            << u"keys.confabo"_qs;
     }
     void menuKeysMoveAsOnTheDesktop()
     {
