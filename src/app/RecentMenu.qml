@@ -32,5 +32,12 @@ Menu {
         onObjectRemoved: (index, object) => recentMenu.removeItem(object)
     }
     MenuSeparator {}
-    Action { text: qsTr("&Clear Menu"); onTriggered: App.clearRecentFiles() }
+    // Emptying the list leaves the menus open too, unless closed first.
+    Action {
+        text: qsTr("&Clear Menu")
+        onTriggered: {
+            recentMenu.dismiss()
+            App.clearRecentFiles()
+        }
+    }
 }

@@ -567,10 +567,17 @@ private slots:
         QTRY_VERIFY(field->hasActiveFocus());
     }
 
-    // Choosing a recent file closes the submenu and the menu it was chosen from,
-    // though opening the file reorders the list the entries are made from.
-    void recentFileClosesItsMenus()
+    // Choosing in Open Recent closes the submenu and the menu it was chosen from,
+    // though the entries are rebuilt from the list the choice changes.
+    void recentEntryClosesItsMenus_data()
     {
+        QTest::addColumn<int>("key");
+        QTest::addRow("a file") << int(Qt::Key_Down);
+        QTest::addRow("Clear Menu") << int(Qt::Key_End);
+    }
+    void recentEntryClosesItsMenus()
+    {
+        QFETCH(int, key);
         QStringList paths;
         for (const QString &name : {u"earlier.confabo"_qs, u"later.confabo"_qs}) {
             paths << m_home.filePath(name);
@@ -587,17 +594,21 @@ private slots:
         QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
         QVERIFY(QTest::qWaitForWindowActive(window));
 
-        // As a person does it: Alt+F, down to Open Recent, into it, the second entry.
+        // As a person does it: Alt+F, down to Open Recent, into it, then the entry.
         QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
         QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).opened"_qs).toBool());
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Right);
         QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).menuAt(2).opened"_qs).toBool());
-        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key(key));
         QTest::keyClick(window, Qt::Key_Return);
-        QTRY_COMPARE(m_app->sessions().size(), 2);
-        QCOMPARE(m_app->sessions().last()->filePath(), paths[0]);
+        if (key == Qt::Key_Down) {
+            QTRY_COMPARE(m_app->sessions().size(), 2);
+            QCOMPARE(m_app->sessions().last()->filePath(), paths[0]);
+        } else {
+            QTRY_VERIFY(m_app->recentFiles().isEmpty());
+        }
         QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).menuAt(2).visible"_qs).toBool());
         QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).visible"_qs).toBool());
     }
