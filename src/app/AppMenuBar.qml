@@ -17,13 +17,6 @@ DesktopMenuBar {
     signal findRequested()
     signal copyConversationRequested()
 
-    function editTarget() { return root.Window.window ? root.Window.window.activeFocusItem : null }
-    function edit(command) {
-        const item = editTarget()
-        if (item && typeof item[command] === "function")
-            item[command]()
-    }
-
     // Close and Quit keep the desktops' keys: the platform's standard ones may be
     // Ctrl+F4, or nothing at all. Qt 6.4's type descriptions lack StandardKey.
     // qmllint disable unqualified
@@ -52,13 +45,41 @@ DesktopMenuBar {
     Menu {
         title: qsTr("&Edit")
         delegate: AppMenuItem {}
-        Action { text: qsTr("&Undo"); onTriggered: root.edit("undo") }
-        Action { text: qsTr("&Redo"); onTriggered: root.edit("redo") }
+        // The text fields take their own keys; the entries show them and act on
+        // the field that has the keyboard. Qt 6.4's type descriptions lack StandardKey.
+        // qmllint disable unqualified
+        Action {
+            readonly property int shownShortcut: StandardKey.Undo
+            text: qsTr("&Undo")
+            onTriggered: root.edit("undo")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.Redo
+            text: qsTr("&Redo")
+            onTriggered: root.edit("redo")
+        }
         MenuSeparator {}
-        Action { text: qsTr("Cu&t"); onTriggered: root.edit("cut") }
-        Action { text: qsTr("&Copy"); onTriggered: root.edit("copy") }
-        Action { text: qsTr("&Paste"); onTriggered: root.edit("paste") }
-        Action { text: qsTr("Select &All"); onTriggered: root.edit("selectAll") }
+        Action {
+            readonly property int shownShortcut: StandardKey.Cut
+            text: qsTr("Cu&t")
+            onTriggered: root.edit("cut")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.Copy
+            text: qsTr("&Copy")
+            onTriggered: root.edit("copy")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.Paste
+            text: qsTr("&Paste")
+            onTriggered: root.edit("paste")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.SelectAll
+            text: qsTr("Select &All")
+            onTriggered: root.edit("selectAll")
+        }
+        // qmllint enable unqualified
         MenuSeparator {}
         // The find bar's own key works in the window; the entry only shows it.
         Action {

@@ -13,12 +13,6 @@ DesktopMenuBar {
     signal openRequested()
     signal closeRequested()
 
-    function edit(command) {
-        const item = root.Window.window ? root.Window.window.activeFocusItem : null
-        if (item && typeof item[command] === "function")
-            item[command]()
-    }
-
     // Close and Quit keep the desktops' keys: the platform's standard ones may be
     // Ctrl+F4, or nothing at all. Qt 6.4's type descriptions lack StandardKey.
     // qmllint disable unqualified
@@ -46,12 +40,29 @@ DesktopMenuBar {
             enabled: root.controller !== null && root.controller.canUndoDelete
             onTriggered: root.controller.undoDelete()
         }
-        // qmllint enable unqualified
         MenuSeparator {}
-        Action { text: qsTr("Cu&t"); onTriggered: root.edit("cut") }
-        Action { text: qsTr("&Copy"); onTriggered: root.edit("copy") }
-        Action { text: qsTr("&Paste"); onTriggered: root.edit("paste") }
-        Action { text: qsTr("Select &All"); onTriggered: root.edit("selectAll") }
+        // The text fields take these keys themselves; the entries show them.
+        Action {
+            readonly property int shownShortcut: StandardKey.Cut
+            text: qsTr("Cu&t")
+            onTriggered: root.edit("cut")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.Copy
+            text: qsTr("&Copy")
+            onTriggered: root.edit("copy")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.Paste
+            text: qsTr("&Paste")
+            onTriggered: root.edit("paste")
+        }
+        Action {
+            readonly property int shownShortcut: StandardKey.SelectAll
+            text: qsTr("Select &All")
+            onTriggered: root.edit("selectAll")
+        }
+        // qmllint enable unqualified
     }
 
     ViewMenu {}

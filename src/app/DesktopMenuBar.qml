@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.App
 import Confabo.Ui
 
 // A menu bar that lets go once its menus close: Escape (or a click elsewhere)
@@ -36,6 +37,18 @@ MenuBar {
             bar.focusBefore.forceActiveFocus()
     }
 
+    // What the Edit commands act on: the item that has the keyboard, or had it
+    // before a menu took it.
+    function editTarget() {
+        const item = bar.Window.window ? bar.Window.window.activeFocusItem : null
+        return item && bar.insideMenus(item) ? bar.focusBefore : item
+    }
+    function edit(command) {
+        const item = bar.editTarget()
+        if (item && typeof item[command] === "function")
+            item[command]()
+    }
+
     Connections {
         target: bar.Window.window
         function onActiveFocusItemChanged() {
@@ -49,6 +62,7 @@ MenuBar {
     // opened from the keyboard (Alt and a title's letter) its first entry is
     // highlighted too, as a pointer over its title would not want.
     function takeKeyboard(menu) {
+        MenuKeyboard.attach(menu)
         menu.forceActiveFocus()
         for (let j = 0; j < bar.count; ++j) {
             const title = bar.itemAt(j) as MenuBarItem

@@ -18,11 +18,26 @@ Menu {
             readonly property string fileName: modelData.substring(modelData.lastIndexOf("/") + 1)
             text: Mnemonic.literal(fileName)
             Accessible.name: fileName
-            onTriggered: App.openFiles([modelData])
+            // Opening reorders the list, which rebuilds these entries before the
+            // menu would close itself, so the whole chain is closed first.
+            // Qt 6.4's linter cannot follow ids into a component.
+            // qmllint disable unqualified
+            onTriggered: {
+                recentMenu.dismiss()
+                App.openFiles([modelData])
+            }
+            // qmllint enable unqualified
         }
         onObjectAdded: (index, object) => recentMenu.insertItem(index, object)
         onObjectRemoved: (index, object) => recentMenu.removeItem(object)
     }
     MenuSeparator {}
-    Action { text: qsTr("&Clear Menu"); onTriggered: App.clearRecentFiles() }
+    // Emptying the list leaves the menus open too, unless closed first.
+    Action {
+        text: qsTr("&Clear Menu")
+        onTriggered: {
+            recentMenu.dismiss()
+            App.clearRecentFiles()
+        }
+    }
 }

@@ -385,6 +385,10 @@ private slots:
 
         QMap<QString, QString> bots = common;
         bots.insert(u"&Undo Delete"_qs, text(QKeySequence::Undo));
+        bots.insert(u"Cu&t"_qs, text(QKeySequence::Cut));
+        bots.insert(u"&Copy"_qs, text(QKeySequence::Copy));
+        bots.insert(u"&Paste"_qs, text(QKeySequence::Paste));
+        bots.insert(u"Select &All"_qs, text(QKeySequence::SelectAll));
         QQuickWindow *botsWindow = showToolWindow(u"Bots"_qs);
         QVERIFY(botsWindow);
         QCOMPARE(shownShortcuts(botsWindow), bots);
@@ -395,6 +399,12 @@ private slots:
         conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
         conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
         conversation.insert(u"&Find..."_qs, text(QKeySequence::Find));
+        const QList<std::pair<QString, QKeySequence::StandardKey>> edit{
+            {u"&Undo"_qs, QKeySequence::Undo},   {u"&Redo"_qs, QKeySequence::Redo},
+            {u"Cu&t"_qs, QKeySequence::Cut},     {u"&Copy"_qs, QKeySequence::Copy},
+            {u"&Paste"_qs, QKeySequence::Paste}, {u"Select &All"_qs, QKeySequence::SelectAll}};
+        for (const auto &[entry, key] : edit)
+            conversation.insert(entry, text(key));
         QCOMPARE(shownShortcuts(m_app->windowOf(m_app->sessions().first())), conversation);
     }
 
@@ -469,6 +479,139 @@ private slots:
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
         QTRY_VERIFY(evaluate(window, u"content.findBar.field.activeFocus"_qs).toBool());
+    }
+
+    // The keys of a menu opened with Alt and E: which menu is open after them and
+    // which of its entries is highlighted.
+    void menuKeysMoveAsOnTheDesktop_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("current");
+        const QString edit = u"menuBar.menuAt(1)"_qs;
+        QTest::addRow("Up wraps to the last")
+            << QList<int>{Qt::Key_Up} << edit << u"Copy Co&nversation"_qs;
+        QTest::addRow("Down wraps to the first")
+            << QList<int>{Qt::Key_Up, Qt::Key_Down} << edit << u"&Undo"_qs;
+        QTest::addRow("Up steps over a separator")
+            << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << edit << u"&Redo"_qs;
+        QTest::addRow("End") << QList<int>{Qt::Key_End} << edit << u"Copy Co&nversation"_qs;
+        QTest::addRow("Home") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home} << edit
+                              << u"&Undo"_qs;
+        QTest::addRow("Right to the next menu")
+            << QList<int>{Qt::Key_Right} << u"menuBar.menuAt(2)"_qs << u"Zoom &In"_qs;
+        QTest::addRow("Left to the previous menu")
+            << QList<int>{Qt::Key_Left} << u"menuBar.menuAt(0)"_qs << u"&New"_qs;
+        QTest::addRow("a letter opens its submenu")
+            << QList<int>{Qt::Key_Left, Qt::Key_R} << u"menuBar.menuAt(0).menuAt(2)"_qs
+            << u"keys.confabo"_qs;
+    }
+    void menuKeysMoveAsOnTheDesktop()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, menu);
+        QFETCH(QString, current);
+        // A file of its own, so that Open Recent has an entry.
+        const QString path = m_home.filePath(u"keys.confabo"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("User: hello");
+        file.close();
+        m_app->openFiles({path});
+        QTRY_COMPARE(m_app->sessions().size(), 1);
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+        for (int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(evaluate(window, menu + u".opened"_qs).toBool());
+        const QString shown =
+            evaluate(window, u"(function(menu) { const item = menu.itemAt(menu.currentIndex); "
+                             u"return item ? item.text : '' })(%1)"_qs.arg(menu))
+                .toString();
+        QCOMPARE(shown, current);
+    }
+
+    // Edit's entries, run by their letters while the menu holds the keyboard, act
+    // on the message field that had it before.
+    void editEntriesActOnTheMessageField()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *field = evaluate(window, u"content.messageField.textArea"_qs).value<QQuickItem *>();
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const char letter : std::string_view("hello world"))
+            QTest::keyClick(window, letter);
+        QCOMPARE(field->property("text").toString(), u"hello world"_qs);
+        const auto run = [window](char letter) {
+            QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+            QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+            QTest::keyClick(window, letter);
+            QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
+        };
+        run('a');
+        QCOMPARE(field->property("selectedText").toString(), u"hello world"_qs);
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        run('t');
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"hello world"_qs);
+        run('p');
+        QCOMPARE(field->property("text").toString(), u"hello world"_qs);
+        run('u');
+        QCOMPARE(field->property("text").toString(), QString());
+        run('r');
+        QCOMPARE(field->property("text").toString(), u"hello world"_qs);
+        QTRY_VERIFY(field->hasActiveFocus());
+    }
+
+    // Choosing in Open Recent closes the submenu and the menu it was chosen from,
+    // though the entries are rebuilt from the list the choice changes.
+    void recentEntryClosesItsMenus_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("a file") << int(Qt::Key_Down);
+        QTest::addRow("Clear Menu") << int(Qt::Key_End);
+    }
+    void recentEntryClosesItsMenus()
+    {
+        QFETCH(int, key);
+        QStringList paths;
+        for (const QString &name : {u"earlier.confabo"_qs, u"later.confabo"_qs}) {
+            paths << m_home.filePath(name);
+            QFile file(paths.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("User: hello");
+        }
+        m_app->openFiles({paths[0]});
+        QTRY_COMPARE(m_app->sessions().size(), 1);
+        m_app->windowOf(m_app->sessions().first())->close();
+        QTRY_COMPARE(m_app->sessions().size(), 0);
+        m_app->openFiles({paths[1]});
+        QTRY_COMPARE(m_app->sessions().size(), 1);
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        // As a person does it: Alt+F, down to Open Recent, into it, then the entry.
+        QTest::keyClick(window, Qt::Key_F, Qt::AltModifier);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).opened"_qs).toBool());
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).menuAt(2).opened"_qs).toBool());
+        QTest::keyClick(window, Qt::Key(key));
+        QTest::keyClick(window, Qt::Key_Return);
+        if (key == Qt::Key_Down) {
+            QTRY_COMPARE(m_app->sessions().size(), 2);
+            QCOMPARE(m_app->sessions().last()->filePath(), paths[0]);
+        } else {
+            QTRY_VERIFY(m_app->recentFiles().isEmpty());
+        }
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).menuAt(2).visible"_qs).toBool());
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).visible"_qs).toBool());
     }
 
     // The bots window at its default size and at a large desktop font: the

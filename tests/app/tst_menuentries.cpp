@@ -7,9 +7,11 @@
 
 #include <QFile>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,60 @@ private slots:
         const QStringList shown = entries(opened);
         QVERIFY2(shown.contains(entry), qPrintable(shown.join(u", ")));
         QMetaObject::invokeMethod(opened, "close");
+    }
+
+    // Typed alone in an open menu, a letter that one entry underlines runs it; a
+    // letter that several share moves between them; a drawn "&" marks nothing.
+    void lettersRunOrMoveBetweenEntries()
+    {
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/"_qs);
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Confabo.App
+            Window {
+                property alias menu: menu
+                width: 300; height: 300; visible: true
+                Menu {
+                    id: menu
+                    MenuItem { text: "&Apple" }
+                    MenuItem { text: "R&&D" }
+                    MenuItem { text: "&Banana" }
+                    MenuItem { text: "&Avocado" }
+                    onOpened: { MenuKeyboard.attach(menu); menu.forceActiveFocus() }
+                }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *menu = window->property("menu").value<QObject *>();
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        const auto item = [menu](int index) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, index));
+            return entry;
+        };
+        QSignalSpy apple(item(0), SIGNAL(triggered()));
+        QSignalSpy banana(item(2), SIGNAL(triggered()));
+
+        for (int expected : {0, 3, 0}) {
+            QTest::keyClick(window, 'a');
+            QCOMPARE(menu->property("currentIndex").toInt(), expected);
+        }
+        QTest::keyClick(window, 'd');
+        QCOMPARE(menu->property("currentIndex").toInt(), 0);
+        QVERIFY(menu->property("visible").toBool());
+        QCOMPARE(apple.size(), 0);
+
+        QTest::keyClick(window, 'B');
+        QCOMPARE(banana.size(), 1);
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 };
 
