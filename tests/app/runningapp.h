@@ -4,11 +4,13 @@
 #include "confaboapp.h"
 #include "documentsession.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -60,6 +62,19 @@ public:
         }
         m_app.reset();
         m_engine.reset();
+    }
+
+    // Writes a one-message conversation at path and opens it as the only window.
+    QQuickWindow *openConversation(const QString &path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("User: hello") < 0)
+            return nullptr;
+        file.close();
+        m_app->openFiles({path});
+        if (!QTest::qWaitFor([this] { return m_app->sessions().size() == 1; }))
+            return nullptr;
+        return m_app->windowOf(m_app->sessions().first());
     }
 
     ConfaboApp *get() const { return m_app.get(); }

@@ -512,14 +512,8 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QString, current);
         // A file of its own, so that Open Recent has an entry.
-        const QString path = m_home.filePath(u"keys.confabo"_qs);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("User: hello");
-        file.close();
-        m_app->openFiles({path});
-        QTRY_COMPARE(m_app->sessions().size(), 1);
-        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QQuickWindow *window = m_app.openConversation(m_home.filePath(u"keys.confabo"_qs));
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window));
 
         QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);

@@ -63,14 +63,8 @@ private slots:
     {
         QFETCH(QString, menu);
         QFETCH(QString, entry);
-        const QString path = m_home.filePath(u"Q&A.confabo"_qs);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("User: hello");
-        file.close();
-        m_app->openFiles({path});
-        QTRY_COMPARE(m_app->sessions().size(), 1);
-        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QQuickWindow *window = m_app.openConversation(m_home.filePath(u"Q&A.confabo"_qs));
+        QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
 
         // Opening the menu builds its entries afresh.
