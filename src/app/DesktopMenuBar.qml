@@ -70,7 +70,7 @@ MenuBar {
                 return
         }
         if (menu.currentIndex < 0)
-            menu.currentIndex = 0
+            MenuKeyboard.highlightFirst(menu)
     }
 
     Component.onCompleted: {

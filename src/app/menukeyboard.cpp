@@ -25,6 +25,13 @@ QObject *subMenuOf(const QQuickItem *item)
     return item ? item->property("subMenu").value<QObject *>() : nullptr;
 }
 
+// Separators are not menu items; hidden and disabled entries cannot be chosen.
+bool isSelectable(QObject *menu, int index)
+{
+    const QQuickItem *item = entryAt(menu, index);
+    return item && item->inherits("QQuickMenuItem") && item->isEnabled() && item->isVisible();
+}
+
 void sendKey(QQuickItem *target, QEvent::Type type, int key)
 {
     QKeyEvent event(type, key, Qt::NoModifier);
@@ -45,6 +52,16 @@ void MenuKeyboard::attach(QObject *menu)
     new MenuKeyFilter(menu, content->parentItem());
     for (int i = 0; i < entryCount(menu); ++i)
         attach(subMenuOf(entryAt(menu, i)));
+}
+
+void MenuKeyboard::highlightFirst(QObject *menu)
+{
+    for (int i = 0; menu && i < entryCount(menu); ++i) {
+        if (isSelectable(menu, i)) {
+            menu->setProperty("currentIndex", i);
+            return;
+        }
+    }
 }
 
 QString MenuKeyboard::mnemonic(const QString &text)
@@ -72,11 +89,9 @@ QQuickItem *MenuKeyFilter::entry(int index) const
     return entryAt(m_menu, index);
 }
 
-// Separators are not menu items; hidden and disabled entries cannot be chosen.
 bool MenuKeyFilter::selectable(int index) const
 {
-    const QQuickItem *item = entry(index);
-    return item && item->inherits("QQuickMenuItem") && item->isEnabled() && item->isVisible();
+    return isSelectable(m_menu, index);
 }
 
 void MenuKeyFilter::select(int index)

@@ -20,6 +20,8 @@ public:
 
     // Gives a Menu and its submenus these keys; a second call changes nothing.
     Q_INVOKABLE static void attach(QObject *menu);
+    // Highlights the first entry that can be chosen (a disabled one cannot).
+    Q_INVOKABLE static void highlightFirst(QObject *menu);
 
     // The letter that a single "&" marks in an entry's text, in lower case; empty
     // when there is none ("&&" is a drawn "&").

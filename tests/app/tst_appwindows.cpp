@@ -528,6 +528,23 @@ private slots:
         QCOMPARE(shown, current);
     }
 
+    // Opened with Alt, a menu highlights its first entry that can be chosen: the bots
+    // window's Edit menu starts with Undo Delete, disabled until a bot is deleted.
+    void menuFromTheKeyboardHighlightsAnEnabledEntry()
+    {
+        QQuickWindow *window = showToolWindow(u"Bots"_qs);
+        QVERIFY(window);
+        QVERIFY(!evaluate(window, u"menuBar.menuAt(1).itemAt(0).enabled"_qs).toBool());
+        QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+        const QString current = u"menuBar.menuAt(1).itemAt(menuBar.menuAt(1).currentIndex)"_qs;
+        QVERIFY(evaluate(window, current + u".enabled"_qs).toBool());
+        QCOMPARE(evaluate(window, current + u".text"_qs).toString(), u"Cu&t"_qs);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
+        window->close();
+    }
+
     // Edit's entries, run by their letters while the menu holds the keyboard, act
     // on the message field that had it before.
     void editEntriesActOnTheMessageField()
