@@ -88,7 +88,7 @@
     </message>
     <message>
         <source>&amp;Find...</source>
-        <translation>&amp;Suchen...</translation>
+        <translation>&amp;Suchen …</translation>
     </message>
     <message>
         <source>Copy Co&amp;nversation</source>

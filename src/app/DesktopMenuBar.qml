@@ -76,6 +76,7 @@ MenuBar {
     Component.onCompleted: {
         for (let i = 0; i < bar.menus.length; ++i) {
             const menu = bar.menus[i]
+            MenuKeyboard.attach(menu)
             menu.closed.connect(() => Qt.callLater(bar.letGo))
             // "opened" names both a signal and a property of a menu; the property wins.
             menu.openedChanged.connect(() => {

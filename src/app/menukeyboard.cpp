@@ -49,7 +49,9 @@ void MenuKeyboard::attach(QObject *menu)
     auto *content = menu->property("contentItem").value<QQuickItem *>();
     if (!content || !content->parentItem())
         return;
-    new MenuKeyFilter(menu, content->parentItem());
+    auto *filter = new MenuKeyFilter(menu, content->parentItem());
+    // Entries come and go (recent files, bots): measured each time the menu opens.
+    QObject::connect(menu, SIGNAL(aboutToShow()), filter, SLOT(fitMenu()));
     for (int i = 0; i < entryCount(menu); ++i)
         attach(subMenuOf(entryAt(menu, i)));
 }
@@ -62,6 +64,25 @@ void MenuKeyboard::highlightFirst(QObject *menu)
             return;
         }
     }
+}
+
+void MenuKeyboard::fitWidth(QObject *menu)
+{
+    if (!menu)
+        return;
+    qreal widest = 0;
+    for (int i = 0; i < entryCount(menu); ++i) {
+        if (const QQuickItem *item = entryAt(menu, i))
+            widest = std::max(widest, item->implicitWidth());
+    }
+    const qreal padding =
+        menu->property("leftPadding").toReal() + menu->property("rightPadding").toReal();
+    menu->setProperty("width", std::max(menu->property("implicitWidth").toReal(), widest + padding));
+}
+
+void MenuKeyFilter::fitMenu() const
+{
+    MenuKeyboard::fitWidth(m_menu);
 }
 
 QString MenuKeyboard::mnemonic(const QString &text)

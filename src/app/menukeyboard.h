@@ -22,6 +22,9 @@ public:
     Q_INVOKABLE static void attach(QObject *menu);
     // Highlights the first entry that can be chosen (a disabled one cannot).
     Q_INVOKABLE static void highlightFirst(QObject *menu);
+    // Makes the menu as wide as its widest entry, text and shown key: the style's
+    // menu keeps a fixed width and elides what does not fit (longer translations).
+    Q_INVOKABLE static void fitWidth(QObject *menu);
 
     // The letter that a single "&" marks in an entry's text, in lower case; empty
     // when there is none ("&&" is a drawn "&").
@@ -34,6 +37,9 @@ class MenuKeyFilter : public QObject {
 
 public:
     MenuKeyFilter(QObject *menu, QQuickItem *popupItem);
+
+public slots:
+    void fitMenu() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

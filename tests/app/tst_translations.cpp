@@ -124,6 +124,38 @@ private slots:
         for (const QString &text : english)
             QVERIFY2(!texts.contains(text), qPrintable(text + u" is still English"_qs));
     }
+
+    // German entries and keys are longer than English ones: each menu is as wide
+    // as its widest entry, so none is cut short.
+    void menuEntriesFit_data()
+    {
+        QTest::addColumn<int>("menu");
+        QTest::addRow("Datei") << 0;
+        QTest::addRow("Bearbeiten") << 1;
+    }
+    void menuEntriesFit()
+    {
+        QFETCH(int, menu);
+        if (m_app->sessions().isEmpty())
+            m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().constFirst());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *opened = evaluate(window, u"menuBar.menuAt(%1)"_qs.arg(menu)).value<QObject *>();
+        QVERIFY(opened);
+        QMetaObject::invokeMethod(opened, "open");
+        QTRY_VERIFY(opened->property("opened").toBool());
+        const qreal room = opened->property("availableWidth").toReal();
+        for (int i = 0; i < opened->property("count").toInt(); ++i) {
+            QQuickItem *entry = nullptr;
+            QMetaObject::invokeMethod(opened, "itemAt", Q_RETURN_ARG(QQuickItem *, entry),
+                                      Q_ARG(int, i));
+            QVERIFY(entry);
+            QVERIFY2(entry->implicitWidth() <= room + 0.5,
+                     qPrintable(entry->property("text").toString()));
+        }
+        QMetaObject::invokeMethod(opened, "close");
+        QTRY_VERIFY(!opened->property("visible").toBool());
+    }
 };
 
 int main(int argc, char *argv[])
