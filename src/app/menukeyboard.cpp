@@ -77,7 +77,8 @@ void MenuKeyboard::fitWidth(QObject *menu)
     }
     const qreal padding =
         menu->property("leftPadding").toReal() + menu->property("rightPadding").toReal();
-    menu->setProperty("width", std::max(menu->property("implicitWidth").toReal(), widest + padding));
+    menu->setProperty("width",
+                      std::max(menu->property("implicitWidth").toReal(), widest + padding));
 }
 
 void MenuKeyFilter::fitMenu() const
