@@ -43,6 +43,17 @@ Item {
         font.pixelSize: 13
         onActivated: (index) => root.controller.model = valueAt(index)
         FocusFrame { shown: picker.visualFocus }
+        // The style's rows read "&" in a name as a mnemonic marker ("Free & Easy"
+        // showed as "Free _Easy"); a model's name is shown as it is.
+        delegate: ItemDelegate {
+            required property int index
+            width: ListView.view ? ListView.view.width : implicitWidth
+            text: Mnemonic.literal(picker.textAt(index))
+            font: picker.font
+            highlighted: picker.highlightedIndex === index
+            hoverEnabled: picker.hoverEnabled
+            Accessible.name: picker.textAt(index)
+        }
     }
     Row {
         objectName: "modelLoading"

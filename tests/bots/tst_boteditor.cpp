@@ -481,6 +481,27 @@ private slots:
         }
     }
 
+    // A model's name is shown as it is in the open list, "&" and all.
+    void modelNamesKeepTheirAmpersand()
+    {
+        m_server->enqueue(200,
+                          R"({"data":[)" + endpoint("f/free", "Free & Easy", "8192", "{}") + "]}");
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        auto *picker = view.item("modelPicker");
+        QTRY_VERIFY(picker->isVisible());
+        auto *popup = picker->property("popup").value<QObject *>();
+        QMetaObject::invokeMethod(popup, "open");
+        auto *list = popup->property("contentItem").value<QQuickItem *>();
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex",
+                                              Q_RETURN_ARG(QQuickItem *, first), Q_ARG(int, 0)) &&
+                    first);
+        QCOMPARE(first->property("text").toString(), u"Free && Easy"_qs);
+    }
+
     // The toast shows above the row of actions, not over the button that called it.
     void toastLeavesTheActionsUncovered()
     {
