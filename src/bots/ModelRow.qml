@@ -45,6 +45,8 @@ Item {
         FocusFrame { shown: picker.visualFocus }
         // The style's rows read "&" in a name as a mnemonic marker ("Free & Easy"
         // showed as "Free _Easy"); a model's name is shown as it is.
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        // qmllint disable unqualified
         delegate: ItemDelegate {
             required property int index
             width: ListView.view ? ListView.view.width : implicitWidth
@@ -54,6 +56,7 @@ Item {
             hoverEnabled: picker.hoverEnabled
             Accessible.name: picker.textAt(index)
         }
+        // qmllint enable unqualified
     }
     Row {
         objectName: "modelLoading"
