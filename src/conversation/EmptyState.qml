@@ -38,6 +38,9 @@ Item {
             // A bot's name is shown as it is, never translated.
             text: root.hasBot ? root.botName : qsTr("No bots configured")
             textFormat: Text.PlainText
+            // A long name ends in an ellipsis inside the window instead of running past it.
+            width: Math.min(implicitWidth, root.width - 32 * root.uiScale)
+            elide: Text.ElideRight
             font.pixelSize: 13 * root.uiScale
             color: root.hasBot ? Theme.tertiary : Theme.orange
         }

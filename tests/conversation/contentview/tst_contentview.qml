@@ -72,6 +72,16 @@ Item {
             verify(view.messageField.textArea.activeFocus)
         }
 
+        // A bot's long name stays inside the window, ending in an ellipsis.
+        function test_longBotNameStaysInside() {
+            TestSupport.setLibrary(["A bot whose name goes on and on ".repeat(6)])
+            const view = makeView("")
+            const caption = view.emptyState.caption
+            const r = caption.mapToItem(view, 0, 0, caption.width, caption.height)
+            verify(r.x >= 0 && r.x + r.width <= view.width, r.x + " + " + r.width + " > " + view.width)
+            verify(caption.truncated)
+        }
+
         function test_missingKeyNoticeFollowsTheStore() {
             const view = makeView("")
             verify(!view.keyHint.visible)
