@@ -463,6 +463,10 @@
         <source>Network error talking to %1: %2</source>
         <translation>Netzwerkfehler bei der Verbindung mit %1: %2</translation>
     </message>
+    <message>
+        <source>the API key contains a line break or another control character; enter it again in Settings</source>
+        <translation>der API-Schlüssel enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; geben Sie ihn in den Einstellungen neu ein</translation>
+    </message>
 </context>
 <context>
     <name>KeyPageLink</name>
@@ -557,6 +561,13 @@
     </message>
 </context>
 <context>
+    <name>OpenRouterModel</name>
+    <message>
+        <source>free</source>
+        <translation>kostenlos</translation>
+    </message>
+</context>
+<context>
     <name>Preferences</name>
     <message>
         <source>Zoom: %1%</source>
@@ -610,6 +621,54 @@
     <message>
         <source> The answer began: %1</source>
         <translation> Die Antwort begann mit: %1</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>ein Objekt</translation>
+    </message>
+    <message>
+        <source>an array</source>
+        <translation>eine Liste</translation>
+    </message>
+    <message>
+        <source>a string</source>
+        <translation>eine Zeichenkette</translation>
+    </message>
+    <message>
+        <source>an integer</source>
+        <translation>eine ganze Zahl</translation>
+    </message>
+    <message>
+        <source>null</source>
+        <translation>null</translation>
+    </message>
+    <message>
+        <source>a boolean</source>
+        <translation>ein Wahrheitswert</translation>
+    </message>
+    <message>
+        <source>the number %1</source>
+        <translation>die Zahl %1</translation>
+    </message>
+    <message>
+        <source>%1 is %2, expected %3</source>
+        <translation>%1 ist %2, erwartet wurde %3</translation>
+    </message>
+    <message>
+        <source>it is empty</source>
+        <translation>sie ist leer</translation>
+    </message>
+    <message>
+        <source>it is not valid UTF-8 text</source>
+        <translation>sie ist kein gültiger UTF-8-Text</translation>
+    </message>
+    <message>
+        <source>it is not valid JSON</source>
+        <translation>sie ist kein gültiges JSON</translation>
+    </message>
+    <message>
+        <source>%1 is missing</source>
+        <translation>%1 fehlt</translation>
     </message>
 </context>
 <context>

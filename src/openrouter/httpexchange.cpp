@@ -217,9 +217,9 @@ ChatResult<QByteArray> bearerAuthorization(const QString &apiKey)
 {
     for (const QChar c : apiKey) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return ChatError::apiError(
-                QStringLiteral("the API key contains a line break or another "
-                               "control character; enter it again in Settings"));
+            return ChatError::apiError(QCoreApplication::translate(
+                "HttpExchange", "the API key contains a line break or another "
+                                "control character; enter it again in Settings"));
     }
     return "Bearer " + apiKey.toUtf8();
 }

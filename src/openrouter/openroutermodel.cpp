@@ -1,5 +1,7 @@
 #include "openroutermodel.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 
@@ -29,7 +31,7 @@ QString formatPricePerMillion(double pricePerToken)
 {
     const double perMillion = pricePerToken * 1'000'000;
     if (perMillion == 0)
-        return QStringLiteral("free");
+        return QCoreApplication::translate("OpenRouterModel", "free");
     if (perMillion < 0.01)
         return QStringLiteral("<$0.01");
     // to_chars rounds like printf's %.2f and %.1f but never writes a decimal comma.

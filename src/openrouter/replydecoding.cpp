@@ -9,17 +9,18 @@ namespace {
 
 constexpr qsizetype excerptLength = 200;
 
-const char *typeName(JsonType type)
+// The decoder's words reach the person inside an error message, in their language.
+QString typeName(JsonType type)
 {
     switch (type) {
     case JsonType::object:
-        return "an object";
+        return QCoreApplication::translate("ReplyDecoding", "an object");
     case JsonType::array:
-        return "an array";
+        return QCoreApplication::translate("ReplyDecoding", "an array");
     case JsonType::string:
-        return "a string";
+        return QCoreApplication::translate("ReplyDecoding", "a string");
     case JsonType::integer:
-        return "an integer";
+        return QCoreApplication::translate("ReplyDecoding", "an integer");
     }
     Q_UNREACHABLE();
 }
@@ -43,16 +44,17 @@ bool hasType(const nlohmann::json &value, JsonType type)
 QString describe(const nlohmann::json &value)
 {
     if (value.is_null())
-        return QStringLiteral("null");
+        return QCoreApplication::translate("ReplyDecoding", "null");
     if (value.is_object())
-        return QStringLiteral("an object");
+        return QCoreApplication::translate("ReplyDecoding", "an object");
     if (value.is_array())
-        return QStringLiteral("an array");
+        return QCoreApplication::translate("ReplyDecoding", "an array");
     if (value.is_string())
-        return QStringLiteral("a string");
+        return QCoreApplication::translate("ReplyDecoding", "a string");
     if (value.is_boolean())
-        return QStringLiteral("a boolean");
-    return QStringLiteral("the number ") + QString::fromStdString(value.dump());
+        return QCoreApplication::translate("ReplyDecoding", "a boolean");
+    return QCoreApplication::translate("ReplyDecoding", "the number %1")
+        .arg(QString::fromStdString(value.dump()));
 }
 
 // One line, so that an answer cannot pose as further messages of the transcript.
@@ -75,9 +77,8 @@ const nlohmann::json *member(const nlohmann::json &object, const JsonPath &path)
 void expect(const nlohmann::json &value, const JsonPath &path, JsonType type)
 {
     if (!hasType(value, type))
-        throw Undecodable{
-            QStringLiteral("%1 is %2, expected %3")
-                .arg(path.toString(), describe(value), QString::fromUtf8(typeName(type)))};
+        throw Undecodable{QCoreApplication::translate("ReplyDecoding", "%1 is %2, expected %3")
+                              .arg(path.toString(), describe(value), typeName(type))};
 }
 
 QString JsonPath::toString() const
@@ -92,12 +93,13 @@ QString JsonPath::toString() const
 nlohmann::json parse(const QByteArray &body)
 {
     if (body.isEmpty())
-        throw Undecodable{QStringLiteral("it is empty")};
+        throw Undecodable{QCoreApplication::translate("ReplyDecoding", "it is empty")};
     if (!Utf8Text::decode(body))
-        throw Undecodable{QStringLiteral("it is not valid UTF-8 text")};
+        throw Undecodable{
+            QCoreApplication::translate("ReplyDecoding", "it is not valid UTF-8 text")};
     nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
     if (json.is_discarded())
-        throw Undecodable{QStringLiteral("it is not valid JSON")};
+        throw Undecodable{QCoreApplication::translate("ReplyDecoding", "it is not valid JSON")};
     expect(json, JsonPath{nullptr, "the answer"}, JsonType::object);
     return json;
 }
@@ -106,7 +108,8 @@ const nlohmann::json &required(const nlohmann::json &object, const JsonPath &pat
 {
     const auto it = object.find(path.key);
     if (it == object.end())
-        throw Undecodable{QStringLiteral("%1 is missing").arg(path.toString())};
+        throw Undecodable{
+            QCoreApplication::translate("ReplyDecoding", "%1 is missing").arg(path.toString())};
     expect(*it, path, type);
     return *it;
 }

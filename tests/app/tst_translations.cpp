@@ -3,6 +3,8 @@
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
+#include "openroutermodel.h"
+#include "replydecoding.h"
 #include "runningapp.h"
 
 #include <QAccessible>
@@ -123,6 +125,19 @@ private slots:
             QVERIFY2(texts.contains(text), qPrintable(text + u" not in "_qs + texts.join(u" | ")));
         for (const QString &text : english)
             QVERIFY2(!texts.contains(text), qPrintable(text + u" is still English"_qs));
+    }
+
+    // Texts the app builds from parts are German whole: the reason an answer
+    // could not be read, and a free model's price.
+    void composedTextsReadInGerman()
+    {
+        try {
+            ReplyDecoding::parse("{not json");
+            QFAIL("a broken answer was read");
+        } catch (const ReplyDecoding::Undecodable &undecodable) {
+            QCOMPARE(undecodable.reason, u"sie ist kein gültiges JSON"_qs);
+        }
+        QCOMPARE(formatPricePerMillion(0), u"kostenlos"_qs);
     }
 
     // German entries and keys are longer than English ones: each menu is as wide
