@@ -371,10 +371,6 @@
         <source>Open Conversation</source>
         <translation>Unterhaltung öffnen</translation>
     </message>
-    <message>
-        <source>Could Not Open</source>
-        <translation>Öffnen nicht möglich</translation>
-    </message>
 </context>
 <context>
     <name>DocumentSession</name>
@@ -558,6 +554,13 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+</context>
+<context>
+    <name>OpenFailedPrompt</name>
+    <message>
+        <source>Could Not Open</source>
+        <translation>Öffnen nicht möglich</translation>
     </message>
 </context>
 <context>

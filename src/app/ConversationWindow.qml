@@ -98,11 +98,9 @@ ThemedWindow {
         onAccepted: App.openFiles(selectedFiles.map(String)) // qmllint disable type
     }
 
-    MessageDialog {
+    OpenFailedPrompt {
         id: openFailedDialog
         objectName: "openFailedDialog"
-        title: qsTr("Could Not Open")
-        buttons: MessageDialog.Ok // qmllint disable
     }
 
     // Starts beside the document's file (in Documents when untitled), its name filled in.

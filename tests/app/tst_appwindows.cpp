@@ -242,6 +242,10 @@ private slots:
                               ->findChild<QObject *>(u"openFailedDialog"_qs);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QVERIFY(dialog->property("text").toString().contains(u"missing.confabo"));
+        // OK is the default: Return closes it.
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::keyClick(m_app->windowOf(m_app->sessions().first()), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
     }
 
     void recoveryReportsADamagedCopyOnceAndDropsAnEmptyOne()
