@@ -155,6 +155,8 @@ bool MenuKeyFilter::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_End:
         target = nextSelectable(count, -1);
         break;
+    case Qt::Key_Escape:
+        return closeThroughTitle();
     default:
         if ((modifiers & ~Qt::ShiftModifier) != Qt::NoModifier || key->text().size() != 1 ||
             !key->text()[0].isPrint())
@@ -163,6 +165,19 @@ bool MenuKeyFilter::eventFilter(QObject *watched, QEvent *event)
     }
     if (target >= 0)
         select(target);
+    return true;
+}
+
+// A menu of the bar closed by Escape behind the bar's back leaves the bar thinking
+// it is still open while the pointer rests on its title: the next click on another
+// title then did nothing. Closed as a click on its title closes it, the bar knows.
+bool MenuKeyFilter::closeThroughTitle() const
+{
+    auto *title = m_menu->property("parent").value<QQuickItem *>();
+    if (!title || !title->inherits("QQuickMenuBarItem") ||
+        title->property("menu").value<QObject *>() != m_menu)
+        return false;
+    QMetaObject::invokeMethod(title, "triggered");
     return true;
 }
 

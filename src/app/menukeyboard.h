@@ -51,6 +51,7 @@ private:
     // The next selectable entry from `from`, `step` apart, wrapping; -1 for none.
     int nextSelectable(int from, int step) const;
     bool typeLetter(const QString &letter);
+    bool closeThroughTitle() const;
     void run(int index);
 
     QObject *m_menu;

@@ -532,6 +532,34 @@ private slots:
         QCOMPARE(shown, current);
     }
 
+    // A menu opened with a click and closed with Escape, the pointer still on its
+    // title, leaves the bar ready: one click on another title opens that menu.
+    // (Without hover events here the bar never went wrong; this guards the path.)
+    void clickAfterEscapeOpensTheNextMenu()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const auto title = [window](int index) {
+            auto *item =
+                evaluate(window, u"menuBar.itemAt(%1)"_qs.arg(index)).value<QQuickItem *>();
+            return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()
+                        : QPoint();
+        };
+        QTest::mouseMove(window, title(0));
+        QTest::mouseClick(window, Qt::LeftButton, {}, title(0));
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).opened"_qs).toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(0).visible"_qs).toBool());
+        QTest::mouseMove(window, title(2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, title(2));
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(2).opened"_qs).toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(2).visible"_qs).toBool());
+        for (DocumentSession *session : m_app->sessions())
+            session->discard();
+    }
+
     // Opened with Alt, a menu highlights its first entry that can be chosen: the bots
     // window's Edit menu starts with Undo Delete, disabled until a bot is deleted.
     void menuFromTheKeyboardHighlightsAnEnabledEntry()
