@@ -53,6 +53,8 @@ AbstractButton {
         text: root.stopping ? qsTr("Stop (Esc)") : qsTr("Send (Return)")
         visible: root.hovered
         delay: 600
+        // Shown over the Stop button, the tip must not take the Escape that stops.
+        closePolicy: Popup.NoAutoClose
     }
     background: FocusRing { control: root }
     onClicked: stopping ? controller.stop() : controller.send()
