@@ -62,7 +62,6 @@ MenuBar {
     // opened from the keyboard (Alt and a title's letter) its first entry is
     // highlighted too, as a pointer over its title would not want.
     function takeKeyboard(menu) {
-        MenuKeyboard.attach(menu)
         menu.forceActiveFocus()
         for (let j = 0; j < bar.count; ++j) {
             const title = bar.itemAt(j) as MenuBarItem

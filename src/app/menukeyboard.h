@@ -24,7 +24,7 @@ public:
     Q_INVOKABLE static void highlightFirst(QObject *menu);
     // Makes the menu as wide as its widest entry, text and shown key: the style's
     // menu keeps a fixed width and elides what does not fit (longer translations).
-    Q_INVOKABLE static void fitWidth(QObject *menu);
+    static void fitWidth(QObject *menu);
 
     // The letter that a single "&" marks in an entry's text, in lower case; empty
     // when there is none ("&&" is a drawn "&").
