@@ -30,7 +30,7 @@ DesktopMenuBar {
         Action {
             text: qsTr("&Save")
             shortcut: StandardKey.Save
-            onTriggered: root.session.filePath === "" ? root.saveAsRequested() : root.session.save()
+            onTriggered: root.session.needsSaveAs ? root.saveAsRequested() : root.session.save()
         }
         Action { text: qsTr("Save &As..."); shortcut: "Ctrl+Shift+S"; onTriggered: root.saveAsRequested() }
         MenuSeparator {}

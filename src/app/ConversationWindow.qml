@@ -34,8 +34,17 @@ ThemedWindow {
         onCopyConversationRequested: content.copyConversation()
     }
 
-    header: SaveErrorBanner {
-        message: window.session.saveError
+    header: Column {
+        SaveErrorBanner {
+            width: parent.width
+            message: window.session.saveError
+        }
+        FileNoticeBar {
+            objectName: "fileNoticeBar"
+            width: parent.width
+            session: window.session
+            onSaveAsRequested: window.openSaveDialog()
+        }
     }
 
     ContentView {
@@ -52,6 +61,21 @@ ThemedWindow {
         onSaveChosen: window.session.saveThenClose()
         onDontSaveChosen: window.session.closeWithoutSaving()
         onCancelChosen: window.session.cancelClose()
+    }
+
+    FilePrompt {
+        id: filePrompt
+        objectName: "filePrompt"
+        documentName: window.session.displayName
+        onSaveAsChosen: window.session.saveThenClose()
+        onCloseWithoutSavingChosen: window.session.closeWithoutSaving()
+        onCancelChosen: window.session.cancelClose()
+    }
+
+    OpenFailedPrompt {
+        id: saveRefusedDialog
+        objectName: "saveRefusedDialog"
+        title: qsTr("Could Not Save")
     }
 
     ReplyPrompt {
@@ -106,7 +130,9 @@ ThemedWindow {
     // Starts beside the document's file (in Documents when untitled), its name filled in.
     function openSaveDialog() {
         saveDialog.currentFolder = SaveLocation.folderFor(session.filePath)
-        saveDialog.selectedFile = SaveLocation.suggestionFor(session.filePath, session.displayName)
+        saveDialog.selectedFile = session.fileNotice === DocumentSession.OpenedAsText
+            ? session.suggestedSaveUrl()
+            : SaveLocation.suggestionFor(session.filePath, session.displayName)
         saveDialog.open()
         nameFieldFocus.tries = 0
         nameFieldFocus.start()
@@ -124,6 +150,8 @@ ThemedWindow {
     function confirmSaveTarget(path) {
         if (path === "") {
             saveDialog.open() // nothing was named
+        } else if (window.session.isOpenElsewhere(path)) {
+            saveToChosenFile(path) // refused, with the reason, before any question
         } else if (SaveLocation.exists(path)) {
             replacePrompt.path = path
             replacePrompt.open()
@@ -149,6 +177,14 @@ ThemedWindow {
         function onReplyDecisionNeeded() { window.ask(replyPrompt) }
         function onSaveDecisionNeeded() { window.ask(closePrompt) }
         function onSaveLocationNeeded() { window.openSaveDialog() }
+        function onFileDecisionNeeded(reason) {
+            filePrompt.reason = reason
+            window.ask(filePrompt)
+        }
+        function onSaveAsRefused(message) {
+            saveRefusedDialog.text = message
+            window.ask(saveRefusedDialog)
+        }
     }
 
     // Files that could not be opened while this window was in front.

@@ -104,6 +104,13 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
     connect(session, &DocumentSession::closeAccepted, this,
             [this, session] { windowClosed(session); });
     connect(session, &DocumentSession::closeCancelled, this, &ConfaboApp::cancelQuit);
+    connect(session, &DocumentSession::fileMoved, this,
+            [this](const QString &from, const QString &to) { m_recentFiles.rename(from, to); });
+    session->setOpenElsewhere([this, session](const QString &path) {
+        return std::any_of(m_order.begin(), m_order.end(), [&](DocumentSession *other) {
+            return other != session && !other->filePath().isEmpty() && other->isFile(path);
+        });
+    });
     showWindow(session);
     return session;
 }
@@ -134,16 +141,19 @@ void ConfaboApp::showWindow(DocumentSession *session)
     showOpenErrors();
 }
 
-void ConfaboApp::newDocument()
+QString ConfaboApp::newRecoveryPath()
 {
     QDir().mkpath(recoveryFolder());
     QFile::setPermissions(recoveryFolder(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString recovery = recoveryFolder() + QLatin1Char('/') +
-                             QUuid::createUuid().toString(QUuid::WithoutBraces) +
-                             QStringLiteral(".confabo");
-    addSession(new DocumentSession(ConfaboDocument::createNew(libraryBotSnapshots()), {}, recovery,
-                                   nextUntitledNumber()));
+    return recoveryFolder() + QLatin1Char('/') +
+           QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".confabo");
+}
+
+void ConfaboApp::newDocument()
+{
+    addSession(new DocumentSession(ConfaboDocument::createNew(libraryBotSnapshots()), {},
+                                   newRecoveryPath(), nextUntitledNumber()));
 }
 
 void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
@@ -152,12 +162,11 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
         const QString path = DocumentSession::localPath(pathOrUrl);
         if (path.isEmpty())
             continue;
-        const QString canonical = QFileInfo(path).canonicalFilePath();
+        // The same file by any name (a hard link, a symlink) is the window already open.
         const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
-            return !s->filePath().isEmpty() &&
-                   QFileInfo(s->filePath()).canonicalFilePath() == canonical;
+            return !s->filePath().isEmpty() && (s->filePath() == path || s->isFile(path));
         });
-        if (open != m_order.end() && !canonical.isEmpty()) {
+        if (open != m_order.end()) {
             showWindow(*open);
             continue;
         }
@@ -166,7 +175,12 @@ void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
             reportOpenFailure(result.error->message);
             continue;
         }
-        addSession(new DocumentSession(std::move(*result.document), path, {}, 0));
+        auto *session =
+            new DocumentSession(std::move(*result.document), path, newRecoveryPath(), 0);
+        session->adoptFile(result.stamp);
+        if (result.readAsText)
+            session->openedAsText(*result.readAsText);
+        addSession(session);
         m_recentFiles.note(path);
     }
 }

@@ -58,6 +58,8 @@ public:
     int restoreRecoveredDocuments();
 
     static QString recoveryFolder();
+    // A fresh name in the recovery folder, which is made private to the person.
+    static QString newRecoveryPath();
 
 signals:
     void recentFilesChanged();

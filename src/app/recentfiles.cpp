@@ -26,6 +26,23 @@ void RecentFiles::note(const QString &path)
     QStringList files = m_files;
     files.removeAll(path);
     files.prepend(path);
+    store(files);
+}
+
+void RecentFiles::rename(const QString &from, const QString &to)
+{
+    QStringList files = m_files;
+    files.removeAll(to);
+    const qsizetype at = files.indexOf(from);
+    if (at < 0)
+        files.prepend(to);
+    else
+        files[at] = to;
+    store(files);
+}
+
+void RecentFiles::store(QStringList files)
+{
     while (files.size() > maximumCount)
         files.removeLast();
     if (files == m_files)

@@ -22,11 +22,15 @@ public:
     // Moves path to the front, dropping the oldest beyond maximumCount.
     void note(const QString &path);
     void clear();
+    // The file moved: its entry follows it, in its place.
+    void rename(const QString &from, const QString &to);
 
 signals:
     void changed();
 
 private:
+    void store(QStringList files);
+
     QString m_stateFile;
     QStringList m_files;
 };

@@ -176,16 +176,18 @@ void ConversationController::selectInitialBot()
     ApiKey::instance()->reload();
     if (!m_document || m_library->count() == 0)
         return;
+    // Opening a conversation never writes it: what is settled here is saved with
+    // the person's next change.
     if (m_document->messages().isEmpty()) {
         const std::optional<QUuid> preferred = UuidText::parse(m_preferences->defaultBotId());
         if (preferred && m_library->botWithId(*preferred)) {
-            m_document->setActiveBotId(*preferred);
+            m_document->settleActiveBotId(*preferred);
             return;
         }
     }
     if (m_library->botWithId(m_document->activeBotId()))
         return;
-    m_document->setActiveBotId(m_library->bots().first().id);
+    m_document->settleActiveBotId(m_library->bots().first().id);
 }
 
 void ConversationController::reconcileActiveBot()
@@ -194,7 +196,7 @@ void ConversationController::reconcileActiveBot()
         return;
     if (m_library->botWithId(m_document->activeBotId()))
         return;
-    m_document->setActiveBotId(m_library->bots().first().id);
+    m_document->settleActiveBotId(m_library->bots().first().id);
 }
 
 void ConversationController::rememberDefaultBot()

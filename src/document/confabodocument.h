@@ -1,6 +1,7 @@
 #pragma once
 
 #include "botsnapshot.h"
+#include "filestamp.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +39,13 @@ struct ConfaboDocument {
     static std::optional<ConfaboDocument> fromContents(const QByteArray &bytes,
                                                        const SnapshotProvider &librarySnapshots);
 
+    // The bytes as a transcript, when they are UTF-8.
+    static std::optional<ConfaboDocument> fromText(const QByteArray &bytes,
+                                                   const SnapshotProvider &librarySnapshots);
+    // Why bytes that are not a payload look like a damaged conversation (a
+    // conversation's name, or JSON), with where; empty for other text.
+    static QString damageOf(const QByteArray &bytes, const QString &path);
+
     // Reads a file from disk; a directory or undecodable bytes are a corrupt file.
     static struct DocumentReadResult readFile(const QString &path,
                                               const SnapshotProvider &librarySnapshots);
@@ -55,6 +63,8 @@ struct ConfaboDocument {
 
     // Replaces the file atomically: a failed write leaves the old file whole.
     std::optional<DocumentError> writeFile(const QString &path) const;
+    // The same, with the stamp of the file written (empty on failure).
+    std::optional<DocumentError> writeFile(const QString &path, FileStamp &written) const;
     // Writes what encode() gives, the transcript a slice of this many units at a
     // time, so that a long one needs neither a second copy nor fresh memory.
     bool encodeTo(QIODevice &device, qsizetype sliceUnits = 256 * 1024) const;
@@ -63,6 +73,10 @@ struct ConfaboDocument {
 struct DocumentReadResult {
     std::optional<ConfaboDocument> document;
     std::optional<DocumentError> error; // set exactly when document is not
+    FileStamp stamp = {};                // the file as read
+    // Set when the bytes were not a conversation and were read as plain text: why,
+    // for a file that looks like a damaged conversation, else empty.
+    std::optional<QString> readAsText = {};
 };
 
 // The file name extension of conversation documents, without the dot.

@@ -21,6 +21,33 @@ void DocumentBinding::setActiveBotId(const QUuid &id)
     emit activeBotIdChanged();
 }
 
+void DocumentBinding::settleActiveBotId(const QUuid &id)
+{
+    if (id == m_value.activeBotId)
+        return;
+    m_value.activeBotId = id;
+    emit activeBotIdChanged();
+}
+
+void DocumentBinding::replaceValue(ConfaboDocument value)
+{
+    const bool botChanged = value.activeBotId != m_value.activeBotId;
+    const bool textChanged = value.messages != m_value.messages;
+    m_value = std::move(value);
+    if (textChanged) {
+        ++m_messagesRevision;
+        m_lastAppendFrom = -1;
+    }
+    const bool wasEdited = isEdited();
+    m_savedRevision = m_revision;
+    if (textChanged)
+        emit messagesChanged();
+    if (botChanged)
+        emit activeBotIdChanged();
+    if (wasEdited)
+        emit editedChanged();
+}
+
 void DocumentBinding::setActiveBotIdText(const QString &id)
 {
     if (const std::optional<QUuid> parsed = UuidText::parse(id))

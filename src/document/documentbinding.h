@@ -32,6 +32,12 @@ public:
 
     void setActiveBotId(const QUuid &id);
     void setActiveBotIdText(const QString &id);
+    // Settles a stale active bot in memory only: not an edit of the person's, so
+    // it marks nothing and is saved with their next change.
+    void settleActiveBotId(const QUuid &id);
+    // The file's new contents, read after another program changed it: the value
+    // is replaced whole and counts as saved.
+    void replaceValue(ConfaboDocument value);
     void setMessages(const QString &messages);
     // Adds text at the end of the transcript (a sent turn): a follower of the
     // transcript can then read only the new text instead of comparing it whole.

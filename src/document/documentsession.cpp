@@ -8,6 +8,17 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Watchers report a save in several steps (an editor's rename, then its write):
+// the file is looked at once they have settled.
+constexpr int diskCheckDelayMs = 150;
+
+} // namespace
+
 DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
                                  int untitledNumber, QObject *parent)
     : QObject(parent), m_binding(new DocumentBinding(std::move(document), this)),
@@ -17,8 +28,15 @@ DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QSt
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveDelayMs);
     connect(&m_autosave, &QTimer::timeout, this, &DocumentSession::startBackgroundWrite);
-    connect(&m_write, &QFutureWatcher<std::optional<DocumentError>>::finished, this,
+    connect(&m_write, &QFutureWatcher<WriteJob>::finished, this,
             &DocumentSession::backgroundWriteFinished);
+    m_diskCheck.setSingleShot(true);
+    m_diskCheck.setInterval(diskCheckDelayMs);
+    connect(&m_diskCheck, &QTimer::timeout, this, &DocumentSession::checkDisk);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_diskCheck,
+            qOverload<>(&QTimer::start));
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_diskCheck,
+            qOverload<>(&QTimer::start));
     connect(m_binding, &DocumentBinding::changed, this, &DocumentSession::scheduleWrite);
     connect(m_binding, &DocumentBinding::editedChanged, this, &DocumentSession::titleChanged);
     // A reply cost money and time: keep it on disk at once.
@@ -31,6 +49,222 @@ DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QSt
 DocumentSession::~DocumentSession()
 {
     finishWrites();
+    if (m_pathHandle >= 0)
+        ::close(m_pathHandle);
+}
+
+void DocumentSession::adoptFile(const FileStamp &stamp)
+{
+    m_stamp = stamp;
+    watchFile();
+}
+
+void DocumentSession::openedAsText(const QString &damage)
+{
+    m_openedAsText = true;
+    m_damage = damage;
+    // Nothing is written over it, so there is nothing to watch for.
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    emit titleChanged();
+    emit fileNoticeChanged();
+}
+
+bool DocumentSession::isFile(const QString &path) const
+{
+    const std::optional<FileStamp> other = FileStamp::of(path);
+    if (!other)
+        return false;
+    if (m_stamp.sameFile(*other))
+        return true;
+    const std::optional<FileStamp> mine = FileStamp::of(m_filePath);
+    return mine && mine->sameFile(*other);
+}
+
+bool DocumentSession::isOpenElsewhere(const QString &pathOrUrl) const
+{
+    const QString path = localPath(pathOrUrl);
+    return !path.isEmpty() && !isFile(path) && m_openElsewhere && m_openElsewhere(path);
+}
+
+bool DocumentSession::writesToFile() const
+{
+    return !m_filePath.isEmpty() && !m_openedAsText && m_disk == InStep;
+}
+
+DocumentSession::FileNotice DocumentSession::fileNotice() const
+{
+    if (m_openedAsText)
+        return OpenedAsText;
+    if (m_disk == Changed)
+        return ChangedOnDisk;
+    if (m_disk == Missing)
+        return Deleted;
+    return m_reloaded ? Reloaded : NoNotice;
+}
+
+QString DocumentSession::fileNoticeText() const
+{
+    switch (fileNotice()) {
+    case NoNotice:
+        return {};
+    case Reloaded:
+        return tr("Reloaded: the file was changed by another program");
+    case ChangedOnDisk:
+        return tr("The file changed on disk");
+    case Deleted:
+        return tr("The file was deleted. Nothing is saved until you choose Save.");
+    case OpenedAsText:
+        return m_damage.isEmpty()
+                   ? tr("This file isn’t a conversation; it was opened as text. Saving asks "
+                        "for a new name and leaves the file as it is.")
+                   : tr("This conversation file is damaged (%1); it was opened as text. Saving "
+                        "asks for a new name and leaves the file as it is.")
+                         .arg(m_damage);
+    }
+    return {};
+}
+
+QUrl DocumentSession::suggestedSaveUrl() const
+{
+    if (m_filePath.isEmpty())
+        return {};
+    const QFileInfo file(m_filePath);
+    const QString stem = file.path() + QLatin1Char('/') + file.completeBaseName();
+    const QString suffix = QStringLiteral(".") + QStringView(confaboFileSuffix).toString();
+    QString candidate = stem + suffix;
+    for (int number = 2; QFileInfo::exists(candidate); ++number)
+        candidate = stem + QStringLiteral(" %1").arg(number) + suffix;
+    return QUrl::fromLocalFile(candidate);
+}
+
+void DocumentSession::setDiskState(DiskState state)
+{
+    if (state == m_disk)
+        return;
+    m_disk = state;
+    if (state != InStep)
+        m_reloaded = false;
+    emit fileNoticeChanged();
+}
+
+void DocumentSession::dismissNotice()
+{
+    if (!std::exchange(m_reloaded, false))
+        return;
+    emit fileNoticeChanged();
+}
+
+void DocumentSession::watchFile()
+{
+    if (m_filePath.isEmpty() || m_openedAsText)
+        return;
+    // A watch follows an inode: after a save by rename the file is a new one.
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    m_watcher.addPath(m_filePath);
+    const QString folder = QFileInfo(m_filePath).absolutePath();
+    if (!m_watcher.directories().contains(folder)) {
+        if (!m_watcher.directories().isEmpty())
+            m_watcher.removePaths(m_watcher.directories());
+        m_watcher.addPath(folder);
+    }
+    if (m_pathHandle >= 0)
+        ::close(m_pathHandle);
+    m_pathHandle = ::open(QFile::encodeName(m_filePath).constData(), O_PATH | O_CLOEXEC);
+}
+
+bool DocumentSession::followRename()
+{
+    if (m_pathHandle < 0)
+        return false;
+    const QString link = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(m_pathHandle));
+    const std::optional<FileStamp> there = FileStamp::of(link);
+    if (link.isEmpty() || !there || !there->sameFile(m_stamp) || link == m_filePath)
+        return false;
+    const QString from = std::exchange(m_filePath, link);
+    watchFile();
+    emit titleChanged();
+    emit fileMoved(from, link);
+    return true;
+}
+
+void DocumentSession::checkDisk()
+{
+    if (m_filePath.isEmpty() || m_openedAsText || m_discarded)
+        return;
+    // Our own write is under way: the file is looked at once it is done.
+    if (m_write.isRunning()) {
+        m_checkAfterWrite = true;
+        return;
+    }
+    switch (compareWithDisk(m_filePath, m_stamp)) {
+    case FileChange::None:
+        if (!m_watcher.files().contains(m_filePath) || m_disk == Missing)
+            watchFile();
+        setDiskState(InStep);
+        return;
+    case FileChange::Missing:
+        if (followRename()) {
+            setDiskState(InStep);
+            scheduleWrite();
+        } else {
+            setDiskState(Missing);
+        }
+        return;
+    case FileChange::Changed:
+        watchFile();
+        if (m_disk == Changed)
+            return;
+        if (isEdited() || m_binding->hasPendingRequests()) {
+            setDiskState(Changed);
+            return;
+        }
+        reloadFromDisk();
+        if (m_disk == InStep) {
+            m_reloaded = true;
+            emit fileNoticeChanged();
+        }
+        return;
+    }
+}
+
+void DocumentSession::reloadFromDisk()
+{
+    finishWrites();
+    DocumentReadResult read = ConfaboDocument::readFile(m_filePath, {});
+    if (!read.document || read.readAsText) {
+        // Not a conversation now: keep what is here and ask.
+        setDiskState(Changed);
+        return;
+    }
+    m_autosave.stop();
+    m_stamp = read.stamp;
+    watchFile();
+    m_binding->replaceValue(std::move(*read.document));
+    dropRecoveryCopy();
+    setDiskState(InStep);
+    emit fileNoticeChanged();
+}
+
+void DocumentSession::keepMine()
+{
+    std::optional<FileStamp> now = FileStamp::of(m_filePath);
+    if (now) {
+        now->hash = FileStamp::hashOfFile(m_filePath);
+        m_stamp = *now;
+    }
+    setDiskState(InStep);
+    m_binding->markEdited();
+    startBackgroundWrite();
+}
+
+void DocumentSession::dropRecoveryCopy() const
+{
+    if (!m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
 }
 
 QString DocumentSession::displayName() const
@@ -47,7 +281,12 @@ QString DocumentSession::windowTitle() const
 
 bool DocumentSession::needsClosePrompt() const
 {
-    return m_filePath.isEmpty() && !m_binding->messages().isEmpty() && !m_discarded;
+    if (m_discarded)
+        return false;
+    if (m_filePath.isEmpty())
+        return !m_binding->messages().isEmpty();
+    // A file read as text, or deleted meanwhile, holds none of the changes.
+    return (m_openedAsText || m_disk == Missing) && isEdited();
 }
 
 DocumentSession::CloseStep DocumentSession::closeStep() const
@@ -57,7 +296,7 @@ DocumentSession::CloseStep DocumentSession::closeStep() const
     if (needsClosePrompt())
         return AskAboutSaving;
     if (!m_filePath.isEmpty() && isEdited())
-        return SaveFirst;
+        return m_disk == Changed ? AskAboutFile : SaveFirst;
     return CloseNow;
 }
 
@@ -71,12 +310,16 @@ bool DocumentSession::tryClose()
         emit saveDecisionNeeded();
         return false;
     case SaveFirst:
-        // A failed write keeps the window, and the reason shows in the banner.
+        // A failed write never traps the window: the person decides.
         if (!save()) {
-            emit closeCancelled();
+            emit fileDecisionNeeded(m_disk == Changed ? tr("The file changed on disk.")
+                                                      : m_saveError);
             return false;
         }
         break;
+    case AskAboutFile:
+        emit fileDecisionNeeded(tr("The file changed on disk."));
+        return false;
     case CloseNow:
         break;
     }
@@ -98,6 +341,11 @@ void DocumentSession::closeWithoutSaving()
 
 void DocumentSession::saveThenClose()
 {
+    // A deleted file is written again where it was.
+    if (m_disk == Missing && !m_openedAsText && !m_filePath.isEmpty() && save()) {
+        emit closeRequested();
+        return;
+    }
     m_closeAfterSave = true;
     emit saveLocationNeeded();
 }
@@ -142,6 +390,8 @@ void DocumentSession::detach()
 {
     m_binding->disconnect(this);
     m_autosave.stop();
+    m_diskCheck.stop();
+    m_watcher.disconnect(this);
     m_closeWhenReplied = false;
 }
 
@@ -149,10 +399,13 @@ QString DocumentSession::writeTarget() const
 {
     if (m_discarded)
         return {};
-    if (!m_filePath.isEmpty())
+    if (writesToFile())
         return m_filePath;
-    // An untitled document is kept only once it holds something worth recovering.
-    return m_binding->messages().isEmpty() ? QString() : m_recoveryPath;
+    // An untitled document is kept only once it holds something worth recovering;
+    // one whose file cannot take it, once it holds changes.
+    if (m_filePath.isEmpty())
+        return m_binding->messages().isEmpty() ? QString() : m_recoveryPath;
+    return isEdited() ? m_recoveryPath : QString();
 }
 
 void DocumentSession::scheduleWrite()
@@ -175,24 +428,50 @@ void DocumentSession::startBackgroundWrite()
     m_writingPath = target;
     // The value is copied cheaply (shared text); encoding and writing run off the UI thread.
     const ConfaboDocument value = m_binding->value();
-    m_write.setFuture(QtConcurrent::run([value, target] { return value.writeFile(target); }));
+    // Over the document's file only while it is the one last read or written.
+    const bool check = target == m_filePath && !m_stamp.isNull();
+    const FileStamp known = m_stamp;
+    m_write.setFuture(QtConcurrent::run([value, target, check, known] {
+        WriteJob job;
+        FileStamp onDisk = known;
+        if (check && (job.change = compareWithDisk(target, onDisk)) != FileChange::None)
+            return job;
+        job.error = value.writeFile(target, job.stamp);
+        return job;
+    }));
+}
+
+void DocumentSession::fileWritten(const FileStamp &stamp)
+{
+    m_stamp = stamp;
+    watchFile();
+    setSaveError({});
+    dropRecoveryCopy();
 }
 
 void DocumentSession::backgroundWriteFinished()
 {
-    const std::optional<DocumentError> error = m_write.result();
+    const WriteJob job = m_write.result();
     const bool toFile = !m_filePath.isEmpty() && m_writingPath == m_filePath;
-    if (error) {
-        setSaveError(error->message);
+    bool again = std::exchange(m_writeAgain, false);
+    if (job.change != FileChange::None) {
+        // Another program got there first: nothing was written; see what it did.
+        m_checkAfterWrite = false;
+        checkDisk();
+        return;
+    }
+    if (job.error) {
+        setSaveError(job.error->message);
     } else if (toFile) {
+        fileWritten(job.stamp);
         m_binding->markSaved(m_writingRevision);
-        setSaveError({});
         emit saved();
+        again = again || m_binding->revision() != m_writingRevision;
     }
-    if (m_writeAgain || (toFile && !error && m_binding->revision() != m_writingRevision)) {
-        m_writeAgain = false;
+    if (std::exchange(m_checkAfterWrite, false))
+        m_diskCheck.start();
+    if (again)
         startBackgroundWrite();
-    }
 }
 
 void DocumentSession::finishWrites()
@@ -208,19 +487,33 @@ bool DocumentSession::writeNow(const QString &path)
     finishWrites();
     m_autosave.stop();
     const quint64 revision = m_binding->revision();
-    if (const std::optional<DocumentError> error = m_binding->value().writeFile(path)) {
+    FileStamp written;
+    if (const std::optional<DocumentError> error = m_binding->value().writeFile(path, written)) {
         setSaveError(error->message);
         return false;
     }
     m_binding->markSaved(revision);
-    setSaveError({});
+    m_filePath = path;
+    fileWritten(written);
     return true;
 }
 
 bool DocumentSession::save()
 {
-    if (m_filePath.isEmpty() || !writeNow(m_filePath))
+    if (m_discarded || needsSaveAs())
         return false;
+    finishWrites();
+    // Another program's change is never written over without the person's answer.
+    if (m_disk == Changed)
+        return false;
+    if (m_disk == InStep && !m_stamp.isNull()) {
+        checkDisk();
+        if (m_disk == Changed)
+            return false;
+    }
+    if (!writeNow(m_filePath))
+        return false;
+    setDiskState(InStep);
     emit saved();
     return true;
 }
@@ -236,15 +529,24 @@ bool DocumentSession::saveAs(const QString &pathOrUrl)
 {
     const bool closing = std::exchange(m_closeAfterSave, false);
     const QString path = localPath(pathOrUrl);
-    if (path.isEmpty() || !writeNow(path)) {
+    // Two windows on one file would each write their own version over the other's.
+    const bool taken = isOpenElsewhere(path);
+    if (taken)
+        emit saveAsRefused(tr("“%1” is open in another window. Close that window first, or "
+                              "choose another name.")
+                               .arg(QFileInfo(path).fileName()));
+    if (path.isEmpty() || taken || !writeNow(path)) {
         if (closing)
             emit closeCancelled();
         return false;
     }
-    const bool wasUntitled = m_filePath.isEmpty();
-    m_filePath = path;
-    if (wasUntitled && !m_recoveryPath.isEmpty())
-        QFile::remove(m_recoveryPath);
+    const bool wasText = std::exchange(m_openedAsText, false);
+    m_damage.clear();
+    m_reloaded = false;
+    m_disk = InStep;
+    if (wasText)
+        watchFile();
+    emit fileNoticeChanged();
     emit titleChanged();
     emit saved();
     if (closing)
@@ -256,9 +558,9 @@ void DocumentSession::discard()
 {
     m_discarded = true;
     m_autosave.stop();
+    m_diskCheck.stop();
     finishWrites();
-    if (m_filePath.isEmpty() && !m_recoveryPath.isEmpty())
-        QFile::remove(m_recoveryPath);
+    dropRecoveryCopy();
 }
 
 DocumentSession::Recovered DocumentSession::recover(const QString &recoveryPath,

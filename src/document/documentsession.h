@@ -1,17 +1,22 @@
 #pragma once
 
 #include "documentbinding.h"
+#include "filestamp.h"
 
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QObject>
 #include <QTimer>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 // One open conversation and its file: the title, the edited marker, saving
 // (atomic, in the background after each change, at once after a reply), the
-// recovery copy of an untitled document, and the decision to close.
+// recovery copy of an untitled document, watching the file for other programs'
+// changes, and the decision to close.
 class DocumentSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -22,22 +27,51 @@ class DocumentSession : public QObject {
     Q_PROPERTY(QString filePath READ filePath NOTIFY titleChanged)
     Q_PROPERTY(bool edited READ isEdited NOTIFY titleChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
+    // Save has to ask for a file: untitled, or read from a file that was not a conversation.
+    Q_PROPERTY(bool needsSaveAs READ needsSaveAs NOTIFY titleChanged)
+    Q_PROPERTY(FileNotice fileNotice READ fileNotice NOTIFY fileNoticeChanged)
+    Q_PROPERTY(QString fileNoticeText READ fileNoticeText NOTIFY fileNoticeChanged)
 
 public:
     // What closing the window has to do first, in this order.
     enum CloseStep {
         AskAboutReply,  // a reply is on its way: wait for it, or close without it
-        AskAboutSaving, // untitled with content: save, don't save, or cancel
+        AskAboutSaving, // untitled (or read as text) with content: save, don't save, or cancel
         SaveFirst,      // a file with unsaved changes is written before the window goes
+        AskAboutFile,   // the file cannot take the changes: save as, close without, or cancel
         CloseNow,
     };
     Q_ENUM(CloseStep)
+
+    // What the window's bar says about the file.
+    enum FileNotice {
+        NoNotice,
+        Reloaded,      // another program changed it; nothing here was unsaved
+        ChangedOnDisk, // another program changed it: reload, or keep this version
+        Deleted,       // gone from disk: nothing is written until Save
+        OpenedAsText,  // not a conversation: its first save is a Save As
+    };
+    Q_ENUM(FileNotice)
 
     // filePath is empty for an untitled document; recoveryPath is where an untitled
     // document keeps its recovery copy.
     DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
                     int untitledNumber, QObject *parent = nullptr);
     ~DocumentSession() override;
+
+    // The file as it was read; the session watches it from now on.
+    void adoptFile(const FileStamp &stamp);
+    // The file was not a conversation and was read as text: it is never written
+    // over. damage says why, for a file that looks like a damaged conversation.
+    void openedAsText(const QString &damage);
+    // Whether path names this session's file, by identity rather than by name.
+    bool isFile(const QString &path) const;
+    // Asked before Save As writes over a file: true when another window has it open.
+    void setOpenElsewhere(std::function<bool(const QString &)> check)
+    {
+        m_openElsewhere = std::move(check);
+    }
+    Q_INVOKABLE bool isOpenElsewhere(const QString &pathOrUrl) const;
 
     DocumentBinding *document() const { return m_binding; }
     QString filePath() const { return m_filePath; }
@@ -47,6 +81,13 @@ public:
     QString windowTitle() const;
     bool isEdited() const { return m_binding->isEdited(); }
     QString saveError() const { return m_saveError; }
+    bool needsSaveAs() const { return m_filePath.isEmpty() || m_openedAsText; }
+    FileNotice fileNotice() const;
+    // The watcher saw something that is not looked at yet.
+    bool diskCheckPending() const { return m_diskCheck.isActive() || m_checkAfterWrite; }
+    QString fileNoticeText() const;
+    // Where Save As starts for a file read as text: a conversation name beside it.
+    Q_INVOKABLE QUrl suggestedSaveUrl() const;
 
     // An untitled document whose transcript holds something must be asked about.
     bool needsClosePrompt() const;
@@ -80,6 +121,10 @@ public:
     // Writes to path (a local path or file URL), which becomes the document's file.
     // A close that waited for this save goes on, or stops when it failed.
     Q_INVOKABLE bool saveAs(const QString &pathOrUrl);
+    // The answers to ChangedOnDisk: take the file's version, or write this one over it.
+    Q_INVOKABLE void reloadFromDisk();
+    Q_INVOKABLE void keepMine();
+    Q_INVOKABLE void dismissNotice();
     // Drops the recovery copy: the user chose not to keep an untitled document.
     void discard();
     // Waits for a background write still running.
@@ -113,8 +158,29 @@ signals:
     void saveDecisionNeeded();
     // The window asks for a file and hands it to saveAs (or saveAsCancelled).
     void saveLocationNeeded();
+    // Closing needs a question because the file cannot take the changes (why).
+    void fileDecisionNeeded(const QString &reason);
+    // Save As named a file another window has open; nothing was written.
+    void saveAsRefused(const QString &message);
+    void fileNoticeChanged();
+    // The file was renamed or moved by another program; the session follows it.
+    void fileMoved(const QString &from, const QString &to);
 
 private:
+    enum DiskState { InStep, Changed, Missing };
+    struct WriteJob {
+        std::optional<DocumentError> error;
+        FileStamp stamp;
+        FileChange change = FileChange::None;
+    };
+
+    bool writesToFile() const;
+    void setDiskState(DiskState state);
+    void watchFile();
+    void checkDisk();
+    bool followRename();
+    void fileWritten(const FileStamp &stamp);
+    void dropRecoveryCopy() const;
     void scheduleWrite();
     void startBackgroundWrite();
     void backgroundWriteFinished();
@@ -129,9 +195,19 @@ private:
     int m_untitledNumber;
     QString m_saveError;
     QTimer m_autosave;
-    QFutureWatcher<std::optional<DocumentError>> m_write;
+    QFutureWatcher<WriteJob> m_write;
     quint64 m_writingRevision = 0;
     QString m_writingPath;
+    FileStamp m_stamp;
+    int m_pathHandle = -1; // follows the file through renames
+    QFileSystemWatcher m_watcher;
+    QTimer m_diskCheck;
+    DiskState m_disk = InStep;
+    bool m_checkAfterWrite = false;
+    bool m_reloaded = false;
+    bool m_openedAsText = false;
+    QString m_damage;
+    std::function<bool(const QString &)> m_openElsewhere;
     bool m_writeAgain = false;
     bool m_discarded = false;
     bool m_closeWhenReplied = false;

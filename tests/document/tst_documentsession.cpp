@@ -138,7 +138,7 @@ private slots:
         QVERIFY(session.isEdited());
         QVERIFY(!session.saveError().isEmpty());
         QCOMPARE(contents(file), old);
-        QCOMPARE(QDir(m_dir.path()).entryList({u"atomic*"_qs}, QDir::Files),
+        QCOMPARE(QDir(m_dir.path()).entryList({u"*atomic*"_qs}, QDir::Files | QDir::Hidden),
                  QStringList{u"atomic.confabo"_qs});
     }
 
