@@ -5,6 +5,12 @@
 #include <optional>
 #include <string_view>
 
+// The deepest nesting of arrays and objects any of our JSON readers takes, the
+// outermost value being level 1: JSON nested deeper is refused, not read. Well
+// below simdjson's own limit (1024), and shallow enough that a walk recursing once
+// per level fits any thread's stack.
+inline constexpr int maxJsonDepth = 256;
+
 // Decodes one JSON string token straight from the file's UTF-8 into UTF-16, in one
 // pass (many megabytes of transcript should cost about a copy). The token starts
 // at its opening quote; what follows the closing quote may only be white space.

@@ -25,30 +25,38 @@ od::json_type typeOf(od::value &value, bool &ok)
     return type;
 }
 
+// The levels of the values this reader looks at (the root object is level 1).
+constexpr int rootFieldLevel = 2;
+constexpr int botLevel = 3;
+constexpr int botFieldLevel = 4;
+
 // Walks a value nobody reads, so that a malformed one still makes the file undecodable.
-bool wellFormed(od::value value)
+// One call per level: a value nested past maxJsonDepth is refused, not walked, so
+// that no file can run the stack out (simdjson itself skips any depth).
+bool wellFormed(od::value value, int level)
 {
     bool ok = true;
     switch (typeOf(value, ok)) {
     case od::json_type::object: {
         od::object object;
-        if (!ok || value.get_object().get(object))
+        if (!ok || level > maxJsonDepth || value.get_object().get(object))
             return false;
         for (auto field : object) {
             std::string_view key;
             od::value inner;
-            if (field.unescaped_key().get(key) || field.value().get(inner) || !wellFormed(inner))
+            if (field.unescaped_key().get(key) || field.value().get(inner) ||
+                !wellFormed(inner, level + 1))
                 return false;
         }
         return true;
     }
     case od::json_type::array: {
         od::array array;
-        if (!ok || value.get_array().get(array))
+        if (!ok || level > maxJsonDepth || value.get_array().get(array))
             return false;
         for (auto element : array) {
             od::value inner;
-            if (element.get(inner) || !wellFormed(inner))
+            if (element.get(inner) || !wellFormed(inner, level + 1))
                 return false;
         }
         return true;
@@ -76,10 +84,10 @@ bool wellFormed(od::value value)
 
 // A field of a known key: a value of another type leaves the field unset (a later
 // equal key may still set it) but must be well-formed; ok turns false on malformed JSON.
-std::optional<QString> textOf(od::value value, bool &ok)
+std::optional<QString> textOf(od::value value, int level, bool &ok)
 {
     if (typeOf(value, ok) != od::json_type::string) {
-        ok = ok && wellFormed(value);
+        ok = ok && wellFormed(value, level);
         return std::nullopt;
     }
     const std::string_view token = value.raw_json_token();
@@ -90,11 +98,11 @@ std::optional<QString> textOf(od::value value, bool &ok)
     return text;
 }
 
-std::optional<QUuid> uuidOf(od::value value, bool &ok)
+std::optional<QUuid> uuidOf(od::value value, int level, bool &ok)
 {
     std::string_view text;
     if (typeOf(value, ok) != od::json_type::string) {
-        ok = ok && wellFormed(value);
+        ok = ok && wellFormed(value, level);
         return std::nullopt;
     }
     if (value.get_string().get(text)) {
@@ -107,7 +115,7 @@ std::optional<QUuid> uuidOf(od::value value, bool &ok)
 std::optional<BotSnapshot> botOf(od::value value, bool &ok)
 {
     if (typeOf(value, ok) != od::json_type::object) {
-        ok = ok && wellFormed(value);
+        ok = ok && wellFormed(value, botLevel);
         return std::nullopt;
     }
     od::object object;
@@ -125,15 +133,15 @@ std::optional<BotSnapshot> botOf(od::value value, bool &ok)
             return std::nullopt;
         }
         if (key == "id")
-            id = uuidOf(inner, ok);
+            id = uuidOf(inner, botFieldLevel, ok);
         else if (key == "name")
-            name = textOf(inner, ok);
+            name = textOf(inner, botFieldLevel, ok);
         else if (key == "model")
-            model = textOf(inner, ok);
+            model = textOf(inner, botFieldLevel, ok);
         else if (key == "systemPrompt")
-            prompt = textOf(inner, ok);
+            prompt = textOf(inner, botFieldLevel, ok);
         else
-            ok = wellFormed(inner);
+            ok = wellFormed(inner, botFieldLevel);
     }
     if (!ok || !id || !name || !model || !prompt)
         return std::nullopt;
@@ -143,7 +151,7 @@ std::optional<BotSnapshot> botOf(od::value value, bool &ok)
 std::optional<BotSnapshots> botsOf(od::value value, bool &ok)
 {
     if (typeOf(value, ok) != od::json_type::array) {
-        ok = ok && wellFormed(value);
+        ok = ok && wellFormed(value, rootFieldLevel);
         return std::nullopt;
     }
     od::array array;
@@ -202,11 +210,11 @@ std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype s
         if (key == "bots")
             bots = botsOf(value, ok);
         else if (key == "activeBotId")
-            active = uuidOf(value, ok);
+            active = uuidOf(value, rootFieldLevel, ok);
         else if (key == "messages")
-            messages = textOf(value, ok);
+            messages = textOf(value, rootFieldLevel, ok);
         else
-            ok = wellFormed(value);
+            ok = wellFormed(value, rootFieldLevel);
     }
     if (!ok || !bots || !active || !messages)
         return std::nullopt;

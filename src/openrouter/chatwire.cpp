@@ -1,4 +1,5 @@
 #include "chatwire.h"
+#include "jsonstringreader.h"
 #include "jsonwriter.h"
 #include "replydecoding.h"
 #include "utf8text.h"
@@ -36,7 +37,11 @@ std::optional<QString> fastChatReply(const QByteArray &body)
     dom::parser parser;
     dom::object root;
     const bool padded = body.capacity() - body.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
-    if (parser.parse(body.constData(), size_t(body.size()), !padded).get(root))
+    // At the shared bound simdjson refuses all the thorough reader refuses, and also
+    // a non-empty container at the last level (it counts only those, and stops one
+    // sooner), which the thorough reader then takes.
+    if (parser.allocate(size_t(body.size()), maxJsonDepth) ||
+        parser.parse(body.constData(), size_t(body.size()), !padded).get(root))
         return std::nullopt;
     const std::optional<dom::element> choices = onlyMember(root, "choices");
     dom::array list;

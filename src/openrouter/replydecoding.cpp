@@ -1,5 +1,6 @@
 #include "replydecoding.h"
 #include "httpexchange.h"
+#include "jsonstringreader.h"
 #include "utf8text.h"
 #include <QCoreApplication>
 
@@ -97,9 +98,26 @@ nlohmann::json parse(const QByteArray &body)
     if (!Utf8Text::decode(body))
         throw Undecodable{
             QCoreApplication::translate("ReplyDecoding", "it is not valid UTF-8 text")};
-    nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), nullptr, false);
+    // The parser itself takes any depth without recursing, but every reader keeps
+    // to one bound. A container opening too deep is dropped, not built (depth counts
+    // the containers around it).
+    bool tooDeep = false;
+    const auto depthCheck = [&tooDeep](int depth, nlohmann::json::parse_event_t event,
+                                       const nlohmann::json &) {
+        using Event = nlohmann::json::parse_event_t;
+        if ((event != Event::object_start && event != Event::array_start) || depth < maxJsonDepth)
+            return true;
+        tooDeep = true;
+        return false;
+    };
+    nlohmann::json json = nlohmann::json::parse(body.cbegin(), body.cend(), depthCheck, false);
     if (json.is_discarded())
         throw Undecodable{QCoreApplication::translate("ReplyDecoding", "it is not valid JSON")};
+    if (tooDeep)
+        throw Undecodable{
+            QCoreApplication::translate("ReplyDecoding",
+                                        "its arrays and objects nest more than %1 levels deep")
+                .arg(maxJsonDepth)};
     expect(json, JsonPath{nullptr, "the answer"}, JsonType::object);
     return json;
 }

@@ -31,7 +31,8 @@ struct JsonPath {
 
 enum class JsonType { object, array, string, integer };
 
-// The JSON object of body; an empty, non-UTF-8, non-JSON or non-object body throws.
+// The JSON object of body; an empty, non-UTF-8, non-JSON or non-object body throws,
+// as does one nested deeper than maxJsonDepth.
 nlohmann::json parse(const QByteArray &body);
 // Throws unless value has the given type.
 void expect(const nlohmann::json &value, const JsonPath &path, JsonType type);

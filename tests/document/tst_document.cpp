@@ -1,4 +1,5 @@
 #include "confabodocument.h"
+#include "jsonstringreader.h"
 #include "uuidtext.h"
 
 #include <QBuffer>
@@ -24,6 +25,12 @@ QString exactText(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(bytes);
+}
+
+// So many arrays, one inside the other.
+QByteArray nested(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
 }
 
 } // namespace
@@ -161,6 +168,18 @@ private slots:
             << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"a\nb\"}");
         QTest::addRow("unpaired surrogate escape")
             << QByteArray("{\"bots\":[],\"activeBotId\":" + id + ",\"messages\":\"\\ud800\"}");
+        // Nesting past the bound is not a payload, however deep and wherever it sits.
+        QTest::addRow("nested 100,000 deep") << "{\"\":" + nested(100'000) + "}";
+        QTest::addRow("bots nested 100,000 deep")
+            << "{\"bots\":" + nested(100'000) + ",\"activeBotId\":" + id + ",\"messages\":\"\"}";
+        QTest::addRow("one level too deep")
+            << "{\"x\":" + nested(maxJsonDepth) + "," + payload.mid(1);
+        QTest::addRow("one level too deep in a bot")
+            << "{\"bots\":[{\"x\":" + nested(maxJsonDepth - 2) + "," + bot.mid(1) +
+                   "],\"activeBotId\":" + id + ",\"messages\":\"\"}";
+        QTest::addRow("one level too deep as a bot's name")
+            << "{\"bots\":[{\"name\":" + nested(maxJsonDepth - 2) + "," + bot.mid(1) +
+                   "],\"activeBotId\":" + id + ",\"messages\":\"\"}";
     }
     void fallsBackToPlainText()
     {
@@ -203,6 +222,22 @@ private slots:
         QVERIFY(document);
         QCOMPARE(document->messages, QStringLiteral("User: / last"));
         QCOMPARE(document->activeBotId, otherId);
+    }
+
+    // As deep as the bound allows, beside the payload's values and inside a bot.
+    void readsPayloadNestedToTheBound()
+    {
+        const QByteArray bytes =
+            "{\"x\":" + nested(maxJsonDepth - 1) +
+            ",\"bots\":[{\"id\":\"00000000-0000-4000-8000-0000000000ab\",\"x\":" +
+            nested(maxJsonDepth - 3) +
+            ",\"name\":\"n\",\"model\":\"m\",\"systemPrompt\":\"\"}],"
+            "\"activeBotId\":\"00000000-0000-4000-8000-0000000000ab\",\"messages\":\"User: hi\"}";
+        const auto document = ConfaboDocument::fromContents(bytes, {});
+        QVERIFY(document);
+        QCOMPARE(document->messages, QStringLiteral("User: hi"));
+        QCOMPARE(document->bots.size(), 1);
+        QCOMPARE(document->bots.first().name, QStringLiteral("n"));
     }
 
     // The messages string as written in the file, and the text it gives (null: not a payload).

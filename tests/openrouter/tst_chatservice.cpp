@@ -2,6 +2,7 @@
 #include "chatservice.h"
 #include "chatwire.h"
 #include "httpexchange.h"
+#include "jsonstringreader.h"
 #include "testhttpserver.h"
 #include "utf8text.h"
 #include "waitfor.h"
@@ -30,6 +31,12 @@ QByteArray replyWith(const QByteArray &contentJson)
 {
     return R"({"id":"gen-1","choices":[{"index":0,"message":{"role":"assistant","content":)" +
            contentJson + R"(}}],"usage":{"total_tokens":3}})";
+}
+
+// So many arrays, one inside the other.
+QByteArray nested(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
 }
 
 QList<ChatMessage> transcript(const Roles &roles)
@@ -338,6 +345,19 @@ private slots:
             << Responses{answer(200, notUtf8)} << 1 << decoding << u"it is not valid UTF-8 text"_qs;
         QTest::addRow("empty body") << Responses{answer(200, {})} << 1 << decoding
                                     << u"Could not read the API's answer: it is empty."_qs;
+        // Beside a usual reply, other values nest down to the bound and no further.
+        const QString tooDeep = u"nest more than %1 levels deep"_qs.arg(maxJsonDepth);
+        QTest::addRow("nested 100,000 deep")
+            << Responses{answer(200, R"({"":)" + nested(100'000) + "}")} << 1 << decoding
+            << tooDeep;
+        QTest::addRow("nested as deep as allowed beside the reply")
+            << Responses{answer(200, replyWith(R"("deep")").chopped(1) + R"(,"x":)" +
+                                         nested(maxJsonDepth - 1) + "}")}
+            << 1 << reply << u"deep"_qs;
+        QTest::addRow("one level too deep beside the reply")
+            << Responses{answer(200, replyWith(R"("deep")").chopped(1) + R"(,"x":)" +
+                                         nested(maxJsonDepth) + "}")}
+            << 1 << decoding << tooDeep;
         QTest::addRow("error object with status 200")
             << Responses{answer(200,
                                 R"({"error":{"code":502,"message":"Provider returned error"}})")}

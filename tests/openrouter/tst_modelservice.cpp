@@ -1,3 +1,4 @@
+#include "jsonstringreader.h"
 #include "modelcatalogue.h"
 #include "modelservice.h"
 #include "testhttpserver.h"
@@ -24,6 +25,18 @@ QByteArray endpoint(const char *id, const char *name, const char *context, const
 QByteArray endpointList(const QList<QByteArray> &endpoints)
 {
     return R"({"data":[)" + endpoints.join(',') + "]}";
+}
+
+// So many arrays, one inside the other.
+QByteArray nested(int levels)
+{
+    return QByteArray(levels, '[') + QByteArray(levels, ']');
+}
+
+// An endpoint whose pricing holds arrays reaching the given level (the answer is level 1).
+QByteArray endpointReaching(int level)
+{
+    return endpoint("m/x", "X", "1", R"({"x":)" + nested(level - 4) + "}");
 }
 
 const QByteArray twoModels = endpointList({
@@ -162,6 +175,8 @@ private slots:
                       {u"b"_qs, u"Beta"_qs, 1, 0, 0},
                       {u"g"_qs, u"gamma"_qs, 1, 0, 0}};
         QTest::addRow("empty list") << QByteArray(R"({"data":[]})") << Models{};
+        QTest::addRow("nested as deep as allowed") << endpointList({endpointReaching(maxJsonDepth)})
+                                                   << Models{{u"m/x"_qs, u"X"_qs, 1, 0, 0}};
     }
     void fold()
     {
@@ -191,6 +206,11 @@ private slots:
         QTest::addRow("price as number")
             << endpointList({endpoint("a", "A", "1", R"({"prompt":0.5})")})
             << u"data[0].pricing.prompt is the number 0.5, expected a string"_qs;
+        const QString tooDeep = u"nest more than %1 levels deep"_qs.arg(maxJsonDepth);
+        QTest::addRow("nested 100,000 deep")
+            << R"({"data":[],"x":)" + nested(100'000) + "}" << tooDeep;
+        QTest::addRow("an endpoint one level too deep")
+            << endpointList({endpointReaching(maxJsonDepth + 1)}) << tooDeep;
     }
     void undecodable()
     {
