@@ -4,6 +4,7 @@
 #include "caretblink.h"
 #include "commandline.h"
 #include "confaboapp.h"
+#include "exitsignals.h"
 #include "modelservice.h"
 #include "preferences.h"
 #include "renderbackend.h"
@@ -85,6 +86,9 @@ int ConfaboApp::run(int argc, char *argv[])
     ConfaboApp confabo(&engine);
     QObject::connect(&instance, &SingleInstance::filesReceived, &confabo, &ConfaboApp::openFiles);
     QObject::connect(&instance, &SingleInstance::activated, &confabo, &ConfaboApp::newDocument);
+    // A logout ends the app cleanly, keeping what is unsaved and the drafts.
+    const ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::received, &confabo, &ConfaboApp::exitNow);
     const int restored = confabo.restoreRecoveredDocuments();
     confabo.openFiles(files);
     if (busActivated) {

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -98,7 +100,10 @@ DocumentSession *ConfaboApp::addSession(DocumentSession *session)
     });
     // The reply a closing window waited for is in: the close goes on from where it stopped.
     connect(session, &DocumentSession::closeRequested, this, [this, session] {
-        if (QQuickWindow *window = m_windows.value(session))
+        // A quit asks every document first; an answer moves it on to the next.
+        if (m_quitting)
+            QTimer::singleShot(0, this, &ConfaboApp::continueQuit);
+        else if (QQuickWindow *window = m_windows.value(session))
             window->close();
     });
     connect(session, &DocumentSession::closeAccepted, this,
@@ -224,7 +229,59 @@ int ConfaboApp::restoreRecoveredDocuments()
         addSession(session);
         ++restored;
     }
+    // Drafts typed when the last run was ended: beside their copy, or for a file.
+    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.draft")}, QDir::Files)) {
+        const QJsonObject kept = QJsonDocument::fromJson([&] {
+                                     QFile draft(file.filePath());
+                                     return draft.open(QIODevice::ReadOnly) ? draft.readAll()
+                                                                            : QByteArray();
+                                 }()).object();
+        QFile::remove(file.filePath());
+        const QString draft = kept.value(QStringLiteral("draft")).toString();
+        const QString path = kept.value(QStringLiteral("file")).toString();
+        if (draft.isEmpty())
+            continue;
+        const QString copy = file.path() + QLatin1Char('/') + file.completeBaseName() +
+                             QLatin1Char('.') + QStringView(confaboFileSuffix).toString();
+        if (!path.isEmpty())
+            openFiles({path});
+        const auto owner = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
+            return path.isEmpty() ? s->recoveryPath() == copy : s->filePath() == path;
+        });
+        if (owner == m_order.end()) {
+            newDocument();
+            ++restored;
+        }
+        setDraft(owner == m_order.end() ? m_order.last() : *owner, draft);
+    }
     return restored;
+}
+
+QObject *ConfaboApp::controllerOf(DocumentSession *session) const
+{
+    const QQuickWindow *window = m_windows.value(session);
+    const auto *content = window ? window->property("content").value<QObject *>() : nullptr;
+    return content ? content->property("controller").value<QObject *>() : nullptr;
+}
+
+QString ConfaboApp::draftOf(DocumentSession *session) const
+{
+    const QObject *controller = controllerOf(session);
+    return controller ? controller->property("inputText").toString() : QString();
+}
+
+void ConfaboApp::setDraft(DocumentSession *session, const QString &draft)
+{
+    if (QObject *controller = controllerOf(session))
+        controller->setProperty("inputText", draft);
+}
+
+void ConfaboApp::exitNow()
+{
+    // No questions: whatever can be kept is kept where the next start finds it.
+    for (DocumentSession *session : std::as_const(m_order))
+        session->keepForExit(draftOf(session));
+    QCoreApplication::exit(0);
 }
 
 void ConfaboApp::clearRecentFiles()
@@ -273,7 +330,11 @@ void ConfaboApp::quit()
 
 void ConfaboApp::cancelQuit()
 {
+    if (!m_quitting)
+        return;
     setQuitting(false);
+    for (DocumentSession *session : std::as_const(m_order))
+        session->forgetCloseAnswers();
 }
 
 void ConfaboApp::setQuitting(bool quitting)
@@ -288,8 +349,12 @@ void ConfaboApp::continueQuit()
 {
     if (!m_quitting)
         return;
-    // One window at a time: a window that has to ask keeps itself open and the
-    // quit waits for its answer.
+    // Every question first, one document at a time, and only then do windows
+    // close: a Cancel on the last question leaves every window as it was.
+    for (DocumentSession *session : std::as_const(m_order)) {
+        if (m_windows.value(session) && !session->readyToClose())
+            return;
+    }
     const QList<DocumentSession *> open = m_order;
     for (DocumentSession *session : open) {
         QQuickWindow *window = m_windows.value(session);

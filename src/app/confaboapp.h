@@ -54,8 +54,15 @@ public:
     Q_INVOKABLE void showSettingsWindow();
     // Closes every window, asking about untitled documents; Cancel stops the quit.
     Q_INVOKABLE void quit();
-    // Reopens untitled documents whose recovery copies a previous run left behind.
+    // Reopens untitled documents whose recovery copies a previous run left behind,
+    // and the drafts it kept.
     int restoreRecoveredDocuments();
+    // The process was told to end (a logout, a kill): every document and draft is
+    // kept without a question, and the event loop ends.
+    void exitNow();
+    // The text in a document window's message field.
+    QString draftOf(DocumentSession *session) const;
+    void setDraft(DocumentSession *session, const QString &draft);
 
     static QString recoveryFolder();
     // A fresh name in the recovery folder, which is made private to the person.
@@ -83,6 +90,7 @@ private:
     void releaseSession(DocumentSession *session);
     void quitWhenIdle();
     QQuickWindow *singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile);
+    QObject *controllerOf(DocumentSession *session) const;
 
     QQmlApplicationEngine *m_engine;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_windows;

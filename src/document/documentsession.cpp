@@ -1,8 +1,12 @@
 #include "documentsession.h"
 
+#include "atomicwrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -281,7 +285,7 @@ QString DocumentSession::windowTitle() const
 
 bool DocumentSession::needsClosePrompt() const
 {
-    if (m_discarded)
+    if (m_discarded || m_closeWithoutSaving)
         return false;
     if (m_filePath.isEmpty())
         return !m_binding->messages().isEmpty();
@@ -295,13 +299,34 @@ DocumentSession::CloseStep DocumentSession::closeStep() const
         return AskAboutReply;
     if (needsClosePrompt())
         return AskAboutSaving;
-    if (!m_filePath.isEmpty() && isEdited())
+    if (!m_filePath.isEmpty() && isEdited() && !m_closeWithoutSaving && !m_discarded)
         return m_disk == Changed ? AskAboutFile : SaveFirst;
     return CloseNow;
 }
 
 bool DocumentSession::tryClose()
 {
+    if (!readyToClose())
+        return false;
+    if (m_closeWithoutSaving)
+        discard();
+    emit closeAccepted();
+    return true;
+}
+
+void DocumentSession::forgetCloseAnswers()
+{
+    m_closeWithoutSaving = false;
+    m_replyDropped = false;
+    m_closeWhenReplied = false;
+    m_closeAfterSave = false;
+}
+
+bool DocumentSession::readyToClose()
+{
+    // Waiting for the reply, as the person chose: its arrival moves the close on.
+    if (m_closeWhenReplied && m_binding->hasPendingRequests())
+        return false;
     switch (closeStep()) {
     case AskAboutReply:
         emit replyDecisionNeeded();
@@ -323,7 +348,6 @@ bool DocumentSession::tryClose()
     case CloseNow:
         break;
     }
-    emit closeAccepted();
     return true;
 }
 
@@ -335,7 +359,8 @@ void DocumentSession::closeWithoutReply()
 
 void DocumentSession::closeWithoutSaving()
 {
-    discard();
+    // Carried out when the window goes: a quit cancelled later keeps the document.
+    m_closeWithoutSaving = true;
     emit closeRequested();
 }
 
@@ -552,6 +577,36 @@ bool DocumentSession::saveAs(const QString &pathOrUrl)
     if (closing)
         emit closeRequested();
     return true;
+}
+
+QString DocumentSession::draftPath(const QString &recoveryPath)
+{
+    const QFileInfo copy(recoveryPath);
+    return copy.path() + QLatin1Char('/') + copy.completeBaseName() + QStringLiteral(".draft");
+}
+
+void DocumentSession::keepForExit(const QString &draft)
+{
+    detach();
+    finishWrites();
+    if (m_discarded)
+        return;
+    if (writesToFile() && isEdited())
+        save();
+    const bool copy =
+        m_filePath.isEmpty() ? !m_binding->messages().isEmpty() : isEdited();
+    if (m_recoveryPath.isEmpty())
+        return;
+    if (copy)
+        m_binding->value().writeFile(m_recoveryPath);
+    if (draft.trimmed().isEmpty())
+        return;
+    QJsonObject kept{{QStringLiteral("draft"), draft}};
+    if (!copy && !m_filePath.isEmpty())
+        kept.insert(QStringLiteral("file"), m_filePath);
+    const QByteArray bytes = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+    writeAtomically(draftPath(m_recoveryPath),
+                    [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
 }
 
 void DocumentSession::discard()

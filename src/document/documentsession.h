@@ -94,9 +94,14 @@ public:
     CloseStep closeStep() const;
 
     // The window is closing. True when it may go now (closeAccepted follows);
-    // otherwise the session asks first (replyDecisionNeeded, saveDecisionNeeded)
-    // or a file's save failed (closeCancelled) and the window stays.
+    // otherwise the session asks first (replyDecisionNeeded, saveDecisionNeeded,
+    // fileDecisionNeeded) and the window stays.
     Q_INVOKABLE bool tryClose();
+    // The same questions without closing: true once nothing is left to ask or save
+    // (a quit asks every document before any window goes).
+    bool readyToClose();
+    // A quit was cancelled: the answers given so far no longer hold.
+    void forgetCloseAnswers();
     // The answers to those questions; each ends in closeRequested or closeCancelled,
     // or, for a save, in a file being chosen.
     // Asks for closeRequested once the reply in flight is in the document and
@@ -125,6 +130,13 @@ public:
     Q_INVOKABLE void reloadFromDisk();
     Q_INVOKABLE void keepMine();
     Q_INVOKABLE void dismissNotice();
+    // The process ends now (a logout): the document is kept as it stands, in its
+    // file where it may be written, else in its recovery copy, with the message
+    // field's draft beside it. A reply on its way is dropped.
+    void keepForExit(const QString &draft);
+    // Where the draft of the document whose recovery copy is recoveryPath is kept:
+    // {"draft": text} and, when the document lives in its file, {"file": path}.
+    static QString draftPath(const QString &recoveryPath);
     // Drops the recovery copy: the user chose not to keep an untitled document.
     void discard();
     // Waits for a background write still running.
@@ -213,4 +225,5 @@ private:
     bool m_closeWhenReplied = false;
     bool m_replyDropped = false;
     bool m_closeAfterSave = false;
+    bool m_closeWithoutSaving = false;
 };

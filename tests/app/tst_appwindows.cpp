@@ -21,6 +21,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
 // The application's windows and commands, offscreen, with a private data folder.
 class TestAppWindows : public QObject {
     Q_OBJECT
@@ -191,18 +195,109 @@ private slots:
         named->document()->setMessages(u"User: saved on quit"_qs);
         DocumentSession *untitled = newUntitledWithContent();
 
+        // Every question comes before any window closes; the file is saved meanwhile.
         m_app->quit();
         QTRY_VERIFY(promptVisible(untitled));
-        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{untitled});
+        QCOMPARE(m_app->sessions(), (QList<DocumentSession *>{named, untitled}));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages,
                  u"User: saved on quit"_qs);
 
-        // Cancel stops the quit: closing the window later asks again and nothing else closes.
+        // Cancel stops the quit and leaves every window as it was.
         QMetaObject::invokeMethod(prompt(untitled), "reject");
         QTRY_VERIFY(!promptVisible(untitled));
-        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{untitled});
+        QCoreApplication::processEvents();
+        QCOMPARE(m_app->sessions(), (QList<DocumentSession *>{named, untitled}));
+        QVERIFY(m_app->windowOf(named)->isVisible());
+        QCOMPARE(recoveryFiles().size(), 1);
+
+        // Answered, the quit closes them all.
+        m_app->quit();
+        QTRY_VERIFY(promptVisible(untitled));
+        QMetaObject::invokeMethod(prompt(untitled), "dontSaveChosen");
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+        QCOMPARE(recoveryFiles().size(), 0);
+    }
+
+    // One window per file: Save As onto a file another window has open is refused
+    // before any question, and opening it again by another name raises its window.
+    void oneWindowPerFile()
+    {
+        const QString a = m_home.filePath(u"a.confabo"_qs);
+        const QString b = m_home.filePath(u"b.confabo"_qs);
+        const QString hardLink = m_home.filePath(u"a-hard.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        document.messages = u"User: a"_qs;
+        QVERIFY(!document.writeFile(a));
+        document.messages = u"User: b"_qs;
+        QVERIFY(!document.writeFile(b));
+        QFile::remove(hardLink);
+        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(hardLink).constData()), 0);
+        m_app->openFiles({a, b, hardLink});
+        QCOMPARE(m_app->sessions().size(), 2);
+        DocumentSession *second = m_app->sessions().last();
+        QQuickWindow *window = m_app->windowOf(second);
+
+        evaluate(window, u"confirmSaveTarget(\"%1\")"_qs.arg(a));
+        auto *refused = window->findChild<QObject *>(u"saveRefusedDialog"_qs);
+        QTRY_VERIFY(refused->property("visible").toBool());
+        QVERIFY(refused->property("text").toString().contains(u"“a.confabo” is open in another window"));
+        QVERIFY(!window->findChild<QObject *>(u"replacePrompt"_qs)->property("visible").toBool());
+        QCOMPARE(window->title(), u"b.confabo"_qs);
+        QFile file(a);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: a"_qs);
+    }
+
+    // A save that fails at closing asks; it never keeps the window open for good.
+    void failedSaveAtCloseAsks()
+    {
+        const QString path = m_home.filePath(u"limited.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *session = m_app->sessions().last();
+        QQuickWindow *window = m_app->windowOf(session);
+        session->setAutosaveDelay(60 * 60 * 1000);
+        session->document()->setMessages(u"User: "_qs + QString(100000, u'x'));
+
+        // A file size limit stops the save part-way, as a full disk would.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 4096;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        window->close();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        auto *filePrompt = window->findChild<QObject *>(u"filePrompt"_qs);
+        QTRY_VERIFY(filePrompt->property("visible").toBool());
+        QVERIFY(window->isVisible());
+        QVERIFY2(!filePrompt->property("reason").toString().contains(u"Unknown error"),
+                 qPrintable(filePrompt->property("reason").toString()));
+        QMetaObject::invokeMethod(filePrompt, "closeWithoutSavingChosen");
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+    }
+
+    // Don't Save answered for one document and Cancel for the next: the first one
+    // is still there, its recovery copy too.
+    void quitCancelledLaterKeepsAnEarlierDontSave()
+    {
+        DocumentSession *first = newUntitledWithContent();
+        DocumentSession *second = newUntitledWithContent();
+        QTRY_COMPARE(recoveryFiles().size(), 2);
+        m_app->quit();
+        QTRY_VERIFY(promptVisible(first));
+        QMetaObject::invokeMethod(prompt(first), "dontSaveChosen");
+        QTRY_VERIFY(promptVisible(second));
+        QCOMPARE(m_app->sessions(), (QList<DocumentSession *>{first, second}));
+        QMetaObject::invokeMethod(prompt(second), "reject");
+        QTRY_VERIFY(!m_app->isQuitting());
+        QCoreApplication::processEvents();
+        QCOMPARE(m_app->sessions(), (QList<DocumentSession *>{first, second}));
+        QCOMPARE(recoveryFiles().size(), 2);
+        first->document()->appendResponse(u"\n\nUser: still kept"_qs);
+        QCOMPARE(first->closeStep(), DocumentSession::AskAboutSaving);
     }
 
     void openingRaisesOpenFilesAndReportsBadOnes()

@@ -195,6 +195,55 @@ private slots:
         QVERIFY(again->waitForFinished(10000));
     }
 
+    // A logout (SIGTERM) ends the app at once and cleanly: the conversation and the
+    // half-typed message come back with the next start, and go again with the next logout.
+    void logoutKeepsTheConversationAndTheDraft()
+    {
+        m_server.enqueue(200, reply("Noted"));
+        const QDir recovery(m_home.filePath(u"data/Confabo/Confabo/recovery"_qs));
+        for (const QString &name : recovery.entryList(QDir::Files))
+            QFile::remove(recovery.filePath(name));
+        auto app = startConfabo({});
+        QVERIFY(app->waitForStarted());
+        const QString window = windowNamed(u"^Untitled$"_qs);
+        QVERIFY(!window.isEmpty());
+        typeInto(window, u"First"_qs);
+        auto copies = [&recovery] { return recovery.entryList({u"*.confabo"_qs}, QDir::Files); };
+        QTRY_COMPARE_WITH_TIMEOUT(copies().size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(messagesIn(recovery.filePath(copies().first())),
+                                  u"User: First
+
+Assistant: Noted"_qs, 20000);
+        xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"half a thought"_qs});
+
+        auto draft = [&recovery] {
+            const QStringList drafts = recovery.entryList({u"*.draft"_qs}, QDir::Files);
+            QFile file(drafts.size() == 1 ? recovery.filePath(drafts.first()) : QString());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        auto logout = [&](QProcess &process) {
+            ::kill(pid_t(process.processId()), SIGTERM);
+            QVERIFY(process.waitForFinished(10000));
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 0);
+        };
+        // Keys are handled in order: once Ctrl+B's window is up, the draft is in the field.
+        xdotool({u"key"_qs, u"ctrl+b"_qs});
+        QVERIFY(!windowNamed(u"^Bots$"_qs).isEmpty());
+        logout(*app);
+        QVERIFY2(draft().contains("half a thought"), draft().constData());
+        QCOMPARE(copies().size(), 1);
+
+        auto again = startConfabo({});
+        QVERIFY(again->waitForStarted());
+        QVERIFY(!windowNamed(u"^\\*Untitled$"_qs).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(draft().isEmpty(), 10000); // taken into the window
+        logout(*again);
+        QVERIFY2(draft().contains("half a thought"), "the draft was not back in the field");
+        QCOMPARE(messagesIn(recovery.filePath(copies().first())),
+                 u"User: First\n\nAssistant: Noted"_qs);
+    }
+
     // The bots window reaches the configured server for the catalogue, and the
     // editor's repair of a model the catalogue lacks lands in the library's file.
     void botsWindowLoadsTheCatalogueAndRepairsTheModel()

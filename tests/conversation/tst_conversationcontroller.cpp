@@ -415,6 +415,26 @@ private slots:
         QCOMPARE(controller.activeBotName(), expectedBot);
         QCOMPARE(m_preferences->defaultBotId(),
                  expectedDefault.isEmpty() ? preference : idOf(expectedDefault));
+        // Opening a conversation never writes it: the choice waits for the next edit.
+        QVERIFY(!m_document->isEdited());
+        QCOMPARE(m_document->revision(), quint64(0));
+    }
+
+    // A stale bot repaired while the window is open is not an edit either, but it
+    // is what the next save writes.
+    void repairedBotIsSavedWithTheNextEdit()
+    {
+        ConfaboDocument value = ConfaboDocument::createNew({});
+        value.activeBotId = QUuid::createUuid();
+        value.messages = u"User: x"_qs;
+        ConversationController &controller = makeController(value);
+        controller.selectInitialBot();
+        m_library->removeRow(m_library->rowOfId(idOf(u"Alpha"_qs)));
+        QCOMPARE(controller.activeBotName(), u"Beta"_qs);
+        QVERIFY(!m_document->isEdited());
+        m_document->appendMessages(u"\n\nUser: y"_qs);
+        QVERIFY(m_document->isEdited());
+        QCOMPARE(m_document->value().activeBotId, UuidText::parse(idOf(u"Beta"_qs)).value());
     }
 
     void pickingABotRemembersItOnlyBeforeTheConversationStarts()
