@@ -787,6 +787,38 @@
     </message>
 </context>
 <context>
+    <name>SingleInstance</name>
+    <message>
+        <source>“%1”</source>
+        <comment>a file name in a message</comment>
+        <translation>„%1“</translation>
+    </message>
+    <message>
+        <source>No window was opened.</source>
+        <translation>Es wurde kein Fenster geöffnet.</translation>
+    </message>
+    <message>
+        <source>%1 has not been opened.</source>
+        <translation>%1 wurde nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>%1 have not been opened.</source>
+        <translation>%1 wurden nicht geöffnet.</translation>
+    </message>
+    <message>
+        <source>Confabo is already running but not answering yet; waiting…</source>
+        <translation>Confabo läuft bereits, antwortet aber noch nicht; es wird gewartet …</translation>
+    </message>
+    <message>
+        <source>Confabo is running but did not answer.</source>
+        <translation>Confabo läuft, hat aber nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>Confabo is running but turned the request down (%1).</source>
+        <translation>Confabo läuft, hat die Anfrage aber abgelehnt (%1).</translation>
+    </message>
+</context>
+<context>
     <name>ViewMenu</name>
     <message>
         <source>&amp;View</source>

@@ -62,8 +62,15 @@ int ConfaboApp::run(int argc, char *argv[])
 
     // One process per desktop session: a second launch hands its files over and ends.
     SingleInstance instance;
-    if (instance.start(files, line.newWindow) == SingleInstance::Role::HandedOff)
+    switch (instance.start(files, line.newWindow)) {
+    case SingleInstance::Role::HandedOff:
         return EXIT_SUCCESS;
+    case SingleInstance::Role::Unanswered:
+        return EXIT_FAILURE;
+    case SingleInstance::Role::Primary:
+    case SingleInstance::Role::Alone:
+        break;
+    }
     QGuiApplication::setWindowIcon(
         QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
                          QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));

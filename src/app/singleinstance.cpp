@@ -3,9 +3,20 @@
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QUrl>
+
+#include <condition_variable>
+#include <cstdio>
+#include <limits>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcConfaboInstance, "confabo.instance")
 
@@ -38,10 +49,60 @@ private:
     SingleInstance *m_instance;
 };
 
+// For the person at the terminal that started this launch.
+void tell(const QString &message)
+{
+    std::fprintf(stderr, "confabo: %s\n", qPrintable(message));
+}
+
+// Says once, after a quiet spell, that the launch is still waiting: the launch
+// itself sits in the bus call meanwhile.
+class WaitingNotice {
+public:
+    WaitingNotice(std::chrono::milliseconds quiet, const QString &message)
+        : m_thread([quiet, message](std::stop_token stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              wake.wait_for(lock, stop, quiet, [] { return false; });
+              if (!stop.stop_requested())
+                  tell(message);
+          })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// What the launch could not hand over, named as the person typed it.
+QString notOpened(const QStringList &files)
+{
+    QStringList names;
+    for (const QString &file : files) {
+        if (file.isEmpty())
+            continue;
+        const QUrl url(file);
+        const bool fileUrl = file.startsWith("file:"_L1, Qt::CaseInsensitive) && url.isLocalFile();
+        names << SingleInstance::tr("“%1”", "a file name in a message")
+                     .arg(fileUrl ? url.toLocalFile() : file);
+    }
+    if (names.isEmpty())
+        return SingleInstance::tr("No window was opened.");
+    if (names.size() == 1)
+        return SingleInstance::tr("%1 has not been opened.").arg(names.first());
+    return SingleInstance::tr("%1 have not been opened.").arg(QLocale().createSeparatedList(names));
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QDBusConnection bus, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus))
+    : SingleInstance(std::move(bus), Patience{}, parent)
+{
+}
+
+SingleInstance::SingleInstance(QDBusConnection bus, Patience patience, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_patience(patience)
 {
     new ApplicationAdaptor(this);
 }
@@ -78,46 +139,75 @@ SingleInstance::Role SingleInstance::start(const QStringList &files, bool newWin
 {
     if (!m_bus.isConnected() || !m_bus.interface())
         return Role::Alone;
+    const QString name = QString::fromLatin1(serviceName);
+    const QString path = QString::fromLatin1(objectPath);
     // The object is up before the name, so a call that follows the name finds it.
-    if (!m_bus.registerObject(QString::fromLatin1(objectPath), this,
-                              QDBusConnection::ExportAdaptors)) {
+    if (!m_bus.registerObject(path, this, QDBusConnection::ExportAdaptors)) {
         qCWarning(lcConfaboInstance) << "cannot export" << objectPath;
         return Role::Alone;
     }
-    // Twice: an owner that quits between our failed claim and our call leaves the name free.
-    for (int round = 0; round < 2; ++round) {
-        if (m_bus.registerService(QString::fromLatin1(serviceName))) {
+    auto unexport = qScopeGuard([&] { m_bus.unregisterObject(path); });
+    const QStringList uris = fileUris(files);
+    const QDeadlineTimer deadline(m_patience.total);
+    const WaitingNotice notice(m_patience.quiet,
+                               tr("Confabo is already running but not answering yet; waiting…"));
+    // A failed claim and then no owner: the owner left in between, so claim again;
+    // but a bus that keeps refusing us a free name leaves us on our own.
+    for (int vanished = 0; vanished < 3;) {
+        if (m_bus.registerService(name)) {
+            unexport.dismiss();
             m_registered = true;
             return Role::Primary;
         }
-        if (handOff(files, newWindow)) {
-            m_bus.unregisterObject(QString::fromLatin1(objectPath));
+        const QDBusReply<QString> owner = m_bus.interface()->serviceOwner(name);
+        if (!owner.isValid()) {
+            ++vanished;
+            continue;
+        }
+        // Called by its unique name, the owner we asked cannot be confused with one
+        // that took the name after it.
+        const QDBusMessage reply = call(owner.value(), uris, deadline);
+        if (reply.type() == QDBusMessage::ReplyMessage) {
+            // The files were taken: a window asked for as well is a plain activation.
+            if (newWindow && !uris.isEmpty()) {
+                const QDBusMessage activated = call(owner.value(), {}, deadline);
+                if (activated.type() != QDBusMessage::ReplyMessage)
+                    qCWarning(lcConfaboInstance) << "no new window:" << activated.errorMessage();
+            }
             return Role::HandedOff;
         }
+        // Gone while we waited (or before we called): claim the name, or call its new owner.
+        if (m_bus.interface()->serviceOwner(name).value() != owner.value())
+            continue;
+        qCWarning(lcConfaboInstance)
+            << "hand-off failed:" << reply.errorName() << reply.errorMessage();
+        const bool silent =
+            deadline.hasExpired() || QDBusError(reply).type() == QDBusError::NoReply;
+        tell((silent ? tr("Confabo is running but did not answer.")
+                     : tr("Confabo is running but turned the request down (%1).")
+                           .arg(reply.errorMessage())) +
+             u' ' + notOpened(files));
+        return Role::Unanswered;
     }
-    m_bus.unregisterObject(QString::fromLatin1(objectPath));
+    qCWarning(lcConfaboInstance) << "the bus does not give us the free name" << name;
     return Role::Alone;
 }
 
-bool SingleInstance::handOff(const QStringList &files, bool newWindow)
+QDBusMessage SingleInstance::call(const QString &owner, const QStringList &uris,
+                                  const QDeadlineTimer &deadline)
 {
-    const QStringList uris = fileUris(files);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(serviceName), QString::fromLatin1(objectPath),
-        QString::fromLatin1(interfaceName), uris.isEmpty() ? u"Activate"_s : u"Open"_s);
+    QDBusMessage message = QDBusMessage::createMethodCall(
+        owner, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
+        uris.isEmpty() ? u"Activate"_s : u"Open"_s);
     if (uris.isEmpty())
-        call << QVariantMap();
+        message << QVariantMap();
     else
-        call << uris << QVariantMap();
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        qCWarning(lcConfaboInstance) << "hand-off failed:" << reply.errorMessage();
-        return false;
-    }
-    // The files were taken: a window asked for as well is a plain activation.
-    if (newWindow && !uris.isEmpty())
-        handOff({}, false);
-    return true;
+        message << uris << QVariantMap();
+    // A call the owner has not answered cannot be taken back; the owner still sees
+    // it when it wakes up, so it is sent once and waited for, never sent again.
+    const auto remaining = std::max<qint64>(deadline.remainingTime(), 1);
+    return m_bus.call(message, QDBus::Block,
+                      int(std::min<qint64>(remaining, std::numeric_limits<int>::max())));
 }
 
 void SingleInstance::queueOpen(const QStringList &uris)

@@ -11,7 +11,39 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr auto waitingMessage = "Confabo is already running but not answering yet; waiting…";
+
+// A child process that is ended whatever the test's outcome, woken first if it
+// was stopped.
+struct Child {
+    QProcess process;
+
+    void stop() { ::kill(pid_t(process.processId()), SIGSTOP); }
+    void wake() { ::kill(pid_t(process.processId()), SIGCONT); }
+    bool isStopped() const
+    {
+        QFile stat(u"/proc/%1/stat"_s.arg(process.processId()));
+        // The state follows the command name in parentheses: "pid (name) T ...".
+        return stat.open(QIODevice::ReadOnly) &&
+               stat.readAll().split(')').last().trimmed().startsWith('T');
+    }
+    ~Child()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        wake();
+        process.kill();
+        process.waitForFinished();
+    }
+};
+
+} // namespace
 
 // The hand-off between launches over a private session bus of the test's own:
 // the first instance in this process or in a process of its own, later launches
@@ -31,6 +63,9 @@ class TestSingleInstance : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, busAddress);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        // The messages checked are the English ones (lists joined the C way), whatever this
+        // machine's language.
+        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
         env.insert(u"HOME"_s, m_dir.path());
         env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"config"_s));
         env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"data"_s));
@@ -69,6 +104,29 @@ class TestSingleInstance : public QObject {
         while (!process.canReadLine() && ready.wait(10000)) {
         }
         return process.readLine().trimmed();
+    }
+
+    // Everything the process wrote on stderr so far, once it holds `text`.
+    static QString waitForError(QProcess &process, const QString &text)
+    {
+        QString errors;
+        // The caller checks what came; a text that never came shows in its failure.
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                errors += QString::fromUtf8(process.readAllStandardError());
+                return errors.contains(text);
+            },
+            30000));
+        return errors;
+    }
+
+    // An owner of the name that answers nothing, as one stopped or busy for long.
+    void startStoppedOwner(Child &owner) const
+    {
+        start(owner.process, QStringLiteral(SINGLE_INSTANCE_HOST), {});
+        QCOMPARE(readLine(owner.process), QByteArray("primary"));
+        owner.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(owner.isStopped(), 10000);
     }
 
 private slots:
@@ -255,6 +313,82 @@ private slots:
         QCOMPARE(readLine(next), QByteArray("primary"));
         next.kill();
         QVERIFY(next.waitForFinished());
+    }
+
+    // While the owner is silent the files stay with it: the launch waits, says so
+    // after a quiet spell, and at the end of its patience fails naming them, never
+    // opening them in a second process.
+    void givesUpOnASilentOwner_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("notOpened");
+        QTest::addRow("a file") << QStringList{u"shared.confabo"_s}
+                                << u"“shared.confabo” has not been opened."_s;
+        QTest::addRow("files, one given as a URL")
+            << QStringList{u"a.confabo"_s, u"file:///tmp/b%20c.confabo"_s}
+            << u"“a.confabo”, “/tmp/b c.confabo” have not been opened."_s;
+        QTest::addRow("no file") << QStringList() << u"No window was opened."_s;
+    }
+    void givesUpOnASilentOwner()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, notOpened);
+        Child owner;
+        startStoppedOwner(owner);
+        if (QTest::currentTestFailed())
+            return;
+
+        Child next;
+        start(next.process, QStringLiteral(SINGLE_INSTANCE_HOST),
+              QStringList{u"--patience=200,3000"_s} + arguments);
+        QVERIFY(next.process.waitForFinished(30000));
+        QCOMPARE(next.process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(next.process.exitCode(), 1);
+        QCOMPARE(next.process.readAllStandardOutput().trimmed(), QByteArray("unanswered"));
+        const QString errors = QString::fromUtf8(next.process.readAllStandardError());
+        const qsizetype waiting = errors.indexOf(QString::fromUtf8(waitingMessage));
+        const qsizetype gaveUp =
+            errors.indexOf(u"confabo: Confabo is running but did not answer. "_s + notOpened);
+        QVERIFY2(waiting >= 0 && gaveUp > waiting, qPrintable(errors));
+    }
+
+    // The launch waits on a stopped owner for as long as it takes, with no window of
+    // its own meanwhile; the owner gets the file when it wakes, and a launch whose
+    // owner died takes the name instead.
+    void waitsForAStoppedOwner_data()
+    {
+        QTest::addColumn<bool>("ownerWakes");
+        QTest::addRow("the owner wakes and takes the file") << true;
+        QTest::addRow("the owner dies and the launch takes the name") << false;
+    }
+    void waitsForAStoppedOwner()
+    {
+        QFETCH(bool, ownerWakes);
+        Child owner;
+        startStoppedOwner(owner);
+        if (QTest::currentTestFailed())
+            return;
+
+        Child next;
+        start(next.process, QStringLiteral(SINGLE_INSTANCE_HOST),
+              {u"--patience=200,120000"_s, u"shared.confabo"_s});
+        const QString errors = waitForError(next.process, QString::fromUtf8(waitingMessage));
+        QVERIFY2(errors.contains(QString::fromUtf8(waitingMessage)), qPrintable(errors));
+        QCOMPARE(next.process.state(), QProcess::Running);
+        QCOMPARE(next.process.readAllStandardOutput(), QByteArray());
+
+        if (ownerWakes) {
+            owner.wake();
+            const QString expected = m_dir.filePath(u"launch/shared.confabo"_s);
+            QCOMPARE(readLine(owner.process), u"[\"%1\"]"_s.arg(expected).toUtf8());
+            QVERIFY(next.process.waitForFinished(30000));
+            QCOMPARE(next.process.exitCode(), 0);
+            QCOMPARE(next.process.readAllStandardOutput().trimmed(), QByteArray("handed"));
+        } else {
+            owner.process.kill();
+            QVERIFY(owner.process.waitForFinished());
+            QCOMPARE(readLine(next.process), QByteArray("primary"));
+        }
     }
 
     // The real app, handed one file after another by real launches: it stays up
