@@ -199,8 +199,9 @@ void DocumentSession::checkDisk()
 {
     if (m_filePath.isEmpty() || m_openedAsText || m_discarded)
         return;
-    // Our own write is under way: the file is looked at once it is done.
-    if (m_write.isRunning()) {
+    // Our own write is under way (or done, but not taken in yet): the file is
+    // looked at once it is.
+    if (m_writing) {
         m_checkAfterWrite = true;
         return;
     }
@@ -445,10 +446,11 @@ void DocumentSession::startBackgroundWrite()
     const QString target = writeTarget();
     if (target.isEmpty())
         return;
-    if (m_write.isRunning()) {
+    if (m_writing) {
         m_writeAgain = true;
         return;
     }
+    m_writing = true;
     m_writingRevision = m_binding->revision();
     m_writingPath = target;
     // The value is copied cheaply (shared text); encoding and writing run off the UI thread.
@@ -476,6 +478,9 @@ void DocumentSession::fileWritten(const FileStamp &stamp)
 
 void DocumentSession::backgroundWriteFinished()
 {
+    // finishWrites may have taken the result in already, before the watcher's signal.
+    if (!std::exchange(m_writing, false))
+        return;
     const WriteJob job = m_write.result();
     const bool toFile = !m_filePath.isEmpty() && m_writingPath == m_filePath;
     bool again = std::exchange(m_writeAgain, false);
@@ -501,7 +506,7 @@ void DocumentSession::backgroundWriteFinished()
 
 void DocumentSession::finishWrites()
 {
-    if (m_write.isRunning()) {
+    if (m_writing) {
         m_write.waitForFinished();
         backgroundWriteFinished();
     }

@@ -215,6 +215,7 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_diskCheck;
     DiskState m_disk = InStep;
+    bool m_writing = false; // a background write is out, its result not yet taken in
     bool m_checkAfterWrite = false;
     bool m_reloaded = false;
     bool m_openedAsText = false;

@@ -196,6 +196,7 @@ private slots:
         DocumentSession *untitled = newUntitledWithContent();
 
         // Every question comes before any window closes; the file is saved meanwhile.
+        QTRY_COMPARE(recoveryFiles().size(), 1);
         m_app->quit();
         QTRY_VERIFY(promptVisible(untitled));
         QCOMPARE(m_app->sessions(), (QList<DocumentSession *>{named, untitled}));

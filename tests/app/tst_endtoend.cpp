@@ -211,9 +211,7 @@ private slots:
         auto copies = [&recovery] { return recovery.entryList({u"*.confabo"_qs}, QDir::Files); };
         QTRY_COMPARE_WITH_TIMEOUT(copies().size(), 1, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(messagesIn(recovery.filePath(copies().first())),
-                                  u"User: First
-
-Assistant: Noted"_qs, 20000);
+                                  u"User: First\n\nAssistant: Noted"_qs, 20000);
         xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, u"half a thought"_qs});
 
         auto draft = [&recovery] {
