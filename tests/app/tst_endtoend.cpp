@@ -225,9 +225,9 @@ private slots:
             QCOMPARE(process.exitStatus(), QProcess::NormalExit);
             QCOMPARE(process.exitCode(), 0);
         };
-        // Keys are handled in order: once Ctrl+B's window is up, the draft is in the field.
-        xdotool({u"key"_qs, u"ctrl+b"_qs});
-        QVERIFY(!windowNamed(u"^Bots$"_qs).isEmpty());
+        // Keys are handled in order: once the settings window is up, the draft is in the field.
+        xdotool({u"key"_qs, u"ctrl+comma"_qs});
+        QVERIFY(!windowNamed(u"^Settings$"_qs).isEmpty());
         logout(*app);
         QVERIFY2(draft().contains("half a thought"), draft().constData());
         QCOMPARE(copies().size(), 1);
