@@ -231,11 +231,12 @@ int ConfaboApp::restoreRecoveredDocuments()
     }
     // Drafts typed when the last run was ended: beside their copy, or for a file.
     for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.draft")}, QDir::Files)) {
-        const QJsonObject kept = QJsonDocument::fromJson([&] {
-                                     QFile draft(file.filePath());
-                                     return draft.open(QIODevice::ReadOnly) ? draft.readAll()
-                                                                            : QByteArray();
-                                 }()).object();
+        const QJsonObject kept =
+            QJsonDocument::fromJson([&] {
+                QFile draft(file.filePath());
+                return draft.open(QIODevice::ReadOnly) ? draft.readAll() : QByteArray();
+            }())
+                .object();
         QFile::remove(file.filePath());
         const QString draft = kept.value(QStringLiteral("draft")).toString();
         const QString path = kept.value(QStringLiteral("file")).toString();

@@ -60,7 +60,7 @@ void tell(const QString &message)
 class WaitingNotice {
 public:
     WaitingNotice(std::chrono::milliseconds quiet, const QString &message)
-        : m_thread([quiet, message](std::stop_token stop) {
+        : m_thread([quiet, message](const std::stop_token &stop) {
               std::mutex mutex;
               std::condition_variable_any wake;
               std::unique_lock lock(mutex);

@@ -90,7 +90,8 @@ QString fileErrorText(int error)
     case ENOTDIR:
         return QCoreApplication::translate("AtomicWrite", "The folder no longer exists");
     case EIO:
-        return QCoreApplication::translate("AtomicWrite", "The disk reported an input/output error");
+        return QCoreApplication::translate("AtomicWrite",
+                                           "The disk reported an input/output error");
     default: {
         char buffer[256];
         return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
@@ -114,10 +115,10 @@ AtomicWrite writeAtomically(const QString &path, const std::function<bool(QIODev
     QByteArray tempName;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        tempName = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                                     QStringLiteral(".%1.tmp").arg(
-                                         QRandomGenerator::global()->generate(), 8, 16,
-                                         QLatin1Char('0')));
+        tempName =
+            QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                              QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(),
+                                                            8, 16, QLatin1Char('0')));
         fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return {failure(errno), {}};
@@ -129,9 +130,7 @@ AtomicWrite writeAtomically(const QString &path, const std::function<bool(QIODev
     DescriptorSink sink(fd);
     if (!fill(sink))
         error = sink.lastError() ? sink.lastError() : EIO;
-    else if (::fchmod(fd, mode) != 0)
-        error = errno;
-    else if (::fsync(fd) != 0)
+    else if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0)
         error = errno;
     const std::optional<FileStamp> stamp = FileStamp::ofDescriptor(fd);
     if (::close(fd) != 0 && !error)

@@ -13,7 +13,7 @@ class QIODevice;
 // old file whole. A symlink is kept and its target replaced; an existing file's
 // permissions are kept.
 struct AtomicWrite {
-    QString error; // why it failed, in words; empty on success
+    QString error;   // why it failed, in words; empty on success
     FileStamp stamp; // the file as written, with the hash of its bytes
 
     bool ok() const { return error.isEmpty(); }

@@ -94,7 +94,8 @@ DocumentReadResult ConfaboDocument::readFile(const QString &path,
 QString ConfaboDocument::damageOf(const QByteArray &bytes, const QString &path)
 {
     // Only what was meant as a conversation is damaged; any other text is just text.
-    const bool named = path.endsWith(QStringLiteral(".") + QStringView(confaboFileSuffix).toString());
+    const bool named =
+        path.endsWith(QStringLiteral(".") + QStringView(confaboFileSuffix).toString());
     if (!named && !bytes.trimmed().startsWith('{'))
         return {};
     QJsonParseError parse{};

@@ -73,7 +73,7 @@ struct ConfaboDocument {
 struct DocumentReadResult {
     std::optional<ConfaboDocument> document;
     std::optional<DocumentError> error; // set exactly when document is not
-    FileStamp stamp = {};                // the file as read
+    FileStamp stamp = {};               // the file as read
     // Set when the bytes were not a conversation and were read as plain text: why,
     // for a file that looks like a damaged conversation, else empty.
     std::optional<QString> readAsText = {};

@@ -598,8 +598,7 @@ void DocumentSession::keepForExit(const QString &draft)
         return;
     if (writesToFile() && isEdited())
         save();
-    const bool copy =
-        m_filePath.isEmpty() ? !m_binding->messages().isEmpty() : isEdited();
+    const bool copy = m_filePath.isEmpty() ? !m_binding->messages().isEmpty() : isEdited();
     if (m_recoveryPath.isEmpty())
         return;
     if (copy)

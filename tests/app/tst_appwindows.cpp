@@ -234,7 +234,8 @@ private slots:
         document.messages = u"User: b"_qs;
         QVERIFY(!document.writeFile(b));
         QFile::remove(hardLink);
-        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(hardLink).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(hardLink).constData()),
+                 0);
         m_app->openFiles({a, b, hardLink});
         QCOMPARE(m_app->sessions().size(), 2);
         DocumentSession *second = m_app->sessions().last();
@@ -243,7 +244,8 @@ private slots:
         evaluate(window, u"confirmSaveTarget(\"%1\")"_qs.arg(a));
         auto *refused = window->findChild<QObject *>(u"saveRefusedDialog"_qs);
         QTRY_VERIFY(refused->property("visible").toBool());
-        QVERIFY(refused->property("text").toString().contains(u"“a.confabo” is open in another window"));
+        QVERIFY(refused->property("text").toString().contains(
+            u"“a.confabo” is open in another window"));
         QVERIFY(!window->findChild<QObject *>(u"replacePrompt"_qs)->property("visible").toBool());
         QCOMPARE(window->title(), u"b.confabo"_qs);
         QFile file(a);

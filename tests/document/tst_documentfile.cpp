@@ -112,7 +112,8 @@ private slots:
         // The next turn is written over the reloaded file, not over a stale copy.
         session->document()->appendResponse(u"\n\nUser: next"_qs);
         QTRY_VERIFY(!session->isEdited());
-        QCOMPARE(messagesIn(file), u"User: mine\n\nAssistant: from the other machine\n\nUser: next"_qs);
+        QCOMPARE(messagesIn(file),
+                 u"User: mine\n\nAssistant: from the other machine\n\nUser: next"_qs);
     }
 
     void unsavedChangesWaitForTheChoice()
@@ -196,8 +197,7 @@ private slots:
         QTest::addColumn<QString>("damage"); // what the bar names, if anything
         QTest::addRow("notes") << u"notes.txt"_qs << QByteArray("shopping: milk\n") << QString();
         QTest::addRow("cut-short conversation")
-            << u"cut.confabo"_qs << sample(u"User: hi"_qs).encode().first(30)
-            << u"at byte"_qs;
+            << u"cut.confabo"_qs << sample(u"User: hi"_qs).encode().first(30) << u"at byte"_qs;
         QTest::addRow("conversation lacking its transcript")
             << u"keyless.confabo"_qs << QByteArray(R"({"bots":[],"activeBotId":"x"})")
             << u"“messages” is missing"_qs;
@@ -215,7 +215,8 @@ private slots:
         if (damage.isEmpty())
             QVERIFY(!session->fileNoticeText().contains(u"damaged"));
         else
-            QVERIFY2(session->fileNoticeText().contains(damage), qPrintable(session->fileNoticeText()));
+            QVERIFY2(session->fileNoticeText().contains(damage),
+                     qPrintable(session->fileNoticeText()));
         QCOMPARE(session->closeStep(), DocumentSession::CloseNow); // nothing changed yet
 
         session->document()->appendResponse(u"\n\nUser: a turn"_qs);
@@ -297,7 +298,8 @@ private slots:
             QVERIFY(!b->saveAs(target));
         }
         QCOMPARE(refused.count(), 2);
-        QVERIFY(refused.first().first().toString().contains(u"“a.confabo” is open in another window"));
+        QVERIFY(
+            refused.first().first().toString().contains(u"“a.confabo” is open in another window"));
         QCOMPARE(messagesIn(first), u"User: a"_qs);
         QCOMPARE(b->filePath(), path(u"b.confabo"_qs));
     }
