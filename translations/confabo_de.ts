@@ -96,6 +96,33 @@
     </message>
 </context>
 <context>
+    <name>AtomicWrite</name>
+    <message>
+        <source>No space left on device</source>
+        <translation>Kein Speicherplatz mehr auf dem Gerät</translation>
+    </message>
+    <message>
+        <source>The disk quota is used up</source>
+        <translation>Das Speicherkontingent ist aufgebraucht</translation>
+    </message>
+    <message>
+        <source>The disk is read-only</source>
+        <translation>Das Laufwerk ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The folder is read-only</source>
+        <translation>Der Ordner ist schreibgeschützt</translation>
+    </message>
+    <message>
+        <source>The folder no longer exists</source>
+        <translation>Den Ordner gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>The disk reported an input/output error</source>
+        <translation>Das Laufwerk meldet einen Ein-/Ausgabefehler</translation>
+    </message>
+</context>
+<context>
     <name>BotDetailController</name>
     <message>
         <source>Copied to clipboard</source>
@@ -371,6 +398,10 @@
         <source>Open Conversation</source>
         <translation>Unterhaltung öffnen</translation>
     </message>
+    <message>
+        <source>Could Not Save</source>
+        <translation>Speichern nicht möglich</translation>
+    </message>
 </context>
 <context>
     <name>DocumentSession</name>
@@ -386,6 +417,34 @@
         <source>An unsaved conversation from an earlier session couldn’t be recovered: %1 It was kept in “%2”.</source>
         <translation>Eine nicht gespeicherte Unterhaltung aus einer früheren Sitzung konnte nicht wiederhergestellt werden: %1 Sie wurde in „%2“ aufbewahrt.</translation>
     </message>
+    <message>
+        <source>Reloaded: the file was changed by another program</source>
+        <translation>Neu geladen: Die Datei wurde von einem anderen Programm geändert</translation>
+    </message>
+    <message>
+        <source>The file changed on disk</source>
+        <translation>Die Datei wurde auf dem Datenträger geändert</translation>
+    </message>
+    <message>
+        <source>The file was deleted. Nothing is saved until you choose Save.</source>
+        <translation>Die Datei wurde gelöscht. Nichts wird gespeichert, bis Sie „Speichern“ wählen.</translation>
+    </message>
+    <message>
+        <source>This file isn’t a conversation; it was opened as text. Saving asks for a new name and leaves the file as it is.</source>
+        <translation>Diese Datei ist keine Unterhaltung; sie wurde als Text geöffnet. Beim Speichern wird nach einem neuen Namen gefragt, die Datei bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>This conversation file is damaged (%1); it was opened as text. Saving asks for a new name and leaves the file as it is.</source>
+        <translation>Diese Unterhaltungsdatei ist beschädigt (%1); sie wurde als Text geöffnet. Beim Speichern wird nach einem neuen Namen gefragt, die Datei bleibt, wie sie ist.</translation>
+    </message>
+    <message>
+        <source>The file changed on disk.</source>
+        <translation>Die Datei wurde auf dem Datenträger geändert.</translation>
+    </message>
+    <message>
+        <source>“%1” is open in another window. Close that window first, or choose another name.</source>
+        <translation>„%1“ ist in einem anderen Fenster geöffnet. Schließen Sie zuerst dieses Fenster oder wählen Sie einen anderen Namen.</translation>
+    </message>
 </context>
 <context>
     <name>EmptyState</name>
@@ -396,6 +455,48 @@
     <message>
         <source>No bots configured</source>
         <translation>Keine Bots eingerichtet</translation>
+    </message>
+</context>
+<context>
+    <name>FileNoticeBar</name>
+    <message>
+        <source>Reload</source>
+        <translation>Neu laden</translation>
+    </message>
+    <message>
+        <source>Keep Mine</source>
+        <translation>Meine behalten</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Speichern unter …</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>FilePrompt</name>
+    <message>
+        <source>“%1” couldn’t be saved</source>
+        <translation>„%1“ konnte nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Close Without Saving</source>
+        <translation>Ohne Speichern schließen</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save As...</source>
+        <translation>Speichern unter …</translation>
     </message>
 </context>
 <context>
@@ -595,6 +696,22 @@
         <source>The document “%1” couldn’t be saved: %2</source>
         <translation>Das Dokument „%1“ konnte nicht gespeichert werden: %2</translation>
     </message>
+    <message>
+        <source>%1 at byte %2</source>
+        <translation>%1 bei Byte %2</translation>
+    </message>
+    <message>
+        <source>it holds no conversation</source>
+        <translation>sie enthält keine Unterhaltung</translation>
+    </message>
+    <message>
+        <source>“%1” is missing</source>
+        <translation>„%1“ fehlt</translation>
+    </message>
+    <message>
+        <source>a value has the wrong type</source>
+        <translation>ein Wert hat den falschen Typ</translation>
+    </message>
 </context>
 <context>
     <name>RecentMenu</name>
@@ -672,6 +789,10 @@
     <message>
         <source>%1 is missing</source>
         <translation>%1 fehlt</translation>
+    </message>
+    <message>
+        <source>its arrays and objects nest more than %1 levels deep</source>
+        <translation>ihre Arrays und Objekte sind mehr als %1 Ebenen tief verschachtelt</translation>
     </message>
 </context>
 <context>
