@@ -2,6 +2,7 @@
 #include "botstore.h"
 #include "confaboapp.h"
 #include "documentsession.h"
+#include "filesizelimit.h"
 #include "preferences.h"
 #include "runningapp.h"
 #include "scopedfontscale.h"
@@ -21,8 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 // The application's windows and commands, offscreen, with a private data folder.
@@ -264,15 +263,11 @@ private slots:
         session->setAutosaveDelay(60 * 60 * 1000);
         session->document()->setMessages(u"User: "_qs + QString(100000, u'x'));
 
-        // A file size limit stops the save part-way, as a full disk would.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        window->close();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            window->close();
+        }
         auto *filePrompt = window->findChild<QObject *>(u"filePrompt"_qs);
         QTRY_VERIFY(filePrompt->property("visible").toBool());
         QVERIFY(window->isVisible());

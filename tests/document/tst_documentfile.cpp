@@ -7,8 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "filesizelimit.h"
 
 // An open document and its file when other programs (or the disk) get in the way:
 // the file is changed, renamed or deleted by a second process, or cannot be written.
@@ -255,17 +254,14 @@ private slots:
         session->setAutosaveDelay(60 * 60 * 1000);
         session->document()->appendMessages(u"\n\n"_qs + QString(100000, u'x'));
 
-        // A file size limit stops the write part-way, as a full disk would.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         QSignalSpy asked(session.get(), &DocumentSession::fileDecisionNeeded);
         QSignalSpy accepted(session.get(), &DocumentSession::closeAccepted);
-        const bool closed = session->tryClose();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        bool closed = true;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            closed = session->tryClose();
+        }
 
         QVERIFY(!closed);
         QCOMPARE(accepted.count(), 0);

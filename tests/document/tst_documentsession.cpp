@@ -6,8 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
+#include "filesizelimit.h"
 
 namespace {
 
@@ -122,17 +121,14 @@ private slots:
         previous.write(old);
         previous.close();
 
-        // A file size limit makes the write fail part-way, as a full disk would.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
         DocumentSession session(sample(QString(100000, u'x')), file, {}, 0);
         session.document()->markEdited();
-        const bool ok = session.save();
-        setrlimit(RLIMIT_FSIZE, &saved);
+        bool ok = true;
+        {
+            const FileSizeLimit limit(4096);
+            QVERIFY(limit.isActive());
+            ok = session.save();
+        }
 
         QVERIFY(!ok);
         QVERIFY(session.isEdited());
