@@ -529,6 +529,14 @@
         <source>Loading models...</source>
         <translation>Modelle werden geladen …</translation>
     </message>
+    <message>
+        <source>Choose a model</source>
+        <translation>Modell auswählen</translation>
+    </message>
+    <message>
+        <source>not offered with zero data retention</source>
+        <translation>ohne Datenspeicherung nicht angeboten</translation>
+    </message>
 </context>
 <context>
     <name>NoBotSelected</name>

@@ -195,9 +195,9 @@ private slots:
         QVERIFY(again->waitForFinished(10000));
     }
 
-    // The bots window reaches the configured server for the catalogue, and the
-    // editor's repair of a model the catalogue lacks lands in the library's file.
-    void botsWindowLoadsTheCatalogueAndRepairsTheModel()
+    // The bots window reaches the configured server for the catalogue; a bot whose
+    // model the catalogue lacks keeps it, in the library's file too.
+    void botsWindowLoadsTheCatalogueAndKeepsTheModel()
     {
         m_server.enqueue(200, "{\"data\":[{\"model_id\":\"x/only\",\"model_name\":\"Only\","
                               "\"provider_name\":\"Groq\",\"context_length\":8192,"
@@ -225,7 +225,9 @@ private slots:
                 result.append(bot.model);
             return result;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(models(), QStringList{u"x/only"_qs}, 20000);
+        // An edit would reach the file within the autosave's delay; give it ample time.
+        QTest::qWait(2000);
+        QCOMPARE(models(), QStringList{QString::fromUtf16(Bot::defaultModel)});
 
         app->terminate();
         QVERIFY(app->waitForFinished(10000));
