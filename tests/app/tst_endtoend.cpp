@@ -134,6 +134,13 @@ private slots:
         env.insert(u"XDG_DATA_HOME"_qs, u"/dev/null/confabo"_qs); // no folder can be made here
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(CONFABO_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        // With a display the message shows in a window first; Return closes it.
+        const QString window = windowNamed(u"Confabo Can"_qs);
+        QVERIFY2(!window.isEmpty(), "the library failure window did not appear");
+        QVERIFY(!app.waitForFinished(500)); // it waits for the person
+        focus(window);
+        xdotool({u"key"_qs, u"Return"_qs});
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), EXIT_FAILURE);
