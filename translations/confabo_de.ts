@@ -573,6 +573,56 @@
     </message>
 </context>
 <context>
+    <name>LibraryOpenFailed</name>
+    <message>
+        <source>Confabo Can’t Start</source>
+        <translation>Confabo kann nicht starten</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be opened</source>
+        <translation>Die Bot-Bibliothek konnte nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>Confabo keeps its bots in %1 and can’t run without them. Check that its folder can be made and written to, then start Confabo again.</source>
+        <translation>Confabo bewahrt seine Bots in %1 auf und kann ohne sie nicht laufen. Prüfen Sie, ob der Ordner angelegt und beschrieben werden kann, und starten Sie Confabo dann erneut.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
+    <name>LibrarySaveState</name>
+    <message>
+        <source>The bot library couldn’t be saved: another program is using it. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Ein anderes Programm verwendet sie. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: the folder is read-only. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Der Ordner ist schreibgeschützt. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: the file is read-only. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Die Datei ist schreibgeschützt. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: its folder is missing and can’t be made. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Ihr Ordner fehlt und kann nicht angelegt werden. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: the disk is full. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Der Datenträger ist voll. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: the file is damaged. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: Die Datei ist beschädigt. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+    <message>
+        <source>The bot library couldn’t be saved: %1. Your changes are kept while Confabo runs.</source>
+        <translation>Die Bot-Bibliothek konnte nicht gesichert werden: %1. Ihre Änderungen bleiben erhalten, solange Confabo läuft.</translation>
+    </message>
+</context>
+<context>
     <name>LoadingView</name>
     <message>
         <source>Thinking</source>
@@ -629,6 +679,14 @@
     <message>
         <source>Loading models...</source>
         <translation>Modelle werden geladen …</translation>
+    </message>
+    <message>
+        <source>Choose a model</source>
+        <translation>Modell auswählen</translation>
+    </message>
+    <message>
+        <source>not offered with zero data retention</source>
+        <translation>ohne Datenspeicherung nicht angeboten</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "confaboapp.h"
 #include "exitsignals.h"
+#include "libraryopenfailure.h"
 #include "modelservice.h"
 #include "preferences.h"
 #include "renderbackend.h"
@@ -75,8 +76,14 @@ int ConfaboApp::run(int argc, char *argv[])
         QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
                          QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
 
+    // One flat style in every window, whatever the desktop's default; it takes its
+    // colours from each window's palette (ThemedWindow).
+    QQuickStyle::setStyle(QStringLiteral("Fusion"));
+
     if (const std::optional<QString> error = BotStore::shared().open()) {
         qCCritical(lcConfaboStartup, "Failed to create ModelContainer: %s", qPrintable(*error));
+        // Started from a launcher, no one sees that line: say it on screen as well.
+        LibraryOpenFailure::show(*error, BotStore::shared().path());
         return EXIT_FAILURE;
     }
     BotStore::shared().seedIfEmpty();
@@ -84,9 +91,6 @@ int ConfaboApp::run(int argc, char *argv[])
     // The catalogue follows the same API address as the chat requests.
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
-    // One flat style in every window, whatever the desktop's default; it takes its
-    // colours from each window's palette (ThemedWindow).
-    QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));

@@ -69,8 +69,19 @@ Item {
         }
     }
 
-    SplitView {
+    // While the library's edits cannot be written, why; they are kept meanwhile.
+    LibrarySaveBar {
+        id: saveBar
+        objectName: "librarySaveBar"
         anchors.top: toolBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: implicitHeight
+        message: botsController.library ? botsController.library.saveProblem : ""
+    }
+
+    SplitView {
+        anchors.top: saveBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

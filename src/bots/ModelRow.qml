@@ -5,7 +5,9 @@ import Confabo.Ui
 
 // The model row of the editor in one of three forms: loading, the catalogue
 // picker, or a note on why there is no catalogue. Anchored rather than laid
-// out, so that switching forms never leaves stale positions behind.
+// out, so that switching forms never leaves stale positions behind. A bot whose
+// model the catalogue lacks keeps it: the picker shows its identifier, with a
+// note below, until the person picks another.
 Item {
     id: root
 
@@ -15,83 +17,107 @@ Item {
                                    : "unavailable"
 
     implicitWidth: 300
-    implicitHeight: Math.max(28, picker.visible ? picker.implicitHeight : 0,
-                             note.visible ? note.implicitHeight : 0)
+    implicitHeight: line.height + (unlisted.visible ? unlisted.implicitHeight + 4 : 0)
 
-    Label {
-        id: label
-        anchors.left: parent.left
-        anchors.verticalCenter: parent.verticalCenter
-        text: qsTr("Model")
-        font.pixelSize: 13
-    }
-    ComboBox {
-        id: picker
-        objectName: "modelPicker"
-        visible: root.mode === "catalogue"
-        anchors.left: label.right
-        anchors.leftMargin: 8
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        Accessible.name: qsTr("Model")
-        model: root.controller.availableModels
-        textRole: "name"
-        valueRole: "id"
-        // No item stands for a model the catalogue lacks.
-        currentIndex: root.controller.currentModelIndex
-        displayText: currentIndex < 0 ? "" : currentText
-        font.pixelSize: 13
-        onActivated: (index) => root.controller.model = valueAt(index)
-        FocusFrame { shown: picker.visualFocus }
-        // The style's rows read "&" in a name as a mnemonic marker ("Free & Easy"
-        // showed as "Free _Easy"); a model's name is shown as it is.
-        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-        // qmllint disable unqualified
-        delegate: ItemDelegate {
-            required property int index
-            width: ListView.view ? ListView.view.width : implicitWidth
-            text: Mnemonic.literal(picker.textAt(index))
-            font: picker.font
-            highlighted: picker.highlightedIndex === index
-            hoverEnabled: picker.hoverEnabled
-            Accessible.name: picker.textAt(index)
-        }
-        // qmllint enable unqualified
-    }
-    Row {
-        objectName: "modelLoading"
-        visible: root.mode === "loading"
-        anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 8
-        BusyIndicator {
+    Item {
+        id: line
+        width: parent.width
+        height: Math.max(28, picker.visible ? picker.implicitHeight : 0,
+                         note.visible ? note.implicitHeight : 0)
+
+        Label {
+            id: label
+            anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
-            running: parent.visible
-            width: 16
-            height: 16
-            padding: 0
+            text: qsTr("Model")
+            font.pixelSize: 13
+        }
+        ComboBox {
+            id: picker
+            objectName: "modelPicker"
+            visible: root.mode === "catalogue"
+            anchors.left: label.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: qsTr("Model")
+            Accessible.description: unlisted.visible ? unlisted.text : ""
+            model: root.controller.availableModels
+            textRole: "name"
+            valueRole: "id"
+            // No item stands for a model the catalogue lacks: the bot's own identifier shows.
+            currentIndex: root.controller.currentModelIndex
+            displayText: currentIndex >= 0 ? currentText
+                         : root.controller.model !== "" ? root.controller.model
+                         : qsTr("Choose a model")
+            font.pixelSize: 13
+            onActivated: (index) => root.controller.model = valueAt(index)
+            FocusFrame { shown: picker.visualFocus }
+            // The style's rows read "&" in a name as a mnemonic marker ("Free & Easy"
+            // showed as "Free _Easy"); a model's name is shown as it is.
+            // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+            // qmllint disable unqualified
+            delegate: ItemDelegate {
+                required property int index
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: Mnemonic.literal(picker.textAt(index))
+                font: picker.font
+                highlighted: picker.highlightedIndex === index
+                hoverEnabled: picker.hoverEnabled
+                Accessible.name: picker.textAt(index)
+            }
+            // qmllint enable unqualified
+        }
+        Row {
+            objectName: "modelLoading"
+            visible: root.mode === "loading"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
+            BusyIndicator {
+                anchors.verticalCenter: parent.verticalCenter
+                running: parent.visible
+                width: 16
+                height: 16
+                padding: 0
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Loading models...")
+                font.pixelSize: 11
+                color: Theme.secondary
+            }
         }
         Text {
+            id: note
+            objectName: "modelNote"
+            visible: root.mode === "unavailable"
+            anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Loading models...")
+            width: Math.min(implicitWidth, root.width - label.width - 24)
+            horizontalAlignment: Text.AlignRight
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            textFormat: Text.PlainText
+            text: root.controller.modelNote
             font.pixelSize: 11
             color: Theme.secondary
         }
     }
     Text {
-        id: note
-        objectName: "modelNote"
-        visible: root.mode === "unavailable"
+        id: unlisted
+        objectName: "modelUnlistedNote"
+        visible: root.mode === "catalogue" && root.controller.modelUnlisted
+        anchors.top: line.bottom
+        anchors.topMargin: 4
+        anchors.left: parent.left
+        anchors.leftMargin: picker.x
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
-        width: Math.min(implicitWidth, root.width - label.width - 24)
-        horizontalAlignment: Text.AlignRight
         wrapMode: Text.Wrap
-        maximumLineCount: 3
-        elide: Text.ElideRight
         textFormat: Text.PlainText
-        text: root.controller.modelNote
+        text: qsTr("not offered with zero data retention")
         font.pixelSize: 11
-        color: Theme.secondary
+        color: Theme.orange
     }
 }

@@ -8,8 +8,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <algorithm>
-
 BotDetailController::BotDetailController(QObject *parent) : QObject(parent) {}
 
 BotDetailController::BotDetailController(BotLibraryModel *library, QObject *parent)
@@ -113,9 +111,7 @@ void BotDetailController::loadModels()
     m_readingKey = true;
     // A key the holder already knows shows the catalogue as loading at once.
     setLoading(ApiKey::instance()->hasKey());
-    // The repair of a model the catalogue lacks is for the bot shown when the load began.
-    const QUuid loadedFor = m_bot ? m_bot->id : QUuid();
-    ApiKey::instance()->readFresh(this, [this, loadedFor](const QString &key) {
+    ApiKey::instance()->readFresh(this, [this](const QString &key) {
         m_readingKey = false;
         if (key.isEmpty()) {
             setLoading(false);
@@ -125,9 +121,9 @@ void BotDetailController::loadModels()
         setLoading(true);
         ModelService::shared().fetchModels(
             key,
-            [this, loadedFor](const ChatResult<QList<OpenRouterModel>> &result) {
+            [this](const ChatResult<QList<OpenRouterModel>> &result) {
                 if (result.ok())
-                    applyCatalogue(result.value(), loadedFor);
+                    applyCatalogue(result.value());
                 else
                     setModelError(result.failure().text());
                 setLoading(false);
@@ -136,22 +132,13 @@ void BotDetailController::loadModels()
     });
 }
 
-void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models,
-                                         const QUuid &loadedFor)
+void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models)
 {
+    // A bot whose model the catalogue lacks keeps it (the view says so): the
+    // catalogue changes with providers' terms, and the person chose that model.
     m_models = models;
     emit availableModelsChanged();
     emit currentModelChanged();
-    if (models.isEmpty() || !m_library)
-        return;
-    const std::optional<Bot> bot = m_library->botWithId(loadedFor);
-    if (!bot)
-        return;
-    const bool listed =
-        std::any_of(models.begin(), models.end(),
-                    [&](const OpenRouterModel &entry) { return entry.id == bot->model; });
-    if (!listed)
-        m_library->setModel(m_library->rowOfId(UuidText::toText(bot->id)), models.first().id);
 }
 
 void BotDetailController::exportToClipboard()

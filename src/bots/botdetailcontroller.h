@@ -15,6 +15,7 @@
 // The state and operations of the bot editor: the selected library bot's fields,
 // read from and written straight into the library's row of that bot, the model
 // catalogue for the picker, and the export to the clipboard with its toast.
+// Showing the catalogue never changes a bot: only the person's pick sets its model.
 class BotDetailController : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -38,6 +39,8 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(
         OpenRouterModel currentModelInfo READ currentModelInfoOrEmpty NOTIFY currentModelChanged)
     Q_PROPERTY(int currentModelIndex READ currentModelIndex NOTIFY currentModelChanged)
+    // The bot has a model of its own that the loaded catalogue does not list; it keeps it.
+    Q_PROPERTY(bool modelUnlisted READ modelUnlisted NOTIFY currentModelChanged)
 
 public:
     explicit BotDetailController(QObject *parent = nullptr);
@@ -76,6 +79,10 @@ public:
         return currentModelInfo().value_or(OpenRouterModel{});
     }
     int currentModelIndex() const;
+    bool modelUnlisted() const
+    {
+        return m_bot && !m_bot->model.isEmpty() && !m_models.isEmpty() && currentModelIndex() < 0;
+    }
 
     // Reads the API key afresh, then asks the catalogue for the picker; once per showing.
     Q_INVOKABLE void loadModels();
@@ -100,7 +107,7 @@ private:
     using FieldSetter = bool (BotLibraryModel::*)(int row, const QString &value);
     void writeField(FieldSetter setter, const QString &value);
     void refresh();
-    void applyCatalogue(const QList<OpenRouterModel> &models, const QUuid &loadedFor);
+    void applyCatalogue(const QList<OpenRouterModel> &models);
     void setLoading(bool loading);
     void setModelError(const QString &error);
     void setToastMessage(const QString &message);

@@ -3,16 +3,24 @@
 #include "uuidtext.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QQmlEngine>
 
 #include <algorithm>
+
+namespace {
+BotLibraryModel *sharedLibrary = nullptr;
+} // namespace
 
 BotLibraryModel::BotLibraryModel(const BotStore &store, QObject *parent)
     : QAbstractListModel(parent), m_store(store)
 {
     m_autosave.setSingleShot(true);
     m_autosave.setInterval(autosaveDelayMs);
-    connect(&m_autosave, &QTimer::timeout, this, &BotLibraryModel::saveNow);
+    connect(&m_autosave, &QTimer::timeout, this, [this] { saveNow(); });
+    connect(&m_saveState, &LibrarySaveState::retryDue, this, [this] { saveNow(); });
+    connect(&m_saveState, &LibrarySaveState::messageChanged, this,
+            &BotLibraryModel::saveProblemChanged);
     reload();
     // Another process (a second instance, a tool) may write the same file. A
     // commit touches the file several times; one look after they settle is enough.
@@ -21,24 +29,31 @@ BotLibraryModel::BotLibraryModel(const BotStore &store, QObject *parent)
     connect(&m_storeChanged, &QTimer::timeout, this, &BotLibraryModel::syncWithStore);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, &m_storeChanged,
             qOverload<>(&QTimer::start));
-    if (!m_store.path().isEmpty())
-        m_watcher.addPath(m_store.path());
+    watchStore();
 }
 
 BotLibraryModel::~BotLibraryModel()
 {
-    saveNow();
+    saveNow(BotStore::Wait::Patiently);
 }
 
 BotLibraryModel *BotLibraryModel::instance()
 {
     static BotLibraryModel *shared = [] {
         auto *model = new BotLibraryModel(BotStore::shared());
-        // Pending edits are written before the process ends.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, model, &BotLibraryModel::saveNow);
+        // Pending edits are written before the process ends; no frame is drawn
+        // any more, so it may wait for another program's lock.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, model,
+                         [model] { model->saveNow(BotStore::Wait::Patiently); });
+        sharedLibrary = model;
         return model;
     }();
     return shared;
+}
+
+BotLibraryModel *BotLibraryModel::existingInstance()
+{
+    return sharedLibrary;
 }
 
 BotLibraryModel *BotLibraryModel::create(QQmlEngine *, QJSEngine *)
@@ -50,12 +65,18 @@ BotLibraryModel *BotLibraryModel::create(QQmlEngine *, QJSEngine *)
 
 void BotLibraryModel::reload()
 {
+    resetTo(m_store.fetchAll(BotStore::Wait::Patiently).value_or(QList<Bot>{}));
+}
+
+void BotLibraryModel::resetTo(QList<Bot> bots)
+{
     const int before = count();
     beginResetModel();
     m_rows.clear();
     m_dirty.clear();
     m_deleted.clear();
-    for (Bot &bot : m_store.fetchAll().value_or(QList<Bot>{}))
+    m_lost = false;
+    for (Bot &bot : bots)
         m_rows.append({QUuid::createUuid(), std::move(bot)});
     std::stable_sort(m_rows.begin(), m_rows.end(), [](const Row &a, const Row &b) {
         return codePointLess(a.bot.name, b.bot.name);
@@ -65,18 +86,33 @@ void BotLibraryModel::reload()
         emit countChanged();
 }
 
+void BotLibraryModel::watchStore()
+{
+    // The watch ends when the file is replaced or deleted; take it up again.
+    const QString &path = m_store.path();
+    if (!path.isEmpty() && !m_watcher.files().contains(path) && QFileInfo::exists(path))
+        m_watcher.addPath(path);
+}
+
 void BotLibraryModel::syncWithStore()
 {
-    // The watch ends when the file is replaced; take it up again.
-    if (!m_store.path().isEmpty() && !m_watcher.files().contains(m_store.path()))
-        m_watcher.addPath(m_store.path());
+    watchStore();
     if (hasUnsavedChanges() && !saveNow())
         return;
-    const std::optional<QList<Bot>> stored = m_store.fetchAll();
-    // Our own saves come back here too; they change nothing.
-    if (!stored || matches(*stored))
+    BotStore::Read stored = m_store.read();
+    if (stored.error) {
+        // The file or its table went while we run: the library is what we hold.
+        // A busy store is left alone: the other writer's commit comes back here.
+        if (stored.error->kind == StoreError::Kind::Missing) {
+            m_lost = true;
+            saveNow();
+        }
         return;
-    reload();
+    }
+    // Our own saves come back here too; they change nothing.
+    if (matches(stored.bots))
+        return;
+    resetTo(std::move(stored.bots));
 }
 
 bool BotLibraryModel::matches(const QList<Bot> &stored) const
@@ -248,11 +284,29 @@ void BotLibraryModel::keepSorted(int row)
     endMoveRows();
 }
 
-bool BotLibraryModel::saveNow()
+bool BotLibraryModel::saveNow(BotStore::Wait wait)
 {
     m_autosave.stop();
-    if (!hasUnsavedChanges())
+    if (!hasUnsavedChanges()) {
+        m_saveState.succeeded();
         return true;
+    }
+    std::optional<StoreError> error = m_lost ? writeEverything(wait) : writeChanges(wait);
+    if (error && error->kind == StoreError::Kind::Missing) {
+        m_lost = true;
+        error = writeEverything(wait);
+    }
+    if (error) {
+        m_saveState.failed(*error); // kept pending; tried again later and on the next edit
+        return false;
+    }
+    m_saveState.succeeded();
+    watchStore();
+    return true;
+}
+
+std::optional<StoreError> BotLibraryModel::writeChanges(BotStore::Wait wait)
+{
     QList<Bot> changed;
     QList<qsizetype> rowsOfChanged;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
@@ -261,11 +315,24 @@ bool BotLibraryModel::saveNow()
             rowsOfChanged.append(i);
         }
     }
-    if (!m_store.save(changed, m_deleted))
-        return false; // kept pending; the next edit tries again
+    if (std::optional<StoreError> error = m_store.write(changed, m_deleted, wait))
+        return error;
     for (qsizetype i = 0; i < changed.size(); ++i)
         m_rows[rowsOfChanged.at(i)].bot.storeId = changed.at(i).storeId;
     m_dirty.clear();
     m_deleted.clear();
-    return true;
+    return std::nullopt;
+}
+
+std::optional<StoreError> BotLibraryModel::writeEverything(BotStore::Wait wait)
+{
+    QList<Bot> all = bots();
+    if (std::optional<StoreError> error = m_store.rebuild(all, wait))
+        return error;
+    for (qsizetype i = 0; i < all.size(); ++i)
+        m_rows[i].bot.storeId = all.at(i).storeId;
+    m_dirty.clear();
+    m_deleted.clear();
+    m_lost = false;
+    return std::nullopt;
 }

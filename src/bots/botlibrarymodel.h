@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bot.h"
+#include "botstore.h"
+#include "librarysavestate.h"
 
 #include <QAbstractListModel>
 #include <QFileSystemWatcher>
@@ -8,20 +10,24 @@
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
 #include <optional>
 
-class BotStore;
 class QQmlEngine;
 class QJSEngine;
 
 // The windows' live view of the library: every bot, sorted by plain code-point
 // order of its name, edited in place. Edits reach the store by themselves soon
-// after they are made, and every view of the model sees them at once.
+// after they are made, and every view of the model sees them at once. While the
+// store cannot take them they stay here, and are tried again until it can; a
+// store that lost its file or table gets the whole library written back.
 class BotLibraryModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // Why edits are not in the store, as a sentence for the bots window; empty when they are.
+    Q_PROPERTY(QString saveProblem READ saveProblem NOTIFY saveProblemChanged)
 
 public:
     enum Role {
@@ -36,6 +42,8 @@ public:
     ~BotLibraryModel() override;
 
     static BotLibraryModel *instance();
+    // The shared library if it was made, without making it.
+    static BotLibraryModel *existingInstance();
     static BotLibraryModel *create(QQmlEngine *, QJSEngine *);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -62,19 +70,32 @@ public:
         return setData(index(row), prompt, SystemPromptRole);
     }
 
-    // Reloads from the store, dropping unsaved edits; used once at start.
+    // Reloads from the store, dropping unsaved edits; used once at start, when it
+    // may wait for another program's lock.
     void reload();
     // Another process may have written the store: saves our edits, then reloads
-    // when the stored bots differ from ours.
+    // when the stored bots differ from ours; writes the library back when the
+    // store lost it.
     void syncWithStore();
-    // Writes pending edits now instead of waiting for the timer.
-    bool saveNow();
-    bool hasUnsavedChanges() const { return !m_dirty.isEmpty() || !m_deleted.isEmpty(); }
+    // Writes pending edits now instead of waiting for the timer; false when the
+    // store could not take them (they are kept and tried again later).
+    bool saveNow(BotStore::Wait wait = BotStore::Wait::Briefly);
+    bool hasUnsavedChanges() const { return m_lost || !m_dirty.isEmpty() || !m_deleted.isEmpty(); }
+    QString saveProblem() const { return m_saveState.message(); }
+    // Why the last save failed, or nothing.
+    const std::optional<StoreError> &saveFailure() const { return m_saveState.failure(); }
+    // How long a failed save waits to try again, and how long a busy store may
+    // last before it is told; tests shorten both.
+    void setRetryTiming(std::chrono::milliseconds retryDelay, std::chrono::milliseconds busyGrace)
+    {
+        m_saveState.setTiming(retryDelay, busyGrace);
+    }
 
     static constexpr int autosaveDelayMs = 400;
 
 signals:
     void countChanged();
+    void saveProblemChanged();
 
 private:
     // Rows carry a key of ours so that a bot has an identity before its first save.
@@ -86,11 +107,17 @@ private:
     void markDirty(const QUuid &rowKey);
     void keepSorted(int row);
     bool matches(const QList<Bot> &stored) const;
+    void resetTo(QList<Bot> bots);
+    std::optional<StoreError> writeChanges(BotStore::Wait wait);
+    std::optional<StoreError> writeEverything(BotStore::Wait wait);
+    void watchStore();
 
     const BotStore &m_store;
     QList<Row> m_rows;
     QSet<QUuid> m_dirty;
     QList<qint64> m_deleted;
+    bool m_lost = false; // the store lost its file or table: everything is to be written
+    LibrarySaveState m_saveState;
     QTimer m_autosave;
     QFileSystemWatcher m_watcher;
     QTimer m_storeChanged;

@@ -134,6 +134,13 @@ private slots:
         env.insert(u"XDG_DATA_HOME"_qs, u"/dev/null/confabo"_qs); // no folder can be made here
         app.setProcessEnvironment(env);
         app.start(QStringLiteral(CONFABO_BINARY), {});
+        QVERIFY(app.waitForStarted());
+        // With a display the message shows in a window first; Return closes it.
+        const QString window = windowNamed(u"Confabo Can"_qs);
+        QVERIFY2(!window.isEmpty(), "the library failure window did not appear");
+        QVERIFY(!app.waitForFinished(500)); // it waits for the person
+        focus(window);
+        xdotool({u"key"_qs, u"Return"_qs});
         QVERIFY(app.waitForFinished(20000));
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), EXIT_FAILURE);
@@ -242,9 +249,9 @@ private slots:
                  u"User: First\n\nAssistant: Noted"_qs);
     }
 
-    // The bots window reaches the configured server for the catalogue, and the
-    // editor's repair of a model the catalogue lacks lands in the library's file.
-    void botsWindowLoadsTheCatalogueAndRepairsTheModel()
+    // The bots window reaches the configured server for the catalogue; a bot whose
+    // model the catalogue lacks keeps it, in the library's file too.
+    void botsWindowLoadsTheCatalogueAndKeepsTheModel()
     {
         m_server.enqueue(200, "{\"data\":[{\"model_id\":\"x/only\",\"model_name\":\"Only\","
                               "\"provider_name\":\"Groq\",\"context_length\":8192,"
@@ -272,10 +279,10 @@ private slots:
                 result.append(bot.model);
             return result;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(models(), QStringList{u"x/only"_qs}, 20000);
-
+        // A clean exit writes whatever the library still held: an edit would be there.
         app->terminate();
         QVERIFY(app->waitForFinished(10000));
+        QCOMPARE(models(), QStringList{QString::fromUtf16(Bot::defaultModel)});
     }
 
     // Qt's own file dialog, as on a desktop with no platform theme: it starts in

@@ -1,8 +1,11 @@
-// Not a test: draws the bots window with no, one and several bots, in both
-// schemes, into PNG files to look at. Usage: botswindow_screenshots OUTDIR
+// Not a test: draws the bots window with no, one and several bots, and with the
+// bar of a library that cannot be saved, in both schemes, into PNG files to look at. Usage:
+// botswindow_screenshots OUTDIR
 #include "botlibrarymodel.h"
 #include "botstore.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -31,17 +34,29 @@ int main(int argc, char *argv[])
          QStringLiteral("A bot with a rather long name that will not fit")},
     };
     const QStringList labels{QStringLiteral("none"), QStringLiteral("one"),
-                             QStringLiteral("several")};
-    for (int i = 0; i < libraries.size(); ++i) {
+                             QStringLiteral("several"), QStringLiteral("unsaved")};
+    for (int i = 0; i < labels.size(); ++i) {
+        // The last shows the bar of a library that cannot be saved: its folder is
+        // gone and a file stands in its place.
+        const bool unsaved = i == libraries.size();
         for (bool dark : {false, true}) {
-            BotStore store(dir.filePath(QStringLiteral("bots-%1-%2.sqlite").arg(i).arg(dark)));
+            const QString folder = dir.filePath(QStringLiteral("library-%1-%2").arg(i).arg(dark));
+            BotStore store(folder + QStringLiteral("/bots.sqlite"));
             store.open();
             QList<Bot> bots;
-            for (const QString &name : libraries[i])
+            for (const QString &name : libraries[unsaved ? 1 : i])
                 bots.append(Bot::make(name, QStringLiteral("meta-llama/llama-3.3-70b-instruct"),
                                       QStringLiteral("You are a helpful assistant.")));
             store.save(bots, {});
             BotLibraryModel library(store);
+            if (unsaved) {
+                QDir(folder).removeRecursively();
+                QFile blocker(folder);
+                blocker.open(QIODevice::WriteOnly);
+                library.addBot(QStringLiteral("New Bot"),
+                               QStringLiteral("meta-llama/llama-3.3-70b-instruct"), QString());
+                library.saveNow();
+            }
             QQmlApplicationEngine engine;
             engine.addImportPath(QStringLiteral("qrc:/"));
             QQmlComponent component(&engine);

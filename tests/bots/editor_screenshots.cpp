@@ -57,6 +57,13 @@ const QByteArray catalogue = R"({"data":[
  {"model_id":"google/gemma-2-9b-it","model_name":"Google: Gemma 2 9B","context_length":8192,
   "pricing":{"prompt":"0","completion":"0"}}]})";
 
+// The same catalogue without the bot's model (it left the zero-data-retention list).
+const QByteArray catalogueWithoutTheBotsModel = R"({"data":[
+ {"model_id":"qwen/qwen3-32b","model_name":"Qwen: Qwen3 32B","context_length":40960,
+  "pricing":{"prompt":"0.0000001","completion":"0.0000003"}},
+ {"model_id":"google/gemma-2-9b-it","model_name":"Google: Gemma 2 9B","context_length":8192,
+  "pricing":{"prompt":"0","completion":"0"}}]})";
+
 struct Shot {
     const char *name;
     bool hasKey;
@@ -84,6 +91,7 @@ int main(int argc, char *argv[])
     const QList<Shot> shots{
         {"loading", true, {200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer}},
         {"catalogue", true, {200, catalogue}},
+        {"unlisted", true, {200, catalogueWithoutTheBotsModel}},
         {"nokey", false, {}},
         {"error", true, {401, R"({"error":{"message":"No auth credentials found","code":401}})"}},
         {"toast", true, {200, catalogue}, true},

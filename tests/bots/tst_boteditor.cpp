@@ -194,10 +194,11 @@ private slots:
             << 0 << u"gone/model"_qs << -1;
         QTest::addRow("empty catalogue") << u"gone/model"_qs << 200 << emptyCatalogue << exactly
                                          << QString() << 0 << u"gone/model"_qs << -1;
+        // A model the catalogue lacks stays the bot's: only the person's pick changes it.
         QTest::addRow("model missing") << u"gone/model"_qs << 200 << catalogue << exactly
-                                       << QString() << 2 << u"a/alpha"_qs << 0;
+                                       << QString() << 2 << u"gone/model"_qs << -1;
         QTest::addRow("empty model")
-            << QString() << 200 << catalogue << exactly << QString() << 2 << u"a/alpha"_qs << 0;
+            << QString() << 200 << catalogue << exactly << QString() << 2 << QString() << -1;
         QTest::addRow("model listed")
             << u"b/beta"_qs << 200 << catalogue << exactly << QString() << 2 << u"b/beta"_qs << 1;
     }
@@ -213,6 +214,7 @@ private slots:
         QFETCH(int, index);
 
         m_library->setModel(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), botModel);
+        QVERIFY(m_library->saveNow());
         m_server->enqueue(status, body);
         const auto controller = makeController(u"Beta"_qs);
         QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
@@ -233,10 +235,12 @@ private slots:
         QCOMPARE(controller->model(), modelAfter);
         QCOMPARE(controller->currentModelIndex(), index);
         QCOMPARE(controller->hasCurrentModelInfo(), index >= 0);
+        // Only a model of its own that a loaded catalogue lacks is noted.
+        QCOMPARE(controller->modelUnlisted(), models > 0 && index < 0 && !modelAfter.isEmpty());
         if (index >= 0)
             QCOMPARE(controller->currentModelInfo()->id, modelAfter);
-        // The repair is an edit like any other: the store gets it.
-        QVERIFY(m_library->saveNow());
+        // Showing the catalogue edits nothing: the store keeps the bot's model.
+        QVERIFY(!m_library->hasUnsavedChanges());
         const QList<Bot> stored = m_store->fetchAll().value();
         for (const Bot &bot : stored) {
             if (bot.name == u"Beta"_qs)
@@ -263,8 +267,8 @@ private slots:
         QCOMPARE(info.formattedCompletionPrice(), u"free"_qs);
     }
 
-    // The repair belongs to the bot shown when the load began; a later selection
-    // keeps the catalogue and is not repaired.
+    // A later selection keeps the catalogue; no bot's model changes, neither the one
+    // shown when the load began nor the one shown when it ended.
     void selectionMovesDuringAndAfterLoad()
     {
         m_server->enqueue({200, catalogue, {}, 200ms});
@@ -274,7 +278,7 @@ private slots:
         controller->setBotId(idOf(*m_library, u"Alpha"_qs));
         QVERIFY(waitForLoad(*controller, loading));
 
-        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"a/alpha"_qs);
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"gone/model"_qs);
         QCOMPARE(modelOf(*m_library, u"Alpha"_qs), u"x/unknown"_qs);
         QCOMPARE(controller->availableModels().size(), 2);
         QCOMPARE(controller->currentModelIndex(), -1);
@@ -283,7 +287,8 @@ private slots:
         QSignalSpy current(controller.get(), &BotDetailController::currentModelChanged);
         controller->setBotId(idOf(*m_library, u"Beta"_qs));
         QCOMPARE(current.count(), 1);
-        QCOMPARE(controller->currentModelIndex(), 0);
+        QCOMPARE(controller->currentModelIndex(), -1);
+        QCOMPARE(controller->model(), u"gone/model"_qs);
         QCOMPARE(controller->availableModels().size(), 2);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(loading.count(), 2);
@@ -481,6 +486,26 @@ private slots:
         }
     }
 
+    // A bot with no model gets one only from the person's pick.
+    void viewAsksForAModelWhenTheBotHasNone()
+    {
+        m_library->setModel(m_library->rowOfId(idOf(*m_library, u"Beta"_qs)), QString());
+        QVERIFY(m_library->saveNow());
+        m_server->enqueue(200, catalogue);
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        auto *picker = view.item("modelPicker");
+        QTRY_VERIFY(picker->isVisible());
+        QCOMPARE(picker->property("displayText").toString(), u"Choose a model"_qs);
+        QVERIFY(!view.item("modelUnlistedNote")->isVisible());
+        QVERIFY(!view.item("modelInfoSection")->isVisible());
+        QVERIFY(!m_library->hasUnsavedChanges());
+
+        QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 0));
+        QCOMPARE(modelOf(*m_library, u"Beta"_qs), u"a/alpha"_qs);
+        QCOMPARE(picker->property("displayText").toString(), u"Alpha Model"_qs);
+    }
+
     // A model's name is shown as it is in the open list, "&" and all.
     void modelNamesKeepTheirAmpersand()
     {
@@ -529,14 +554,19 @@ private slots:
         View view = makeView(idOf(library, u"Beta"_qs), &library);
         QVERIFY(view.root);
         QTRY_VERIFY(view.item("modelPicker")->isVisible());
-        QCOMPARE(modelOf(library, u"Beta"_qs), u"a/alpha"_qs);
+        QCOMPARE(modelOf(library, u"Beta"_qs), u"gone/model"_qs);
         // With the key known, a load raises the flag at once: none may start again.
         QSignalSpy reloads(view.controller(), &BotDetailController::isLoadingModelsChanged);
 
         view.root->setProperty("botId", idOf(library, u"Alpha"_qs));
         auto *picker = view.item("modelPicker");
+        // The bot's own model shows in the picker, with a note that the catalogue lacks it.
         QCOMPARE(picker->property("currentIndex").toInt(), -1);
-        QCOMPARE(picker->property("displayText").toString(), QString());
+        QCOMPARE(picker->property("displayText").toString(), u"x/unknown"_qs);
+        auto *unlisted = view.item("modelUnlistedNote");
+        QVERIFY(unlisted);
+        QVERIFY(unlisted->isVisible());
+        QCOMPARE(unlisted->property("text").toString(), u"not offered with zero data retention"_qs);
         QVERIFY(!view.item("modelInfoSection")->isVisible());
         QCOMPARE(reloads.count(), 0);
         QCOMPARE(m_server->requests().size(), 1);
@@ -545,6 +575,8 @@ private slots:
         QMetaObject::invokeMethod(picker, "activated", Q_ARG(int, 1));
         QCOMPARE(modelOf(library, u"Alpha"_qs), u"b/beta"_qs);
         QCOMPARE(picker->property("currentIndex").toInt(), 1);
+        QCOMPARE(picker->property("displayText").toString(), u"Beta Model"_qs);
+        QVERIFY(!unlisted->isVisible());
         QVERIFY(view.item("modelInfoSection")->isVisible());
         // An outside change of the model still moves the picker.
         library.setModel(library.rowOfId(idOf(library, u"Alpha"_qs)), u"a/alpha"_qs);

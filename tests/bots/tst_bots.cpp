@@ -3,10 +3,15 @@
 #include "botstore.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,6 +24,39 @@ QStringList modelNames(const QAbstractItemModel &model)
         result.append(model.index(row, 0).data(BotLibraryModel::NameRole).toString());
     return result;
 }
+
+QStringList sortedNames(const std::optional<QList<Bot>> &bots)
+{
+    QStringList result = names(bots.value_or(QList<Bot>{}));
+    result.sort();
+    return result;
+}
+
+// A connection of its own to the store's file, as another process would have.
+class OtherConnection {
+public:
+    explicit OtherConnection(const QString &path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_qs, m_name);
+        db.setDatabaseName(path);
+        db.open();
+    }
+    ~OtherConnection()
+    {
+        QSqlDatabase::database(m_name).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    OtherConnection(const OtherConnection &) = delete;
+    OtherConnection &operator=(const OtherConnection &) = delete;
+    bool exec(const QString &statement) const
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name));
+        return query.exec(statement);
+    }
+
+private:
+    QString m_name = u"other-"_qs + QUuid::createUuid().toString();
+};
 
 } // namespace
 
@@ -177,6 +215,126 @@ private slots:
             model.addBot(u"Kept"_qs, u"m"_qs, QString());
         }
         QCOMPARE(names(store.fetchAll().value()), QStringList{u"Kept"_qs});
+    }
+
+    // The file goes, or its table does, while the app runs: the library's bots are
+    // written back, on the next edit or as soon as the loss is seen.
+    void lostStoreIsWrittenBack_data()
+    {
+        QTest::addColumn<bool>("dropTable");
+        QTest::addColumn<bool>("edit");
+        QTest::addRow("file deleted, then an edit") << false << true;
+        QTest::addRow("table dropped, then an edit") << true << true;
+        QTest::addRow("file deleted") << false << false;
+        QTest::addRow("table dropped") << true << false;
+    }
+    void lostStoreIsWrittenBack()
+    {
+        QFETCH(bool, dropTable);
+        QFETCH(bool, edit);
+        const QString path = freshPath();
+        const BotStore store = openStore(path);
+        addBots(store, {u"Alpha"_qs, u"Beta"_qs});
+        BotLibraryModel model(store);
+        QCOMPARE(model.count(), 2);
+
+        if (dropTable)
+            QVERIFY(OtherConnection(path).exec(u"DROP TABLE Bot"_qs));
+        else
+            QVERIFY(QFile::remove(path));
+        QStringList expected{u"Alpha"_qs, u"Beta"_qs};
+        if (edit) {
+            model.addBot(u"Gamma"_qs, u"m"_qs, QString());
+            expected.append(u"Gamma"_qs);
+            QVERIFY(model.saveNow());
+        }
+        QTRY_COMPARE(sortedNames(store.fetchAll()), expected);
+        QVERIFY(!model.hasUnsavedChanges());
+
+        // Written back as records of their own: a later edit updates, never adds.
+        QVERIFY(model.setName(0, u"Aleph"_qs));
+        QVERIFY(model.saveNow());
+        expected.replace(0, u"Aleph"_qs);
+        QCOMPARE(sortedNames(store.fetchAll()), expected);
+    }
+
+    // Another process holds the write lock: the save gives up at once, the edit
+    // stays in memory, and it is written by itself once the lock is gone.
+    void busyStoreKeepsTheEditUntilItIsFree()
+    {
+        const QString path = freshPath();
+        const BotStore store = openStore(path);
+        addBots(store, {u"Alpha"_qs});
+        BotLibraryModel model(store);
+        auto holder = std::make_unique<OtherConnection>(path);
+        QVERIFY(holder->exec(u"BEGIN EXCLUSIVE"_qs));
+
+        // The store says "busy" instead of waiting for the lock.
+        QList<Bot> one{Bot::make(u"Other"_qs, u"m"_qs, QString())};
+        QCOMPARE(store.write(one, {}).value_or(StoreError{}).kind, StoreError::Kind::Busy);
+        QCOMPARE(store.read().error.value_or(StoreError{}).kind, StoreError::Kind::Busy);
+
+        QVERIFY(model.setName(0, u"Renamed"_qs));
+        QVERIFY(!model.saveNow());
+        QVERIFY(model.hasUnsavedChanges());
+        QCOMPARE(model.saveFailure().value_or(StoreError{}).kind, StoreError::Kind::Busy);
+        QCOMPARE(model.index(0).data(BotLibraryModel::NameRole).toString(), u"Renamed"_qs);
+        // A moment's wait is not told; a lasting one is.
+        QCOMPARE(model.saveProblem(), QString());
+        model.setRetryTiming(50ms, 0ms);
+        QVERIFY(!model.saveNow());
+        QVERIFY2(model.saveProblem().contains(u"another program is using it"_qs),
+                 qPrintable(model.saveProblem()));
+
+        QVERIFY(holder->exec(u"ROLLBACK"_qs));
+        holder.reset();
+        QTRY_VERIFY(!model.hasUnsavedChanges());
+        QCOMPARE(names(store.fetchAll().value()), QStringList{u"Renamed"_qs});
+        QCOMPARE(model.saveProblem(), QString());
+        QVERIFY(!model.saveFailure());
+    }
+
+    // A read never makes the file it looks for; it says the store is missing.
+    void readingAMissingStoreCreatesNothing()
+    {
+        const QString path = freshPath();
+        const BotStore store(path);
+        QCOMPARE(store.read().error.value_or(StoreError{}).kind, StoreError::Kind::Missing);
+        QVERIFY(!store.count());
+        QVERIFY(!QFile::exists(path));
+        QList<Bot> one{Bot::make(u"A"_qs, u"m"_qs, QString())};
+        QCOMPARE(store.write(one, {}).value_or(StoreError{}).kind, StoreError::Kind::Missing);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!store.rebuild(one));
+        QCOMPARE(names(store.fetchAll().value()), QStringList{u"A"_qs});
+    }
+
+    // New documents and the Bots menu take the library held in memory when the
+    // store cannot answer at once, and its edits not yet saved. Last: it makes
+    // the process's shared library.
+    void libraryReadsFallBackToTheLibraryInMemory()
+    {
+        // The shared store is made once, at the path of the first test that used it.
+        const QString path = BotStore::shared().path();
+        QVERIFY(!BotStore::shared().open());
+        BotLibraryModel *library = BotLibraryModel::instance();
+        QCOMPARE(BotLibraryModel::existingInstance(), library);
+        const qsizetype stored = libraryBotSnapshots().size();
+        QVERIFY(stored > 0);
+        QVERIFY(!names(libraryBotSnapshots()).contains(u"Unsaved"_qs));
+
+        library->addBot(u"Unsaved"_qs, u"m"_qs, QString());
+        QCOMPARE(libraryBotSnapshots().size(), stored + 1);
+        QVERIFY(names(libraryBotSnapshots()).contains(u"Unsaved"_qs));
+        QVERIFY(library->saveNow());
+
+        OtherConnection holder(path);
+        QVERIFY(holder.exec(u"BEGIN EXCLUSIVE"_qs));
+        QVERIFY(BotStore::shared().read().error);
+        QCOMPARE(libraryBotSnapshots().size(), stored + 1);
+        QVERIFY(names(libraryBotSnapshots()).contains(u"Unsaved"_qs));
+        QCOMPARE(libraryBotMenuItems().size(), stored + 1);
+        QVERIFY(holder.exec(u"ROLLBACK"_qs));
     }
 
 private:

@@ -5,6 +5,8 @@
 #include "testkeyring.h"
 #include "uuidtext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -69,10 +71,11 @@ class TestBotsWindow : public QObject {
     }
     QStringList names() const { return BotLookup::names(m_library->bots()); }
 
-    void showWindow(const QStringList &botNames)
+    void showWindow(const QStringList &botNames, const QString &storePath = {})
     {
         m_store = std::make_unique<BotStore>(
-            m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter)));
+            storePath.isEmpty() ? m_dir.filePath(QStringLiteral("bots-%1.sqlite").arg(++m_counter))
+                                : storePath);
         QVERIFY(!m_store->open());
         QList<Bot> bots;
         for (const QString &name : botNames)
@@ -211,6 +214,39 @@ private slots:
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
         QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"New Bot"_qs}));
         QCOMPARE(selectedName(), u"New Bot"_qs);
+    }
+
+    // The library cannot be written (its folder is gone and a file stands in its
+    // place): the window says so, keeps the new bot, and the bar goes once a
+    // later try succeeds.
+    void unsavableLibraryShowsABarUntilItSaves()
+    {
+        const QString folder = m_dir.filePath(u"library-%1"_qs.arg(++m_counter));
+        const QString path = folder + u"/bots.sqlite"_qs;
+        showWindow({u"Alpha"_qs}, path);
+        auto *bar = view()->findChild<QQuickItem *>(u"librarySaveBar"_qs);
+        QVERIFY(bar);
+        QVERIFY(!bar->isVisible());
+
+        QVERIFY(QDir(folder).removeRecursively());
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        controller()->addBot();
+        QVERIFY(!m_library->saveNow());
+        QTRY_VERIFY(bar->isVisible());
+        const QString text =
+            bar->findChild<QQuickItem *>(u"librarySaveMessage"_qs)->property("text").toString();
+        QVERIFY2(text.startsWith(u"The bot library couldn’t be saved: "_qs), qPrintable(text));
+        QVERIFY2(text.endsWith(u"Your changes are kept while Confabo runs."_qs), qPrintable(text));
+        QVERIFY2(text.contains(u"its folder is missing and can’t be made"_qs), qPrintable(text));
+        QCOMPARE(names(), (QStringList{u"Alpha"_qs, u"New Bot"_qs}));
+
+        QVERIFY(QFile::remove(folder));
+        QTRY_VERIFY(!bar->isVisible());
+        QVERIFY(!m_library->hasUnsavedChanges());
+        QCOMPARE(BotLookup::names(BotStore(path).fetchAll().value()),
+                 (QStringList{u"Alpha"_qs, u"New Bot"_qs}));
     }
 };
 
