@@ -1,4 +1,5 @@
-#include "chatmessage.h"
+#include "markdownrenderer.h"
+#include "messagelistmodel.h"
 #include "transcriptfinder.h"
 #include "transcriptfixture.h"
 #include "transcriptsearch.h"
@@ -17,32 +18,38 @@ const QString &transcript()
     return text;
 }
 
-// A query typed again while the transcript stays: only the search runs.
-void BM_FindInParsedMessages(benchmark::State &state)
+// A query typed again while the transcript stays: only the search over the shown texts runs.
+void BM_FindInShownRows(benchmark::State &state)
 {
-    const QList<ChatMessage> messages = parseMessages(transcript());
+    MessageListModel model;
+    model.setTranscript(transcript());
+    QList<QString> texts;
+    for (const MessageListModel::RowSource &source : model.rowSources())
+        texts.append(shownText(source.markdown()));
     qsizetype found = 0;
     for (auto _ : state) {
-        found = findInMessages(messages, u"rehash").size();
+        found = findInRows(texts, u"rehash").size();
         benchmark::DoNotOptimize(found);
     }
-    state.counters["messages"] = double(messages.size());
+    state.counters["rows"] = double(texts.size());
     state.counters["matches"] = double(found);
 }
-BENCHMARK(BM_FindInParsedMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindInShownRows)->Unit(benchmark::kMillisecond);
 
-// The first query after the bar opens: parse and search, on the worker, until
-// the answer is in the finder on this thread.
+// The first query after the bar opens: the rows' shown texts and the search, on
+// the worker, until the answer is in the finder on this thread.
 void BM_FinderFirstAnswer(benchmark::State &state)
 {
     int argc = 1;
     char name[] = "bench_find";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    MessageListModel model;
+    model.setTranscript(transcript());
     int count = 0;
     for (auto _ : state) {
         TranscriptFinder finder;
-        finder.setTranscript(transcript());
+        finder.setModel(&model);
         QEventLoop loop;
         QObject::connect(&finder, &TranscriptFinder::resultsChanged, &loop, &QEventLoop::quit);
         finder.setQuery(QStringLiteral("Rehash"));

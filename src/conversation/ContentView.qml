@@ -54,7 +54,7 @@ Rectangle {
     TranscriptFinder {
         id: finder
         // Searched only while the bar is open.
-        transcript: findBar.visible && root.document ? root.document.messages : ""
+        model: findBar.visible ? messageModel : null
     }
 
     // Escape stops an awaited reply; the find bar keeps Escape for itself while it has the keyboard.
@@ -71,7 +71,7 @@ Rectangle {
     // A search starts where the reader is, not at the conversation's first message.
     function openFindBar() {
         if (!findBar.visible)
-            finder.origin = messageList.topMessage()
+            finder.origin = messageList.topRow()
         findBar.open()
     }
 
@@ -119,14 +119,9 @@ Rectangle {
                 visible: !emptyState.visible
                 model: messageModel
                 loading: controller.isLoading
-                // The row that holds the find bar's current match, and which of its matches.
-                foundRow: findBar.visible && finder.currentMessage >= 0
-                    ? messageModel.rowOfOccurrence(finder.currentMessage, finder.query, finder.currentOccurrence)
-                    : -1
-                foundOccurrence: finder.currentMessage >= 0
-                    ? messageModel.occurrenceInRow(finder.currentMessage, finder.query, finder.currentOccurrence)
-                    : -1
-                foundText: finder.query
+                foundRow: findBar.visible ? finder.currentRow : -1
+                foundStart: finder.currentStart
+                foundLength: finder.currentLength
                 onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
                 onCopyConversationRequested: root.copyConversation()
                 onMenuClosed: if (findBar.visible) findBar.field.forceActiveFocus(); else root.messageField.focusField()
@@ -146,12 +141,8 @@ Rectangle {
             Connections {
                 target: finder
                 function onCurrentChanged() {
-                    if (finder.currentMessage < 0)
-                        return
-                    const row = messageModel.rowOfOccurrence(finder.currentMessage, finder.query,
-                                                             finder.currentOccurrence)
-                    if (row >= 0)
-                        messageList.showMessage(row)
+                    if (finder.currentRow >= 0)
+                        messageList.showMessage(finder.currentRow)
                 }
             }
         }

@@ -26,11 +26,10 @@ ListView {
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
 
-    // The row that shows the find bar's current match, which of the row's matches it
-    // is, and the text to mark.
+    // The find bar's current match: its row, and the range of the row's text to mark.
     property int foundRow: -1
-    property int foundOccurrence: -1
-    property string foundText
+    property int foundStart: -1
+    property int foundLength: 0
     // The message body that holds the last text selected with the mouse.
     property TextEdit selectedBody: null
     readonly property alias menu: menu
@@ -55,8 +54,8 @@ ListView {
         // which one Copy Message copies (the menu key picks it without a pointer).
         readonly property bool menuTarget: menu.visible && menu.messageIndex === messageIndex
         property bool markedByFind: false
-        // Changes with each step of the find bar that lands on or leaves this message.
-        readonly property string findMark: found ? root.foundOccurrence + ":" + root.foundText : ""
+        // Changes with each step of the find bar that lands on or leaves this row.
+        readonly property string findMark: found ? root.foundStart + ":" + root.foundLength : ""
 
         width: ListView.view.width
 
@@ -89,27 +88,17 @@ ListView {
         }
         onFindMarkChanged: markFound()
         Component.onCompleted: markFound()
+        // Marks exactly the range the finder counted; the finder alone decides what matches.
         function markFound() {
-            if (!row.found) {
+            if (!row.found || root.foundStart < 0) {
                 if (row.markedByFind)
                     row.body.deselect()
                 row.markedByFind = false
                 return
             }
-            const text = row.body.getText(0, row.body.length).toLowerCase()
-            const needle = root.foundText.toLowerCase()
-            let at = -1
-            for (let n = 0; n <= root.foundOccurrence; ++n) {
-                const next = text.indexOf(needle, at + 1)
-                if (next < 0)
-                    break
-                at = next
-            }
-            if (at >= 0) {
-                row.body.select(at, at + needle.length)
-                row.markedByFind = true
-                Qt.callLater(root.revealFound)
-            }
+            row.body.select(root.foundStart, root.foundStart + root.foundLength)
+            row.markedByFind = true
+            Qt.callLater(root.revealFound)
         }
     }
 
@@ -151,11 +140,11 @@ ListView {
         return selectedBody ? selectedBody.selectedText : ""
     }
 
-    // The message at the top of the visible area, -1 when none is shown.
-    function topMessage() {
+    // The row at the top of the visible area, -1 when none is shown.
+    function topRow() {
         const row = rowInView(contentY, 8)
-        // Each row brings its message's index (see the delegate).
-        return row ? row.messageIndex : -1 // qmllint disable
+        // Each row brings its index (see the delegate).
+        return row ? row.index : -1 // qmllint disable
     }
 
     function pageUp() { scrollBy(-height * 0.9) }

@@ -61,56 +61,113 @@ void appendTag(QString &html, char16_t tag, bool closing)
     html += u'>';
 }
 
-} // namespace
+// What the rich text reader makes of appendEscaped's output, character for character.
+void appendShown(QString &plain, QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\0')
+            plain += QChar(0xFFFD);
+        else if (c != u'\r')
+            plain += c;
+        else if (i + 1 == text.size() || text[i + 1] != u'\n')
+            plain += u'\n'; // a lone CR breaks the line too
+    }
+}
 
-QString renderInlineMarkdown(QStringView markdown)
+struct Writer {
+    QString out;
+    void repeat(QChar c, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            out += c;
+    }
+};
+
+// Writes the parser's pieces as rich text.
+struct HtmlWriter : Writer {
+    void text(QStringView text) { appendEscaped(out, text); }
+    void code(QStringView text)
+    {
+        out += u"<code>";
+        appendEscaped(out, text);
+        out += u"</code>";
+    }
+    void tag(char16_t tag, bool closing) { appendTag(out, tag, closing); }
+    void linkStart(const QString &href) { appendLinkStart(out, href); }
+    void linkEnd() { out += u"</a>"; }
+};
+
+// Writes only what those pieces show, position for position.
+struct PlainWriter : Writer {
+    void text(QStringView text) { appendShown(out, text); }
+    void code(QStringView text) { appendShown(out, text); }
+    void tag(char16_t, bool) {}
+    void linkStart(const QString &) {}
+    void linkEnd() {}
+};
+
+// One walk for both writers, so that the shown text can never drift from the rich text.
+template <typename Output> void writePieces(QStringView markdown, Output &writer)
 {
     const markdown::Parser parser(markdown);
-    QString html;
-    html.reserve(markdown.size() + markdown.size() / 8 + 64);
-    // pre-wrap keeps runs of blanks and every line break, and still wraps long lines.
-    html += u"<span style=\"white-space:pre-wrap\">";
     for (const markdown::Piece &piece : parser.pieces()) {
         const QStringView source = markdown.sliced(piece.start, piece.length);
         switch (piece.kind) {
         case markdown::Piece::Text:
-            appendEscaped(html, source);
+            writer.text(source);
             break;
         case markdown::Piece::Code:
-            html += u"<code>";
-            appendEscaped(html, source);
-            html += u"</code>";
+            writer.code(source);
             break;
         case markdown::Piece::Delimiter: {
             const markdown::DelimiterRun &run = parser.delimiters()[size_t(piece.extra)];
             for (int p = run.firstClosed; p >= 0; p = parser.pairings()[size_t(p)].nextClosed)
-                appendTag(html, parser.pairings()[size_t(p)].tag, true);
-            for (int i = 0; i < run.length; ++i)
-                html += run.character;
+                writer.tag(parser.pairings()[size_t(p)].tag, true);
+            writer.repeat(run.character, run.length);
             for (int p = run.lastOpened; p >= 0; p = parser.pairings()[size_t(p)].nextOpened)
-                appendTag(html, parser.pairings()[size_t(p)].tag, false);
+                writer.tag(parser.pairings()[size_t(p)].tag, false);
             break;
         }
         case markdown::Piece::LinkStart:
             if (piece.extra >= 0)
-                appendLinkStart(html, parser.hrefs()[piece.extra]);
+                writer.linkStart(parser.hrefs()[piece.extra]);
             break;
         case markdown::Piece::LinkEnd:
             if (piece.extra >= 0)
-                html += u"</a>";
+                writer.linkEnd();
             break;
         case markdown::Piece::AutoLink:
             if (piece.extra >= 0)
-                appendLinkStart(html, parser.hrefs()[piece.extra]);
-            appendEscaped(html, source);
+                writer.linkStart(parser.hrefs()[piece.extra]);
+            writer.text(source);
             if (piece.extra >= 0)
-                html += u"</a>";
+                writer.linkEnd();
             break;
         }
     }
-    appendEscaped(html, markdown.sliced(parser.parsedLength()));
-    html += u"</span>";
-    return html;
+    writer.text(markdown.sliced(parser.parsedLength()));
+}
+
+} // namespace
+
+QString renderInlineMarkdown(QStringView markdown)
+{
+    HtmlWriter writer;
+    writer.out.reserve(markdown.size() + markdown.size() / 8 + 64);
+    // pre-wrap keeps runs of blanks and every line break, and still wraps long lines.
+    writer.out += u"<span style=\"white-space:pre-wrap\">";
+    writePieces(markdown, writer);
+    writer.out += u"</span>";
+    return writer.out;
+}
+
+QString shownText(QStringView markdown)
+{
+    PlainWriter writer;
+    writer.out.reserve(markdown.size());
+    writePieces(markdown, writer);
+    return writer.out;
 }
 
 bool isAllowedLinkUrl(const QUrl &url)

@@ -13,6 +13,10 @@ class QUrl;
 // interpreted, and links are made only for http, https and mailto targets.
 QString renderInlineMarkdown(QStringView markdown);
 
+// The text a view of renderInlineMarkdown's output holds, position for position
+// (line breaks as '\n'): what a reader sees and can select, without the markup.
+QString shownText(QStringView markdown);
+
 // Whether a link target may become a link and be opened.
 bool isAllowedLinkUrl(const QUrl &url);
 

@@ -153,33 +153,13 @@ int MessageListModel::firstRowOfMessage(int messageIndex) const
     return m_firstRow[messageIndex];
 }
 
-std::pair<int, int> MessageListModel::locateOccurrence(int messageIndex, const QString &needle,
-                                                       int occurrence) const
+QList<MessageListModel::RowSource> MessageListModel::rowSources() const
 {
-    const std::pair<int, int> found{-1, -1};
-    if (messageIndex < 0 || messageIndex >= m_rows.size() || needle.isEmpty() || occurrence < 0)
-        return found;
-    const Row &row = m_rows[messageIndex];
-    const QString &content = row.message.content;
-    qsizetype at = -1;
-    for (int n = 0; n <= occurrence; ++n) {
-        at = content.indexOf(needle, at + 1, Qt::CaseInsensitive);
-        if (at < 0)
-            return found;
+    QList<RowSource> sources;
+    sources.reserve(rowCount());
+    for (const Row &row : m_rows) {
+        for (const Piece &piece : row.pieces)
+            sources.append({row.message.content, piece.range.start, piece.range.length});
     }
-    for (qsizetype p = 0; p < row.pieces.size(); ++p) {
-        const MessagePiece &piece = row.pieces[p].range;
-        if (at >= piece.start + piece.length && p + 1 < row.pieces.size())
-            continue;
-        // Matches of this row that start before the one wanted.
-        int before = 0;
-        for (qsizetype from = piece.start;; ++before) {
-            from = content.indexOf(needle, from, Qt::CaseInsensitive);
-            if (from < 0 || from >= at)
-                break;
-            ++from;
-        }
-        return {int(m_firstRow[messageIndex] + p), before};
-    }
-    return found;
+    return sources;
 }

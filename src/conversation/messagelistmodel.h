@@ -55,17 +55,16 @@ public:
     Q_INVOKABLE QString messageText(int messageIndex) const;
     // The first row of a message, or -1.
     Q_INVOKABLE int firstRowOfMessage(int messageIndex) const;
-    // Where the find bar's n-th match (counted from 0, case ignored) in a message is
-    // shown: its row (-1 when there is no such match), and which of that row's
-    // matches it is.
-    Q_INVOKABLE int rowOfOccurrence(int messageIndex, const QString &needle, int occurrence) const
-    {
-        return locateOccurrence(messageIndex, needle, occurrence).first;
-    }
-    Q_INVOKABLE int occurrenceInRow(int messageIndex, const QString &needle, int occurrence) const
-    {
-        return locateOccurrence(messageIndex, needle, occurrence).second;
-    }
+    // The Markdown a row is rendered from: a stretch of its message's text. Holds
+    // the message's text, so it stays valid and can be read on any thread.
+    struct RowSource {
+        QString message;
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QStringView markdown() const { return QStringView(message).sliced(start, length); }
+    };
+    // Every row's source, in row order.
+    QList<RowSource> rowSources() const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -86,8 +85,6 @@ private:
         QList<Piece> pieces;
     };
     static Row makeRow(ChatMessage &&message);
-    std::pair<int, int> locateOccurrence(int messageIndex, const QString &needle,
-                                         int occurrence) const;
 
     void followDocument();
     const QString &text() const;

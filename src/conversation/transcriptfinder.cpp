@@ -1,19 +1,30 @@
 #include "transcriptfinder.h"
 
+#include "markdownrenderer.h"
+
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 TranscriptFinder::TranscriptFinder(QObject *parent) : QObject(parent) {}
 
 // A search still running finishes on its own; nothing waits for it.
 TranscriptFinder::~TranscriptFinder() = default;
 
-void TranscriptFinder::setTranscript(const QString &transcript)
+void TranscriptFinder::setModel(MessageListModel *model)
 {
-    if (transcript.constData() == m_transcript.constData() || transcript == m_transcript)
+    if (model == m_model)
         return;
-    m_transcript = transcript;
-    m_messages.reset();
-    emit transcriptChanged();
+    if (m_model)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    m_shown.reset();
+    // The model says transcriptChanged after every change to its rows.
+    if (m_model)
+        connect(m_model, &MessageListModel::transcriptChanged, this, &TranscriptFinder::search);
+    emit modelChanged();
     search();
 }
 
@@ -26,67 +37,95 @@ void TranscriptFinder::setQuery(const QString &query)
     search();
 }
 
-int TranscriptFinder::currentMessage() const
+TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource> sources,
+                                               const QString &query,
+                                               std::shared_ptr<const ShownRows> previous)
 {
-    return m_current < 0 ? -1 : m_matches[m_current].message;
-}
-
-int TranscriptFinder::currentOccurrence() const
-{
-    if (m_current < 0)
-        return -1;
-    int occurrence = 0;
-    for (int i = m_current - 1; i >= 0 && m_matches[i].message == m_matches[m_current].message; --i)
-        ++occurrence;
-    return occurrence;
+    auto shown = std::make_shared<ShownRows>();
+    shown->texts.reserve(sources.size());
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        const MessageListModel::RowSource &source = sources[i];
+        // The same string, not merely equal text: a reply growing in the last row
+        // leaves every other row's string as it was, and costs one row's rendering.
+        const bool same = previous && i < previous->sources.size() &&
+                          previous->sources[i].message.constData() == source.message.constData() &&
+                          previous->sources[i].message.size() == source.message.size() &&
+                          previous->sources[i].start == source.start &&
+                          previous->sources[i].length == source.length;
+        shown->texts.append(same ? previous->texts[i] : shownText(source.markdown()));
+    }
+    shown->sources = std::move(sources);
+    QList<TranscriptMatch> matches = findInRows(shown->texts, query);
+    return {std::move(shown), std::move(matches)};
 }
 
 void TranscriptFinder::search()
 {
-    if (m_watcher) {
-        m_watcher->disconnect(this);
-        m_watcher.release()->deleteLater(); // its answer is for an older question
-    }
-    if (m_query.isEmpty()) {
+    if (m_query.isEmpty() || !m_model) {
+        dropRunningSearch();
         accept({});
         return;
     }
+    if (m_watcher) {
+        // One search at a time: a burst of keystrokes or of streamed text waits
+        // for the running one, then searches once for the latest.
+        m_searchAgain = true;
+        return;
+    }
+    start();
+    emit busyChanged();
+}
+
+void TranscriptFinder::start()
+{
     m_watcher = std::make_unique<QFutureWatcher<Answer>>();
     connect(m_watcher.get(), &QFutureWatcherBase::finished, this, [this] {
         Answer answer = m_watcher->result();
         m_watcher.release()->deleteLater();
+        // Its rows stay right for their sources even when the answer is stale.
+        m_shown = answer.shown;
+        if (std::exchange(m_searchAgain, false) && m_model) {
+            start();
+            return;
+        }
         emit busyChanged();
-        accept(std::move(answer));
+        accept(std::move(answer.matches));
     });
-    m_watcher->setFuture(QtConcurrent::run(
-        [transcript = m_transcript, query = m_query, parsed = m_messages]() -> Answer {
-            QList<ChatMessage> messages = parsed ? *parsed : parseMessages(transcript);
-            QList<TranscriptMatch> matches = findInMessages(messages, query);
-            return {std::move(messages), std::move(matches)};
-        }));
+    m_watcher->setFuture(
+        QtConcurrent::run(&TranscriptFinder::run, m_model->rowSources(), m_query, m_shown));
+}
+
+void TranscriptFinder::dropRunningSearch()
+{
+    m_searchAgain = false;
+    if (!m_watcher)
+        return;
+    m_watcher->disconnect(this);
+    m_watcher.release()->deleteLater();
     emit busyChanged();
 }
 
-void TranscriptFinder::accept(Answer answer)
+void TranscriptFinder::accept(QList<TranscriptMatch> matches)
 {
-    // Stay on the message that was current, or the first match after it; with
-    // none, start from the reader's place.
-    const int from = m_current >= 0 ? currentMessage() : m_origin;
-    if (!answer.messages.isEmpty())
-        m_messages = std::make_shared<const QList<ChatMessage>>(std::move(answer.messages));
-    m_matches = std::move(answer.matches);
-    int current = m_matches.isEmpty() ? -1 : 0;
-    if (from >= 0) {
-        for (int i = 0; i < m_matches.size(); ++i) {
-            if (m_matches[i].message >= from) {
-                current = i;
-                break;
-            }
-        }
-    }
+    // Stay on the match that was current, or go to the first one after it; with
+    // none, start from the reader's place. Past the last match, wrap to the top.
+    const std::optional<TranscriptMatch> was =
+        m_current >= 0 ? std::optional(m_matches[m_current]) : std::nullopt;
+    const std::pair from = was ? std::pair(was->row, was->start) : std::pair(m_origin, 0);
+    m_matches = std::move(matches);
+    const auto at = std::find_if(m_matches.cbegin(), m_matches.cend(), [&](const auto &match) {
+        return std::pair(match.row, match.start) >= from;
+    });
+    const int current = m_matches.isEmpty()      ? -1
+                        : at == m_matches.cend() ? 0
+                                                 : int(at - m_matches.cbegin());
+    const bool moved = current != m_current || (was && *was != m_matches[current]);
     m_current = current;
     emit resultsChanged();
-    emit currentChanged(); // the same index may now be another match
+    // Only a match that moved is shown again: text streaming into the transcript
+    // must not pull the view back to it.
+    if (moved)
+        emit currentChanged();
 }
 
 void TranscriptFinder::setOrigin(int origin)

@@ -1,25 +1,31 @@
 #pragma once
 
+#include "messagelistmodel.h"
 #include "transcriptsearch.h"
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-// The find bar's state: the matches of the query in a transcript, and which one
-// is current. The search runs on a worker thread, so a long transcript never
-// stalls the window; an answer for an older query or transcript is dropped.
+// The find bar's state: the matches of the query in the rows of a message list
+// model, in the text the rows show, and which one is current. Counting, stepping
+// and marking all use the one list of matches. The search runs on a worker
+// thread, so a long transcript never stalls the window; one search runs at a
+// time, and an answer for an older query or transcript is dropped.
 class TranscriptFinder : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
+    Q_PROPERTY(MessageListModel *model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(int count READ count NOTIFY resultsChanged)
     Q_PROPERTY(int current READ current NOTIFY currentChanged)
-    Q_PROPERTY(int currentMessage READ currentMessage NOTIFY currentChanged)
-    Q_PROPERTY(int currentOccurrence READ currentOccurrence NOTIFY currentChanged)
+    // Where the current match is: its row, and its range in the row's shown text.
+    Q_PROPERTY(int currentRow READ currentRow NOTIFY currentChanged)
+    Q_PROPERTY(int currentStart READ currentStart NOTIFY currentChanged)
+    Q_PROPERTY(int currentLength READ currentLength NOTIFY currentChanged)
     Q_PROPERTY(bool busy READ isBusy NOTIFY busyChanged)
     Q_PROPERTY(int origin READ origin WRITE setOrigin NOTIFY originChanged)
 
@@ -27,22 +33,22 @@ public:
     explicit TranscriptFinder(QObject *parent = nullptr);
     ~TranscriptFinder() override;
 
-    QString transcript() const { return m_transcript; }
-    void setTranscript(const QString &transcript);
+    MessageListModel *model() const { return m_model; }
+    void setModel(MessageListModel *model);
     QString query() const { return m_query; }
     void setQuery(const QString &query);
 
     int count() const { return int(m_matches.size()); }
+    const QList<TranscriptMatch> &matches() const { return m_matches; }
     // Index of the current match, -1 when there is none.
     int current() const { return m_current; }
-    // The message that holds the current match, -1 when there is none.
-    int currentMessage() const;
-    // Which occurrence within its message the current match is (0 for the first).
-    int currentOccurrence() const;
+    int currentRow() const { return m_current < 0 ? -1 : m_matches[m_current].row; }
+    int currentStart() const { return m_current < 0 ? -1 : m_matches[m_current].start; }
+    int currentLength() const { return m_current < 0 ? 0 : m_matches[m_current].length; }
     bool isBusy() const { return m_watcher != nullptr; }
-    // The message a search with no current match starts from: its first match is
-    // the first one at or after it, wrapping to the top (the reader's place, not
-    // the conversation's start). -1 starts at the top.
+    // The row a search with no current match starts from: its first match is the
+    // first one at or after it, wrapping to the top (the reader's place, not the
+    // conversation's start). -1 starts at the top.
     int origin() const { return m_origin; }
     void setOrigin(int origin);
 
@@ -50,7 +56,7 @@ public:
     Q_INVOKABLE void previous();
 
 signals:
-    void transcriptChanged();
+    void modelChanged();
     void queryChanged();
     void resultsChanged();
     void currentChanged();
@@ -58,20 +64,30 @@ signals:
     void originChanged();
 
 private:
+    // The rows' shown texts, kept between searches: a row whose source is the
+    // same string as before is not rendered again.
+    struct ShownRows {
+        QList<MessageListModel::RowSource> sources;
+        QList<QString> texts;
+    };
     struct Answer {
-        QList<ChatMessage> messages;
+        std::shared_ptr<const ShownRows> shown;
         QList<TranscriptMatch> matches;
     };
+    static Answer run(QList<MessageListModel::RowSource> sources, const QString &query,
+                      std::shared_ptr<const ShownRows> previous);
     void search();
-    void accept(Answer answer);
+    void start();
+    void dropRunningSearch();
+    void accept(QList<TranscriptMatch> matches);
     void setCurrent(int current);
 
-    QString m_transcript;
+    QPointer<MessageListModel> m_model;
     QString m_query;
-    // The parse of the transcript, kept while only the query changes.
-    std::shared_ptr<const QList<ChatMessage>> m_messages;
+    std::shared_ptr<const ShownRows> m_shown;
     QList<TranscriptMatch> m_matches;
     int m_current = -1;
     int m_origin = -1;
     std::unique_ptr<QFutureWatcher<Answer>> m_watcher;
+    bool m_searchAgain = false; // the running search answers a question already replaced
 };

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextDocument>
 #include <QUrl>
 
 // The CommonMark examples of the inline sections (from the npm package
@@ -102,6 +103,8 @@ private slots:
     void examples_data();
     void examples();
     void exceptionsNameExamples();
+    void shownTextIsWhatTheViewHolds_data() { examples_data(); }
+    void shownTextIsWhatTheViewHolds();
 };
 
 void CommonMarkConformanceTest::examples_data()
@@ -137,6 +140,21 @@ void CommonMarkConformanceTest::examples()
         QVERIFY2(actual != expected,
                  qPrintable(QStringLiteral("now agrees; no longer an exception: ") + exception));
     }
+}
+
+// The find bar selects in the view at the positions it found in shownText: for
+// every example, the view holds that text, line breaks aside.
+void CommonMarkConformanceTest::shownTextIsWhatTheViewHolds()
+{
+    QFETCH(QString, markdown);
+    QTextDocument document;
+    document.setHtml(
+        styleRenderedMarkdown(renderInlineMarkdown(markdown), Qt::blue, 4, QColor(0, 0, 0, 20)));
+    QString held = document.toRawText();
+    QString shown = shownText(markdown);
+    for (QString *text : {&held, &shown})
+        text->replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+    QCOMPARE(held, shown);
 }
 
 // Every listed exception names an example that is there.

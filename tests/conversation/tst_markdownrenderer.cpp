@@ -8,6 +8,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString wrapperStart = QStringLiteral("<span style=\"white-space:pre-wrap\">");
@@ -35,6 +37,25 @@ protected:
     }
 };
 
+// Line and paragraph separators as '\n': the view keeps its breaks as either.
+QString withNewlines(QString text)
+{
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
+// The text a view of the styled rendering holds, position for position.
+QString viewText(const QString &markdown)
+{
+    QTextDocument document;
+    document.setHtml(
+        styleRenderedMarkdown(renderInlineMarkdown(markdown), Qt::blue, 4, QColor(0, 0, 0, 20)));
+    return document.toRawText();
+}
+
 } // namespace
 
 class MarkdownRendererTest : public QObject {
@@ -51,6 +72,8 @@ private slots:
     void pathologicalInputKeepsText_data();
     void pathologicalInputKeepsText();
     void parsersKeepTheirOwnTables();
+    void shownTextIsWhatTheViewHolds_data();
+    void shownTextIsWhatTheViewHolds();
 };
 
 // Rows read as input => expected; keep each on one line.
@@ -323,6 +346,38 @@ void MarkdownRendererTest::parsersKeepTheirOwnTables()
     QCOMPARE(outer.delimiters().size(), size_t(2));
     QCOMPARE(outer.pairings().size(), size_t(1));
     QCOMPARE(outer.pairings()[0].tag, u'i');
+}
+
+// The find bar searches shownText and selects in the view by its positions: the
+// two must agree character for character, markup and odd characters included.
+void MarkdownRendererTest::shownTextIsWhatTheViewHolds_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("emphasis") << u"a **b** _c_ ~~d~~ *e"_s << u"a b c d *e"_s;
+    QTest::newRow("link") << u"[see](https://example.com/x) an example"_s << u"see an example"_s;
+    QTest::newRow("refused link") << u"[x](javascript:alert(1)) y"_s << u"x y"_s;
+    QTest::newRow("autolinks") << u"<https://a.b> and https://c.d."_s
+                               << u"https://a.b and https://c.d."_s;
+    QTest::newRow("code span") << u"run `` a ` b `` now"_s << u"run a ` b now"_s;
+    QTest::newRow("escapes") << u"2\\*3 \\` \\a"_s << u"2*3 ` \\a"_s;
+    QTest::newRow("hard break") << u"a\\\nb"_s << u"a\nb"_s;
+    QTest::newRow("crlf") << u"a\r\nb\r\n\r\nc"_s << u"a\nb\n\nc"_s;
+    QTest::newRow("lone cr") << u"a\rb"_s << u"a\nb"_s;
+    QTest::newRow("nul") << QString(u"a\0b"_s) << u"a\uFFFDb"_s;
+    QTest::newRow("markup stays text") << u"&amp; <b>x</b> &#65;"_s << u"&amp; <b>x</b> &#65;"_s;
+    QTest::newRow("blanks and tabs") << u"\n\n \tx\u00A0y  \n\n"_s << u"\n\n \tx\u00A0y  \n\n"_s;
+    QTest::newRow("line separator") << u"a\u2028b\u2029c"_s << u"a\u2028b\u2029c"_s;
+    QTest::newRow("emoji") << u"\U0001F600 *x*"_s << u"\U0001F600 x"_s;
+}
+
+void MarkdownRendererTest::shownTextIsWhatTheViewHolds()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, shown);
+    QCOMPARE(shownText(markdown), shown);
+    QCOMPARE(withNewlines(viewText(markdown)), withNewlines(shownText(markdown)));
 }
 
 QTEST_MAIN(MarkdownRendererTest)

@@ -50,7 +50,6 @@ private slots:
     void splitsLongText_data();
     void splitsLongText();
     void longMessageBecomesSeveralRows();
-    void findMatchLandsInItsPiece();
 };
 
 void MessageListModelTest::updatesInPlace_data()
@@ -374,40 +373,6 @@ void MessageListModelTest::longMessageBecomesSeveralRows()
              QStringLiteral("insert %1-%2").arg(rows).arg(model.rowCount() - 1));
     QCOMPARE(model.index(model.rowCount() - 1).data(MessageListModel::ContentRole).toString(),
              QString(u'z').repeated(messagePieceLimit));
-}
-
-// The find bar counts matches per message; a long message shows them across its
-// pieces, so the n-th match must land in the row that holds it, counted there.
-void MessageListModelTest::findMatchLandsInItsPiece()
-{
-    QString reply;
-    for (int p = 0; p < 40; ++p)
-        reply += QStringLiteral("Paragraph %1 says Needle once. ").arg(p) +
-                 QStringLiteral("filler words ").repeated(30) + QStringLiteral("\n\n");
-    reply = reply.trimmed();
-    MessageListModel model;
-    model.setTranscript(QStringLiteral("User: needle?\n\nAssistant: ") + reply);
-    QVERIFY(model.rowCount() > 3);
-
-    QCOMPARE(model.rowOfOccurrence(0, QStringLiteral("NEEDLE"), 0), 0);
-    QCOMPARE(model.occurrenceInRow(0, QStringLiteral("NEEDLE"), 0), 0);
-    for (int n = 0; n < 40; ++n) {
-        const int row = model.rowOfOccurrence(1, QStringLiteral("needle"), n);
-        QVERIFY2(row >= 1, qPrintable(QString::number(n)));
-        const QString piece = model.index(row).data(MessageListModel::ContentRole).toString();
-        const int within = model.occurrenceInRow(1, QStringLiteral("needle"), n);
-        // The within-row count picks the paragraph that says this match.
-        qsizetype at = -1;
-        for (int k = 0; k <= within; ++k)
-            at = piece.indexOf(QStringLiteral("needle"), at + 1, Qt::CaseInsensitive);
-        QVERIFY(at >= 0);
-        QVERIFY2(piece.lastIndexOf(QStringLiteral("Paragraph %1 ").arg(n), at) >= 0 &&
-                     piece.lastIndexOf(QStringLiteral("Paragraph %1 ").arg(n + 1), at) < 0,
-                 qPrintable(QString::number(n)));
-    }
-    QCOMPARE(model.rowOfOccurrence(1, QStringLiteral("needle"), 40), -1);
-    QCOMPARE(model.rowOfOccurrence(2, QStringLiteral("needle"), 0), -1);
-    QCOMPARE(model.rowOfOccurrence(1, QString(), 0), -1);
 }
 
 QTEST_MAIN(MessageListModelTest)

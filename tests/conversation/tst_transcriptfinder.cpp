@@ -1,18 +1,51 @@
+#include "markdownrenderer.h"
+#include "messagelistmodel.h"
 #include "transcriptfinder.h"
 #include "transcriptsearch.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+// For failure messages.
+char *toString(const TranscriptMatch &match)
+{
+    return QTest::toString(u"(row %1, %2+%3)"_s.arg(match.row).arg(match.start).arg(match.length));
+}
 
 namespace {
 
-QList<ChatMessage> messagesOf(const QStringList &contents)
+using Matches = QList<TranscriptMatch>;
+
+// What a view of the row selects for [start, start + length).
+QString selectedInView(const MessageListModel &model, const TranscriptMatch &match)
 {
-    QList<ChatMessage> messages;
-    for (const QString &content : contents)
-        messages.append({QUuid::createUuid(), QStringLiteral("User"), content});
-    return messages;
+    QTextDocument document;
+    document.setHtml(styleRenderedMarkdown(
+        model.index(match.row).data(MessageListModel::RichTextRole).toString(), Qt::blue, 4,
+        QColor(0, 0, 0, 20)));
+    QTextCursor cursor(&document);
+    cursor.setPosition(match.start);
+    cursor.setPosition(match.start + match.length, QTextCursor::KeepAnchor);
+    return cursor.selectedText();
 }
+
+// A finder over a model of transcript, with its answer for query in.
+struct Fixture {
+    explicit Fixture(const QString &transcript, const QString &query = {}, int origin = -1)
+    {
+        model.setTranscript(transcript);
+        finder.setModel(&model);
+        finder.setOrigin(origin);
+        finder.setQuery(query);
+    }
+    bool answered() const { return !finder.isBusy(); }
+    MessageListModel model;
+    TranscriptFinder finder;
+};
 
 } // namespace
 
@@ -23,55 +56,113 @@ class TestTranscriptFinder : public QObject {
 private slots:
     void findsEveryOccurrence_data()
     {
-        QTest::addColumn<QStringList>("contents");
+        QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QString>("query");
-        QTest::addColumn<QList<TranscriptMatch>>("matches");
-        QTest::addRow("across messages, in order")
-            << QStringList{u"a cat"_qs, u"no"_qs, u"cat cat"_qs} << u"cat"_qs
-            << QList<TranscriptMatch>{{0, 2}, {2, 0}, {2, 4}};
+        QTest::addColumn<Matches>("matches");
+        QTest::addRow("across rows, in order")
+            << QStringList{u"a cat"_s, u"no"_s, u"cat cat"_s} << u"cat"_s
+            << Matches{{0, 2, 3}, {2, 0, 3}, {2, 4, 3}};
         QTest::addRow("ignores case")
-            << QStringList{u"Straße STRASSE"_qs} << u"straße"_qs << QList<TranscriptMatch>{{0, 0}};
+            << QStringList{u"Straße STRASSE"_s} << u"straße"_s << Matches{{0, 0, 6}};
         QTest::addRow("no overlap")
-            << QStringList{u"aaaa"_qs} << u"aa"_qs << QList<TranscriptMatch>{{0, 0}, {0, 2}};
+            << QStringList{u"aaaa"_s} << u"aa"_s << Matches{{0, 0, 2}, {0, 2, 2}};
         QTest::addRow("empty query finds nothing")
-            << QStringList{u"text"_qs} << QString() << QList<TranscriptMatch>{};
-        QTest::addRow("absent") << QStringList{u"text"_qs} << u"q"_qs << QList<TranscriptMatch>{};
+            << QStringList{u"text"_s} << QString() << Matches{};
+        QTest::addRow("absent") << QStringList{u"text"_s} << u"q"_s << Matches{};
     }
     void findsEveryOccurrence()
     {
-        QFETCH(QStringList, contents);
+        QFETCH(QStringList, texts);
         QFETCH(QString, query);
-        QFETCH(QList<TranscriptMatch>, matches);
-        QCOMPARE(findInMessages(messagesOf(contents), query), matches);
+        QFETCH(Matches, matches);
+        QCOMPARE(findInRows(texts, query), matches);
+    }
+
+    // The k-th match counted is the k-th one selected, in the text the row shows:
+    // Markdown that is not shown is never found, and the range the view selects is
+    // the query's match.
+    void countsAndSelectsTheSameMatches_data()
+    {
+        QTest::addColumn<QString>("transcript");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<Matches>("matches");
+        QTest::addRow("overlapping candidates")
+            << u"User: aaaa"_s << u"aa"_s << Matches{{0, 0, 2}, {0, 2, 2}};
+        QTest::addRow("odd run of candidates")
+            << u"User: aaaaa"_s << u"AA"_s << Matches{{0, 0, 2}, {0, 2, 2}};
+        QTest::addRow("emphasis marks are not shown")
+            << u"User: **bold** word"_s << u"*"_s << Matches{};
+        QTest::addRow("inside emphasis")
+            << u"User: **bold** word"_s << u"d w"_s << Matches{{0, 3, 3}};
+        QTest::addRow("link target is hidden") << u"User: [see](https://example.com/x) an example"_s
+                                               << u"example"_s << Matches{{0, 7, 7}};
+        QTest::addRow("link text")
+            << u"User: [see](https://example.com/x) an example"_s << u"ee"_s << Matches{{0, 1, 2}};
+        QTest::addRow("inside inline code")
+            << u"User: run `make all` and make"_s << u"make"_s << Matches{{0, 4, 4}, {0, 17, 4}};
+        QTest::addRow("code backticks are not shown")
+            << u"User: run `make all` now"_s << u"`"_s << Matches{};
+        QTest::addRow("escaping backslash is not shown")
+            << u"User: 2\\*3 = 6\\"_s << u"\\"_s << Matches{{0, 7, 1}};
+        QTest::addRow("emoji before the match") << u"User: \U0001F600 smile \U0001F600"_s
+                                                << u"smile \U0001F600"_s << Matches{{0, 3, 8}};
+        QTest::addRow("line break is one character")
+            << u"User: one\ntwo, one two"_s << u"one two"_s << Matches{{0, 9, 7}};
+        QTest::addRow("lower case longer than the letter")
+            << u"Assistant: \u0130stanbul is big"_s << u"BIG"_s << Matches{{0, 12, 3}};
+        QTest::addRow("non-ASCII letters ignore case")
+            << u"User: \u00C4rger und \u00E4RGER"_s << u"\u00E4rger"_s
+            << Matches{{0, 0, 5}, {0, 10, 5}};
+        QTest::addRow("across messages") << u"User: x\n\nAssistant: *x* and x\n\nError: none"_s
+                                         << u"X"_s << Matches{{0, 0, 1}, {1, 0, 1}, {1, 6, 1}};
+    }
+    void countsAndSelectsTheSameMatches()
+    {
+        QFETCH(QString, transcript);
+        QFETCH(QString, query);
+        QFETCH(Matches, matches);
+        Fixture f(transcript, query);
+        QTRY_VERIFY(f.answered());
+        QCOMPARE(f.finder.count(), matches.size());
+        QCOMPARE(f.finder.matches(), matches);
+        for (qsizetype k = 0; k < matches.size(); ++k) {
+            QCOMPARE(f.finder.current(), k);
+            const TranscriptMatch current{f.finder.currentRow(), f.finder.currentStart(),
+                                          f.finder.currentLength()};
+            QCOMPARE(current, matches[k]);
+            const QString selected = selectedInView(f.model, current);
+            QVERIFY2(selected.compare(query, Qt::CaseInsensitive) == 0, qPrintable(selected));
+            f.finder.next();
+        }
+        if (matches.isEmpty())
+            QCOMPARE(f.finder.currentRow(), -1);
     }
 
     void stepsThroughMatchesAndWrapsAround()
     {
-        TranscriptFinder finder;
-        finder.setTranscript(u"User: one needle\n\nAssistant: needle, needle\n\nUser: none"_qs);
-        finder.setQuery(u"NEEDLE"_qs);
-        QTRY_COMPARE(finder.count(), 3);
-        QCOMPARE(finder.current(), 0);
-        QCOMPARE(finder.currentMessage(), 0);
-        finder.next();
-        QCOMPARE(finder.currentMessage(), 1);
-        QCOMPARE(finder.currentOccurrence(), 0);
-        finder.next();
-        QCOMPARE(finder.currentOccurrence(), 1);
-        finder.next();
-        QCOMPARE(finder.current(), 0);
-        finder.previous();
-        QCOMPARE(finder.current(), 2);
-        finder.setQuery({});
-        QCOMPARE(finder.count(), 0);
-        QCOMPARE(finder.currentMessage(), -1);
+        Fixture f(u"User: one needle\n\nAssistant: needle, needle\n\nUser: none"_s, u"NEEDLE"_s);
+        QTRY_COMPARE(f.finder.count(), 3);
+        QCOMPARE(f.finder.current(), 0);
+        QCOMPARE(f.finder.currentRow(), 0);
+        f.finder.next();
+        QCOMPARE(f.finder.currentRow(), 1);
+        QCOMPARE(f.finder.currentStart(), 0);
+        f.finder.next();
+        QCOMPARE(f.finder.currentStart(), 8);
+        f.finder.next();
+        QCOMPARE(f.finder.current(), 0);
+        f.finder.previous();
+        QCOMPARE(f.finder.current(), 2);
+        f.finder.setQuery({});
+        QCOMPARE(f.finder.count(), 0);
+        QCOMPARE(f.finder.currentRow(), -1);
     }
 
     // A new search starts at the reader's place and wraps to the top past the last match.
     void firstMatchIsAtTheOrigin_data()
     {
         QTest::addColumn<int>("origin");
-        QTest::addColumn<int>("message");
+        QTest::addColumn<int>("row");
         QTest::addRow("no origin: the top") << -1 << 0;
         QTest::addRow("on a match") << 2 << 2;
         QTest::addRow("between matches: the next") << 1 << 2;
@@ -80,27 +171,32 @@ private slots:
     void firstMatchIsAtTheOrigin()
     {
         QFETCH(int, origin);
-        QFETCH(int, message);
-        TranscriptFinder finder;
-        finder.setTranscript(u"User: x\n\nAssistant: b\n\nUser: x\n\nAssistant: x\n\nUser: e"_qs);
-        finder.setOrigin(origin);
-        finder.setQuery(u"x"_qs);
-        QTRY_COMPARE(finder.count(), 3);
-        QCOMPARE(finder.currentMessage(), message);
+        QFETCH(int, row);
+        Fixture f(u"User: x\n\nAssistant: b\n\nUser: x\n\nAssistant: x\n\nUser: e"_s, u"x"_s,
+                  origin);
+        QTRY_COMPARE(f.finder.count(), 3);
+        QCOMPARE(f.finder.currentRow(), row);
     }
 
-    // A reply appended while the bar is open keeps the place on the current message.
-    void newTextKeepsTheCurrentMessage()
+    // A reply appended while the bar is open keeps the place on the current match,
+    // and does not move it (which would scroll the view back to it).
+    void newTextKeepsTheCurrentMatch()
     {
-        TranscriptFinder finder;
-        const QString text = u"User: a x\n\nAssistant: b x\n\nUser: c x"_qs;
-        finder.setTranscript(text);
-        finder.setQuery(u"x"_qs);
-        QTRY_COMPARE(finder.count(), 3);
-        finder.next();
-        finder.setTranscript(text + u"\n\nAssistant: d x"_qs);
-        QTRY_COMPARE(finder.count(), 4);
-        QCOMPARE(finder.currentMessage(), 1);
+        const QString text = u"User: a x\n\nAssistant: b x\n\nUser: c x"_s;
+        Fixture f(text, u"x"_s);
+        QTRY_COMPARE(f.finder.count(), 3);
+        f.finder.next();
+        QSignalSpy moved(&f.finder, &TranscriptFinder::currentChanged);
+        f.model.setTranscript(text + u"\n\nAssistant: d x"_s);
+        QTRY_COMPARE(f.finder.count(), 4);
+        QCOMPARE(f.finder.current(), 1);
+        QCOMPARE(f.finder.currentRow(), 1);
+        QCOMPARE(moved.count(), 0);
+        // The current match's message changed: the place is the next match from there.
+        f.model.setTranscript(u"User: a x\n\nAssistant: b y\n\nUser: c x\n\nAssistant: d x"_s);
+        QTRY_COMPARE(f.finder.count(), 3);
+        QCOMPARE(f.finder.currentRow(), 2);
+        QCOMPARE(moved.count(), 1);
     }
 
     // Only the answer for the latest query counts, however the workers finish.
@@ -108,19 +204,49 @@ private slots:
     {
         QString text;
         for (int i = 0; i < 2000; ++i)
-            text += u"User: alpha beta %1\n\n"_qs.arg(i);
-        TranscriptFinder finder;
-        finder.setTranscript(text);
-        QSignalSpy results(&finder, &TranscriptFinder::resultsChanged);
-        finder.setQuery(u"alpha"_qs);
-        finder.setQuery(u"beta 7"_qs);
-        QTRY_VERIFY(!finder.isBusy());
+            text += u"User: alpha beta %1\n\n"_s.arg(i);
+        Fixture f(text);
+        QSignalSpy results(&f.finder, &TranscriptFinder::resultsChanged);
+        f.finder.setQuery(u"alpha"_s);
+        f.finder.setQuery(u"beta 7"_s);
+        QVERIFY(f.finder.isBusy());
+        QTRY_VERIFY(f.answered());
         QCOMPARE(results.count(), 1);
-        QCOMPARE(finder.count(), 111); // 7, 70-79, 700-799
-        QCOMPARE(finder.query(), u"beta 7"_qs);
+        QCOMPARE(f.finder.count(), 111); // 7, 70-79, 700-799
+        QCOMPARE(f.finder.query(), u"beta 7"_s);
+        // A change to the transcript during a search is searched again too.
+        f.finder.setQuery(u"beta 1999"_s);
+        f.model.setTranscript(text + u"User: beta 1999 again"_s);
+        QTRY_VERIFY(f.answered());
+        QCOMPARE(f.finder.count(), 2);
+        QCOMPARE(results.count(), 2);
+    }
+
+    // A long message shows as several rows: each match lands in the row that holds
+    // it, at the place in that row's text.
+    void matchLandsInItsPiece()
+    {
+        QString reply;
+        for (int p = 0; p < 40; ++p)
+            reply += u"Paragraph %1 says Needle once. "_s.arg(p) + u"filler words "_s.repeated(30) +
+                     u"\n\n"_s;
+        Fixture f(u"User: needle?\n\nAssistant: "_s + reply.trimmed(), u"NEEDLE"_s);
+        QVERIFY(f.model.rowCount() > 3);
+        QTRY_COMPARE(f.finder.count(), 41);
+        QCOMPARE(f.finder.matches().first(), (TranscriptMatch{0, 0, 6}));
+        for (int n = 0; n < 40; ++n) {
+            const TranscriptMatch match = f.finder.matches()[n + 1];
+            QVERIFY2(match.row >= 1, qPrintable(QString::number(n)));
+            const QString piece =
+                f.model.index(match.row).data(MessageListModel::ContentRole).toString();
+            QCOMPARE(piece.sliced(match.start, match.length), u"Needle"_s);
+            QVERIFY2(piece.lastIndexOf(u"Paragraph %1 "_s.arg(n), match.start) >= 0 &&
+                         piece.lastIndexOf(u"Paragraph %1 "_s.arg(n + 1), match.start) < 0,
+                     qPrintable(QString::number(n)));
+        }
     }
 };
 
-QTEST_GUILESS_MAIN(TestTranscriptFinder)
+QTEST_MAIN(TestTranscriptFinder)
 
 #include "tst_transcriptfinder.moc"

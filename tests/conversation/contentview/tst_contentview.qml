@@ -598,15 +598,42 @@ Item {
             verify(!list.itemAtIndex(257).found)
             // Opened again further up, the search starts where the reader is.
             keyClick(Qt.Key_Home, Qt.ControlModifier)
-            for (let i = 0; i < 60 && list.topMessage() < 90; ++i)
+            for (let i = 0; i < 60 && list.topRow() < 90; ++i)
                 keyClick(Qt.Key_PageDown)
-            const origin = list.topMessage()
+            const origin = list.topRow()
             verify(origin > 57 && origin <= 107, origin)
             keySequence(StandardKey.Find)
             for (const key of [Qt.Key_N, Qt.Key_E, Qt.Key_E, Qt.Key_D])
                 keyClick(key)
             tryCompare(view.findBar.position, "text", "3 of 6")
             tryVerify(() => shown(107))
+        }
+
+        // "k of n" selects the k-th match counted, in the text as shown: overlapping
+        // candidates are counted as selected, and a hidden link target holds no match.
+        function test_findSelectsWhatItCounts() {
+            const view = makeView("User: aaaa\n\nAssistant: [see](https://example.com/x) an example")
+            const list = view.messageList
+            keySequence(StandardKey.Find)
+            keyClick(Qt.Key_A)
+            keyClick(Qt.Key_A)
+            tryCompare(view.findBar.position, "text", "1 of 2")
+            const first = list.itemAtIndex(0).body
+            tryCompare(first, "selectedText", "aa")
+            compare(first.selectionStart, 0)
+            keyClick(Qt.Key_Return)
+            compare(view.findBar.position.text, "2 of 2")
+            tryCompare(first, "selectionStart", 2)
+            compare(first.selectedText, "aa")
+            view.findBar.field.text = "EXAMPLE"
+            tryCompare(view.findBar.position, "text", "1 of 1")
+            const second = list.itemAtIndex(1).body
+            tryCompare(second, "selectedText", "example")
+            compare(second.selectionStart, 7)
+            compare(first.selectedText, "")
+            view.findBar.field.text = "https"
+            tryCompare(view.findBar.position, "text", "No matches")
+            compare(second.selectedText, "")
         }
 
         function test_escapeClosesTheFindBarNotTheRequest() {
