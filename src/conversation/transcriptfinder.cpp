@@ -39,7 +39,7 @@ void TranscriptFinder::setQuery(const QString &query)
 
 TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource> sources,
                                                const QString &query,
-                                               std::shared_ptr<const ShownRows> previous)
+                                               const std::shared_ptr<const ShownRows> &previous)
 {
     auto shown = std::make_shared<ShownRows>();
     shown->texts.reserve(sources.size());

@@ -75,7 +75,7 @@ private:
         QList<TranscriptMatch> matches;
     };
     static Answer run(QList<MessageListModel::RowSource> sources, const QString &query,
-                      std::shared_ptr<const ShownRows> previous);
+                      const std::shared_ptr<const ShownRows> &previous);
     void search();
     void start();
     void dropRunningSearch();
