@@ -577,6 +577,8 @@ Item {
             keyClick(Qt.Key_E)
             keyClick(Qt.Key_E)
             keyClick(Qt.Key_D)
+            // "Nee" has as many matches as "Need": wait for the last query's answer.
+            tryVerify(() => !view.finder.busy && view.finder.query === "need")
             tryCompare(view.findBar.position, "text", "1 of 6")
             const shown = (message) => {
                 const row = list.itemAtIndex(message)
@@ -605,6 +607,7 @@ Item {
             keySequence(StandardKey.Find)
             for (const key of [Qt.Key_N, Qt.Key_E, Qt.Key_E, Qt.Key_D])
                 keyClick(key)
+            tryVerify(() => !view.finder.busy && view.finder.query === "need")
             tryCompare(view.findBar.position, "text", "3 of 6")
             tryVerify(() => shown(107))
         }
