@@ -179,7 +179,7 @@ void arrive(benchmark::State &state, qsizetype bytes, bool spaces, const QString
                 m.longestTimerDelay = std::max(m.longestTimerDelay, now - m.lastTick - 16);
             m.lastTick = now;
         });
-        QObject::connect(session.document(), &DocumentBinding::responseAppended, &window,
+        QObject::connect(session.document(), &LiveDocument::responseAppended, &window,
                          [&] { m.appendedAt = benchClock().elapsed(); });
 
         resetPeakMemory();

@@ -1,5 +1,5 @@
 #include "chatmessage.h"
-#include "documentbinding.h"
+#include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
@@ -77,7 +77,7 @@ void BM_AppendReply(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QString block = QStringLiteral("\n\nAssistant: ") + replyText(count);
-    DocumentBinding document;
+    LiveDocument document;
     MessageListModel model;
     model.setDocument(&document);
     const auto reset = [&] {
@@ -85,7 +85,9 @@ void BM_AppendReply(benchmark::State &state)
         QString text;
         text.reserve(conversation(count).size() + block.size());
         text += conversation(count);
-        document.setMessages(text);
+        ConfaboDocument value = document.value();
+        value.messages = std::move(text);
+        document.replaceValue(std::move(value));
     };
     reset();
     // Once untimed: the first append grows the row list, as any list grows once.

@@ -1,3 +1,4 @@
+#include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 #include "transcriptfinder.h"
@@ -18,11 +19,19 @@ const QString &transcript()
     return text;
 }
 
+ConfaboDocument transcriptDocument()
+{
+    ConfaboDocument value;
+    value.messages = transcript();
+    return value;
+}
+
 // A query typed again while the transcript stays: only the search over the shown texts runs.
 void BM_FindInShownRows(benchmark::State &state)
 {
+    LiveDocument document(transcriptDocument());
     MessageListModel model;
-    model.setTranscript(transcript());
+    model.setDocument(&document);
     QList<QString> texts;
     for (const MessageListModel::RowSource &source : model.rowSources())
         texts.append(shownText(source.markdown()));
@@ -44,8 +53,9 @@ void BM_FinderFirstAnswer(benchmark::State &state)
     char name[] = "bench_find";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    LiveDocument document(transcriptDocument());
     MessageListModel model;
-    model.setTranscript(transcript());
+    model.setDocument(&document);
     int count = 0;
     for (auto _ : state) {
         TranscriptFinder finder;

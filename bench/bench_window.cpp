@@ -1,7 +1,7 @@
 #include "botstore.h"
 #include "confabodocument.h"
 #include "conversationqmlmodules.h"
-#include "documentbinding.h"
+#include "livedocument.h"
 #include "transcriptfixture.h"
 
 #include <QEventLoop>
@@ -84,7 +84,7 @@ void openToFirstFrame(benchmark::State &state, const QByteArray &bytes, bool unt
         return;
     }
     for (auto _ : state) {
-        DocumentBinding document(*ConfaboDocument::fromContents(bytes, libraryBotSnapshots));
+        LiveDocument document(*ConfaboDocument::fromContents(bytes, libraryBotSnapshots));
         QQuickWindow window;
         window.resize(720, 640);
         auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(

@@ -2,6 +2,7 @@
 #include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
+#include "conversation.h"
 #include "documentsession.h"
 
 #include <QDir>
@@ -258,23 +259,25 @@ int ConfaboApp::restoreRecoveredDocuments()
     return restored;
 }
 
-QObject *ConfaboApp::controllerOf(DocumentSession *session) const
+Conversation *ConfaboApp::conversationOf(DocumentSession *session) const
 {
     const QQuickWindow *window = m_windows.value(session);
     const auto *content = window ? window->property("content").value<QObject *>() : nullptr;
-    return content ? content->property("controller").value<QObject *>() : nullptr;
+    return content
+               ? qobject_cast<Conversation *>(content->property("conversation").value<QObject *>())
+               : nullptr;
 }
 
 QString ConfaboApp::draftOf(DocumentSession *session) const
 {
-    const QObject *controller = controllerOf(session);
-    return controller ? controller->property("inputText").toString() : QString();
+    const Conversation *conversation = conversationOf(session);
+    return conversation ? conversation->draft() : QString();
 }
 
 void ConfaboApp::setDraft(DocumentSession *session, const QString &draft)
 {
-    if (QObject *controller = controllerOf(session))
-        controller->setProperty("inputText", draft);
+    if (Conversation *conversation = conversationOf(session))
+        conversation->setDraft(draft);
 }
 
 void ConfaboApp::exitNow()

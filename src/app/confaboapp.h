@@ -13,6 +13,7 @@
 #include "documentsession.h"
 #include "recentfiles.h"
 
+class Conversation;
 class QQmlApplicationEngine;
 class QQmlEngine;
 class QJSEngine;
@@ -90,7 +91,7 @@ private:
     void releaseSession(DocumentSession *session);
     void quitWhenIdle();
     QQuickWindow *singleWindow(QPointer<QQuickWindow> &slot, const char *qmlFile);
-    QObject *controllerOf(DocumentSession *session) const;
+    Conversation *conversationOf(DocumentSession *session) const;
 
     QQmlApplicationEngine *m_engine;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_windows;

@@ -10,16 +10,16 @@ import Confabo.Ui
 ComboBox {
     id: root
 
-    required property ConversationController controller
+    required property Conversation conversation
 
     Accessible.name: qsTr("Bot")
     model: BotLibraryModel
     textRole: "name"
-    currentIndex: controller.activeLibraryRow
+    currentIndex: conversation.activeLibraryRow
     displayText: currentIndex < 0 ? "" : currentText
     font.pixelSize: 13 * Preferences.uiScale
     implicitHeight: Math.max(implicitContentHeight + topPadding + bottomPadding, 24 * Preferences.uiScale)
-    onActivated: (index) => controller.chooseLibraryBot(index)
+    onActivated: (index) => conversation.chooseLibraryBot(index)
 
     // The library has a role called "model", which hides the delegate's model
     // object that the style's own delegate reads the text through.

@@ -10,7 +10,7 @@ import Confabo.Ui
 Item {
     id: root
 
-    required property ConversationController controller
+    required property Conversation conversation
     readonly property real uiScale: Preferences.uiScale
     readonly property alias messageField: messageField
     readonly property alias sendButton: sendButton
@@ -47,7 +47,7 @@ Item {
                 Layout.minimumWidth: 96 * root.uiScale
                 Layout.maximumWidth: 200 * root.uiScale
                 Layout.preferredWidth: 200 * root.uiScale
-                controller: root.controller
+                conversation: root.conversation
             }
             // The list opened with the mouse gives the keyboard back to the field when
             // it closes; opened from the keyboard, the keyboard stays on the picker.
@@ -104,7 +104,7 @@ Item {
                 id: messageField
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignBottom
-                controller: root.controller
+                conversation: root.conversation
                 onPageUpPressed: root.pageUpPressed()
                 onPageDownPressed: root.pageDownPressed()
                 onToStartPressed: root.toStartPressed()
@@ -115,7 +115,7 @@ Item {
             SendButton {
                 id: sendButton
                 Layout.alignment: Qt.AlignBottom
-                controller: root.controller
+                conversation: root.conversation
                 // Sent or stopped from the keyboard: the field is ready for the next message.
                 onClicked: messageField.focusField()
             }

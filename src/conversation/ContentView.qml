@@ -11,9 +11,9 @@ import Confabo.Ui
 Rectangle {
     id: root
 
-    required property DocumentBinding document
-    readonly property alias controller: controller
-    readonly property alias messageModel: messageModel
+    required property LiveDocument document
+    readonly property alias conversation: conversation
+    readonly property MessageListModel messageModel: conversation.messages
     readonly property alias messageField: bottomBar.messageField
     readonly property alias sendButton: bottomBar.sendButton
     readonly property alias keyHint: bottomBar.keyHint
@@ -22,7 +22,7 @@ Rectangle {
     readonly property alias botPicker: bottomBar.botPicker
     readonly property alias settingsButton: bottomBar.settingsButton
     readonly property alias findBar: findBar
-    readonly property alias finder: finder
+    readonly property TranscriptFinder finder: conversation.finder
     readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
@@ -41,27 +41,16 @@ Rectangle {
         event.accepted = true
     }
 
-    ConversationController {
-        id: controller
+    Conversation {
+        id: conversation
         document: root.document
-    }
-
-    MessageListModel {
-        id: messageModel
-        document: root.document
-    }
-
-    TranscriptFinder {
-        id: finder
-        // Searched only while the bar is open.
-        model: findBar.visible ? messageModel : null
     }
 
     // Escape stops an awaited reply; the find bar keeps Escape for itself while it has the keyboard.
     Shortcut {
         sequence: "Esc"
-        enabled: controller.isLoading
-        onActivated: controller.stop()
+        enabled: conversation.awaitingReply
+        onActivated: conversation.stop()
     }
     Shortcut {
         sequences: [StandardKey.Find] // qmllint disable unqualified
@@ -70,15 +59,12 @@ Rectangle {
 
     // A search starts where the reader is, not at the conversation's first message.
     function openFindBar() {
-        if (!findBar.visible)
-            finder.origin = messageList.topRow()
+        conversation.openFind(messageList.topRow())
         findBar.open()
     }
 
     function closeFindBar() {
-        findBar.visible = false
-        finder.query = ""
-        findBar.field.text = ""
+        conversation.closeFind()
         messageField.focusField()
     }
 
@@ -93,7 +79,7 @@ Rectangle {
     }
 
     Component.onCompleted: {
-        controller.selectInitialBot()
+        conversation.selectInitialBot()
         messageField.focusField()
     }
 
@@ -108,23 +94,23 @@ Rectangle {
             EmptyState {
                 id: emptyState
                 anchors.fill: parent
-                visible: messageModel.isEmpty && !controller.isLoading
-                hasBot: controller.hasActiveBot
-                botName: controller.activeBotName
+                visible: root.messageModel.isEmpty && !conversation.awaitingReply
+                hasBot: conversation.hasActiveBot
+                botName: conversation.activeBotName
             }
 
             MessageList {
                 id: messageList
                 anchors.fill: parent
                 visible: !emptyState.visible
-                model: messageModel
-                loading: controller.isLoading
-                foundRow: findBar.visible ? finder.currentRow : -1
-                foundStart: finder.currentStart
-                foundLength: finder.currentLength
-                onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(messageModel, index)
+                model: root.messageModel
+                loading: conversation.awaitingReply
+                foundRow: conversation.findOpen ? root.finder.currentRow : -1
+                foundStart: root.finder.currentStart
+                foundLength: root.finder.currentLength
+                onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(root.messageModel, index)
                 onCopyConversationRequested: root.copyConversation()
-                onMenuClosed: if (findBar.visible) findBar.field.forceActiveFocus(); else root.messageField.focusField()
+                onMenuClosed: if (conversation.findOpen) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 
             FindBar {
@@ -133,16 +119,16 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.margins: 12 * root.uiScale
                 width: Math.min(implicitWidth, parent.width - 2 * anchors.margins)
-                visible: false
-                finder: finder
+                visible: conversation.findOpen
+                finder: root.finder
                 onCloseRequested: root.closeFindBar()
             }
 
             Connections {
-                target: finder
+                target: root.finder
                 function onCurrentChanged() {
-                    if (finder.currentRow >= 0)
-                        messageList.showMessage(finder.currentRow)
+                    if (root.finder.currentRow >= 0)
+                        messageList.showMessage(root.finder.currentRow)
                 }
             }
         }
@@ -156,7 +142,7 @@ Rectangle {
         BottomBar {
             id: bottomBar
             Layout.fillWidth: true
-            controller: controller
+            conversation: conversation
             // The transcript keeps the larger part of the window, however long the draft.
             fieldMaximumHeight: root.height * 0.4
             onSettingsRequested: root.settingsRequested()

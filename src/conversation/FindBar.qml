@@ -40,6 +40,14 @@ Rectangle {
             font.pixelSize: 13 * root.uiScale
             selectByMouse: true
             onTextChanged: root.finder.query = text
+            // The query is the conversation's: closing the bar clears it there.
+            Connections {
+                target: root.finder
+                function onQueryChanged() {
+                    if (field.text !== root.finder.query)
+                        field.text = root.finder.query
+                }
+            }
             Keys.onReturnPressed: (event) => root.step(event)
             Keys.onEnterPressed: (event) => root.step(event)
             Keys.onEscapePressed: root.closeRequested()
@@ -86,7 +94,6 @@ Rectangle {
     }
 
     function open() {
-        visible = true
         field.selectAll()
         field.forceActiveFocus()
     }

@@ -9,7 +9,7 @@ import Confabo.Ui
 ScrollView {
     id: root
 
-    required property ConversationController controller
+    required property Conversation conversation
     readonly property real uiScale: Preferences.uiScale
     readonly property alias textArea: area
     readonly property real lineHeight: fontMetrics.lineSpacing
@@ -57,16 +57,16 @@ ScrollView {
         selectionColor: Theme.accent
         font.pixelSize: 13 * root.uiScale
         background: null
-        text: root.controller.inputText
-        onTextChanged: if (root.controller.inputText !== text) root.controller.inputText = text
+        text: root.conversation.draft
+        onTextChanged: if (root.conversation.draft !== text) root.conversation.draft = text
 
         function handleReturn(event) {
             if (event.modifiers & Qt.ShiftModifier) {
-                root.controller.appendLineBreak()
+                root.conversation.appendLineBreak()
                 area.cursorPosition = area.length
                 event.accepted = true
-            } else if (root.controller.canSend) {
-                root.controller.send()
+            } else if (root.conversation.canSend) {
+                root.conversation.send()
                 event.accepted = true
             } else {
                 event.accepted = false

@@ -21,7 +21,7 @@ ListView {
     ScrollBar.vertical: ScrollBar {
         policy: ScrollBar.AsNeeded
         // Dragging the bar is the reader scrolling away, as a flick is.
-        onPressedChanged: root.pinnedToEnd = !pressed && root.atYEnd
+        onPressedChanged: scrollFollow.pinnedToEnd = !pressed && root.atYEnd
     }
 
     header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
@@ -147,32 +147,13 @@ ListView {
         return row ? row.index : -1 // qmllint disable
     }
 
-    function pageUp() { scrollBy(-height * 0.9) }
-    function pageDown() { scrollBy(height * 0.9) }
-    function scrollBy(delta) {
-        scrollAnimation.stop()
-        pinnedToEnd = false
-        const top = originY
-        const bottom = originY + contentHeight - height
-        contentY = Math.max(top, Math.min(bottom, contentY + delta))
-        returnToBounds()
-        pinnedToEnd = atYEnd
-    }
-    function toStart() {
-        scrollAnimation.stop()
-        pinnedToEnd = false
-        positionViewAtBeginning()
-    }
-    function toEnd() {
-        scrollAnimation.stop()
-        pinnedToEnd = true
-        jumpToEnd()
-    }
+    function pageUp() { scrollFollow.scrollBy(-height * 0.9) }
+    function pageDown() { scrollFollow.scrollBy(height * 0.9) }
+    function toStart() { scrollFollow.toStart() }
+    function toEnd() { scrollFollow.toEnd() }
     // Brings a message into view, for the find bar, and its marked match with it.
     function showMessage(row) {
-        scrollAnimation.stop()
-        pinnedToEnd = false
-        positionViewAtIndex(row, ListView.Contain)
+        scrollFollow.showIndex(row)
         Qt.callLater(root.revealFound) // qmllint disable
     }
     // A tall row may hold the marked match below the fold: brings the match itself in.
@@ -189,11 +170,7 @@ ListView {
         const top = body.mapToItem(contentItem, rect.x, rect.y).y
         if (top >= contentY && top + rect.height <= contentY + height)
             return
-        scrollAnimation.stop()
-        pinnedToEnd = false
-        const first = originY
-        const last = originY + contentHeight - height
-        contentY = Math.max(first, Math.min(last, top - height / 3))
+        scrollFollow.scrollTo(top - height / 3)
     }
 
     footer: Column {
@@ -209,84 +186,17 @@ ListView {
         Item { width: parent.width; height: 16 * Preferences.uiScale + 1 }
     }
 
-    NumberAnimation {
-        id: scrollAnimation
-        target: root
-        property: "contentY"
-        duration: 300
-        easing.type: Easing.OutCubic
-        // Rows laid out during the animation can move the end; finish exactly there.
-        onFinished: root.positionViewAtEnd()
+    ScrollFollow {
+        id: scrollFollow
+        view: root
     }
-
-    // Lays out the last rows and moves to the very end, the footer's anchor
-    // included. No arithmetic on originY and contentHeight: with rows of varying
-    // height they are estimates until the rows are built, and a position computed
-    // from them can lie past the last row, leaving the list blank.
-    function jumpToEnd() {
-        // Rows that fit in the view are shown from the top. Placed from the end
-        // instead, they grow the list upward, and the list's next bounds check
-        // pulls it back to where the first row used to start, above the view.
-        if (root.contentHeight <= root.height) {
-            root.positionViewAtBeginning()
-            return
-        }
-        root.positionViewAtEnd()
-        // A long jump stops where the estimates put the end; with the last rows
-        // now built and measured, the second one lands on the real end.
-        root.positionViewAtEnd()
-    }
-    // Rows measured after the jump (their text laid out at the next polish) can
-    // still move the end; follow it while the reader has not scrolled away.
-    function followEnd() {
-        if (pinnedToEnd && !moving && !atYEnd && !scrollAnimation.running)
-            Qt.callLater(root.jumpToEndIfPinned) // qmllint disable
-    }
-    function jumpToEndIfPinned() {
-        if (pinnedToEnd && !moving && !scrollAnimation.running)
-            jumpToEnd()
-    }
-    onContentHeightChanged: followEnd()
-    onOriginYChanged: followEnd()
-
-    function scrollToBottom() {
-        // Let the list lay out the new rows, then animate to where the end really is.
-        // Qt 6.4's type description declares Qt.callLater as a plain property.
-        Qt.callLater(function() { // qmllint disable
-            scrollAnimation.stop()
-            const from = root.contentY
-            root.jumpToEnd()
-            const to = root.contentY
-            // A long way (a whole transcript arrived, or the reader was far up):
-            // stay at the end. Animating across thousands of rows of estimated
-            // height re-estimates them on the way and ends at a stale position.
-            if (Math.abs(to - from) > 2 * root.height)
-                return
-            root.contentY = from
-            scrollAnimation.from = from
-            scrollAnimation.to = to
-            scrollAnimation.start()
-        })
-    }
-
-    // Keeps the end in view while the window is laid out or resized, until the user scrolls away.
-    property bool pinnedToEnd: true
-    onMovementEnded: pinnedToEnd = atYEnd
-    onWidthChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
-    onHeightChanged: if (pinnedToEnd) Qt.callLater(jumpToEnd) // qmllint disable
 
     // Told by the model rather than bound to its text: a second reference to the
     // text would make every append to the document copy it whole.
     Connections {
         target: root.model
         ignoreUnknownSignals: true
-        function onTranscriptChanged() { root.scrollToBottom() }
+        function onTranscriptChanged() { scrollFollow.contentChanged() }
     }
-    onLoadingChanged: scrollToBottom()
-    Component.onCompleted: {
-        Qt.callLater(jumpToEnd) // qmllint disable
-        // The model filled before this list could hear it.
-        if (count > 0)
-            scrollToBottom()
-    }
+    onLoadingChanged: scrollFollow.contentChanged()
 }

@@ -8,13 +8,13 @@ import Confabo.Ui
 AbstractButton {
     id: root
 
-    required property ConversationController controller
+    required property Conversation conversation
     readonly property real uiScale: Preferences.uiScale
-    readonly property bool stopping: controller.isLoading
+    readonly property bool stopping: conversation.awaitingReply
 
     implicitWidth: 32 * uiScale
     implicitHeight: 32 * uiScale
-    enabled: stopping || controller.canSend
+    enabled: stopping || conversation.canSend
     // Reached with Tab; a click leaves the keyboard in the message field.
     focusPolicy: Qt.TabFocus
     Accessible.name: stopping ? qsTr("Stop") : qsTr("Send")
@@ -26,7 +26,7 @@ AbstractButton {
             anchors.fill: parent
             visible: !root.stopping
             name: "arrow.up.circle.fill"
-            color: root.controller.canSend ? Theme.accent : Theme.secondary
+            color: root.conversation.canSend ? Theme.accent : Theme.secondary
         }
         // A filled square in a ring, drawn in the symbols' line weight.
         Rectangle {
@@ -57,5 +57,5 @@ AbstractButton {
         closePolicy: Popup.NoAutoClose
     }
     background: FocusRing { control: root }
-    onClicked: stopping ? controller.stop() : controller.send()
+    onClicked: stopping ? conversation.stop() : conversation.send()
 }

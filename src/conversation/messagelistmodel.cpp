@@ -1,69 +1,28 @@
 #include "messagelistmodel.h"
 
-#include "documentbinding.h"
+#include "livedocument.h"
 #include "markdownrenderer.h"
 
 #include <utility>
 
-namespace {
-
-bool sameMessage(const ChatMessage &a, const ChatMessage &b)
-{
-    return a.role == b.role && a.content == b.content;
-}
-
-} // namespace
-
 MessageListModel::MessageListModel(QObject *parent) : QAbstractListModel(parent) {}
-
-QString MessageListModel::transcript() const
-{
-    return text();
-}
 
 const QString &MessageListModel::text() const
 {
-    return m_document ? m_document->messages() : m_transcript;
+    static const QString none;
+    return m_document ? m_document->messages() : none;
 }
 
-void MessageListModel::setTranscript(const QString &transcript)
-{
-    if (m_document) {
-        // The document's text is the one shown; a transcript set from outside replaces it.
-        disconnect(m_document, nullptr, this, nullptr);
-        m_document = nullptr;
-        emit documentChanged();
-    }
-    if (transcript.size() == m_transcript.size() &&
-        (transcript.constData() == m_transcript.constData() || transcript == m_transcript))
-        return;
-    const qsizetype oldCount = m_rows.size();
-    const QString previous = std::exchange(m_transcript, transcript);
-    m_shownSize = transcript.size();
-    // A reply or a sent message only adds to the end: the rows before the last
-    // open block stay as they are, so only that block and the new text are parsed.
-    const bool extends =
-        transcript.size() > previous.size() && QStringView(transcript).startsWith(previous);
-    if (!extends || m_rows.isEmpty() || !appendTail(previous.size()))
-        replaceAll(extends);
-    if (oldCount != m_rows.size())
-        emit countChanged();
-    emit transcriptChanged();
-}
-
-void MessageListModel::setDocument(DocumentBinding *document)
+void MessageListModel::setDocument(LiveDocument *document)
 {
     if (document == m_document)
         return;
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
-    // Not kept besides the document's own: a second reference would make every
-    // append to the document copy the whole text.
-    m_transcript = QString();
     m_document = document;
     m_documentRevision = 0;
     if (m_document)
-        connect(m_document, &DocumentBinding::messagesChanged, this,
+        connect(m_document, &LiveDocument::messagesChanged, this,
                 &MessageListModel::followDocument);
     emit documentChanged();
     const qsizetype oldCount = m_rows.size();

@@ -7,22 +7,21 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
-#include "documentbinding.h"
+#include "livedocument.h"
 
 // The parsed messages of one transcript, for the conversation window's list. A
 // row is a message, or a piece of a long one (see messagepieces.h); whole-message
 // operations take the message's index. Rows are changed in place: an appended
 // reply inserts rows, a grown last message changes its rows only, and rows that
-// did not change keep their id and their rendered text. A transcript that extends
-// the previous one is parsed from its last open block only; any other change
-// parses it whole. Following a document, the model learns of an append from the
-// document itself, so a reply costs the same in a short and in a long conversation.
+// did not change keep their id and their rendered text. The model follows a
+// document, which says when a change appended text: then only the last open
+// block is parsed again, so a reply costs the same in a short and in a long
+// conversation. Any other change parses the transcript whole.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString transcript READ transcript WRITE setTranscript NOTIFY transcriptChanged)
-    // The document whose transcript the model shows; set instead of transcript.
-    Q_PROPERTY(DocumentBinding *document READ document WRITE setDocument NOTIFY documentChanged)
+    // The document whose transcript the model shows.
+    Q_PROPERTY(LiveDocument *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged) // messages, not rows
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
 
@@ -42,10 +41,8 @@ public:
 
     explicit MessageListModel(QObject *parent = nullptr);
 
-    QString transcript() const;
-    void setTranscript(const QString &transcript);
-    DocumentBinding *document() const { return m_document; }
-    void setDocument(DocumentBinding *document);
+    LiveDocument *document() const { return m_document; }
+    void setDocument(LiveDocument *document);
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -71,6 +68,7 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
 signals:
+    // After every change to the rows.
     void transcriptChanged();
     void documentChanged();
     void countChanged();
@@ -85,6 +83,8 @@ private:
         QList<Piece> pieces;
     };
     static Row makeRow(ChatMessage &&message);
+    // Same role and text; the id is the row's own.
+    static bool sameMessage(const ChatMessage &a, const ChatMessage &b);
 
     void followDocument();
     const QString &text() const;
@@ -97,8 +97,7 @@ private:
     // Recounts where each message's rows start, from message `from` on.
     void renumberFrom(qsizetype from);
 
-    QString m_transcript; // unused while a document is followed: its text is read there
-    QPointer<DocumentBinding> m_document;
+    QPointer<LiveDocument> m_document;
     quint64 m_documentRevision = 0;
     qsizetype m_shownSize = 0; // the length of the transcript the rows show
     QList<Row> m_rows;         // one per message

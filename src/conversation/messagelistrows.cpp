@@ -1,20 +1,16 @@
 // The message list's rows: a message has one row per piece, and every change is
 // told to the view in rows.
 
-#include "documentbinding.h"
+#include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
 #include <algorithm>
 
-namespace {
-
-bool sameMessage(const ChatMessage &a, const ChatMessage &b)
+bool MessageListModel::sameMessage(const ChatMessage &a, const ChatMessage &b)
 {
     return a.role == b.role && a.content == b.content;
 }
-
-} // namespace
 
 MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message)
 {

@@ -25,7 +25,7 @@ constexpr int diskCheckDelayMs = 150;
 
 DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QString recoveryPath,
                                  int untitledNumber, QObject *parent)
-    : QObject(parent), m_binding(new DocumentBinding(std::move(document), this)),
+    : QObject(parent), m_document(new LiveDocument(std::move(document), this)),
       m_filePath(std::move(filePath)), m_recoveryPath(std::move(recoveryPath)),
       m_untitledNumber(untitledNumber)
 {
@@ -41,12 +41,12 @@ DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QSt
             qOverload<>(&QTimer::start));
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_diskCheck,
             qOverload<>(&QTimer::start));
-    connect(m_binding, &DocumentBinding::changed, this, &DocumentSession::scheduleWrite);
-    connect(m_binding, &DocumentBinding::editedChanged, this, &DocumentSession::titleChanged);
+    connect(m_document, &LiveDocument::changed, this, &DocumentSession::scheduleWrite);
+    connect(m_document, &LiveDocument::editedChanged, this, &DocumentSession::titleChanged);
     // A reply cost money and time: keep it on disk at once.
-    connect(m_binding, &DocumentBinding::responseAppended, this,
+    connect(m_document, &LiveDocument::responseAppended, this,
             &DocumentSession::startBackgroundWrite);
-    connect(m_binding, &DocumentBinding::pendingRequestsChanged, this,
+    connect(m_document, &LiveDocument::pendingRequestsChanged, this,
             &DocumentSession::trackRequests);
 }
 
@@ -223,7 +223,7 @@ void DocumentSession::checkDisk()
         watchFile();
         if (m_disk == Changed)
             return;
-        if (isEdited() || m_binding->hasPendingRequests()) {
+        if (isEdited() || m_document->hasPendingRequests()) {
             setDiskState(Changed);
             return;
         }
@@ -248,7 +248,7 @@ void DocumentSession::reloadFromDisk()
     m_autosave.stop();
     m_stamp = read.stamp;
     watchFile();
-    m_binding->replaceValue(std::move(*read.document));
+    m_document->replaceValue(std::move(*read.document));
     dropRecoveryCopy();
     setDiskState(InStep);
     emit fileNoticeChanged();
@@ -262,7 +262,7 @@ void DocumentSession::keepMine()
         m_stamp = *now;
     }
     setDiskState(InStep);
-    m_binding->markEdited();
+    m_document->markEdited();
     startBackgroundWrite();
 }
 
@@ -289,14 +289,14 @@ bool DocumentSession::needsClosePrompt() const
     if (m_discarded || m_closeWithoutSaving)
         return false;
     if (m_filePath.isEmpty())
-        return !m_binding->messages().isEmpty();
+        return !m_document->messages().isEmpty();
     // A file read as text, or deleted meanwhile, holds none of the changes.
     return (m_openedAsText || m_disk == Missing) && isEdited();
 }
 
 DocumentSession::CloseStep DocumentSession::closeStep() const
 {
-    if (m_binding->hasPendingRequests() && !m_replyDropped)
+    if (m_document->hasPendingRequests() && !m_replyDropped)
         return AskAboutReply;
     if (needsClosePrompt())
         return AskAboutSaving;
@@ -326,7 +326,7 @@ void DocumentSession::forgetCloseAnswers()
 bool DocumentSession::readyToClose()
 {
     // Waiting for the reply, as the person chose: its arrival moves the close on.
-    if (m_closeWhenReplied && m_binding->hasPendingRequests())
+    if (m_closeWhenReplied && m_document->hasPendingRequests())
         return false;
     switch (closeStep()) {
     case AskAboutReply:
@@ -390,7 +390,7 @@ void DocumentSession::saveAsCancelled()
 
 void DocumentSession::closeWhenReplied()
 {
-    m_closeWhenReplied = m_binding->hasPendingRequests();
+    m_closeWhenReplied = m_document->hasPendingRequests();
     if (!m_closeWhenReplied)
         QMetaObject::invokeMethod(this, &DocumentSession::closeRequested, Qt::QueuedConnection);
 }
@@ -405,7 +405,7 @@ void DocumentSession::trackRequests()
 {
     // A new request, or the end of the one the choice was about: the next close asks again.
     m_replyDropped = false;
-    if (m_binding->hasPendingRequests() || !m_closeWhenReplied)
+    if (m_document->hasPendingRequests() || !m_closeWhenReplied)
         return;
     m_closeWhenReplied = false;
     // From the event loop: the request's completion is still on the stack.
@@ -414,7 +414,7 @@ void DocumentSession::trackRequests()
 
 void DocumentSession::detach()
 {
-    m_binding->disconnect(this);
+    m_document->disconnect(this);
     m_autosave.stop();
     m_diskCheck.stop();
     m_watcher.disconnect(this);
@@ -430,7 +430,7 @@ QString DocumentSession::writeTarget() const
     // An untitled document is kept only once it holds something worth recovering;
     // one whose file cannot take it, once it holds changes.
     if (m_filePath.isEmpty())
-        return m_binding->messages().isEmpty() ? QString() : m_recoveryPath;
+        return m_document->messages().isEmpty() ? QString() : m_recoveryPath;
     return isEdited() ? m_recoveryPath : QString();
 }
 
@@ -451,10 +451,10 @@ void DocumentSession::startBackgroundWrite()
         return;
     }
     m_writing = true;
-    m_writingRevision = m_binding->revision();
+    m_writingRevision = m_document->revision();
     m_writingPath = target;
     // The value is copied cheaply (shared text); encoding and writing run off the UI thread.
-    const ConfaboDocument value = m_binding->value();
+    const ConfaboDocument value = m_document->value();
     // Over the document's file only while it is the one last read or written.
     const bool check = target == m_filePath && !m_stamp.isNull();
     const FileStamp known = m_stamp;
@@ -494,9 +494,9 @@ void DocumentSession::backgroundWriteFinished()
         setSaveError(job.error->message);
     } else if (toFile) {
         fileWritten(job.stamp);
-        m_binding->markSaved(m_writingRevision);
+        m_document->markSaved(m_writingRevision);
         emit saved();
-        again = again || m_binding->revision() != m_writingRevision;
+        again = again || m_document->revision() != m_writingRevision;
     }
     if (std::exchange(m_checkAfterWrite, false))
         m_diskCheck.start();
@@ -516,13 +516,13 @@ bool DocumentSession::writeNow(const QString &path)
 {
     finishWrites();
     m_autosave.stop();
-    const quint64 revision = m_binding->revision();
+    const quint64 revision = m_document->revision();
     FileStamp written;
-    if (const std::optional<DocumentError> error = m_binding->value().writeFile(path, written)) {
+    if (const std::optional<DocumentError> error = m_document->value().writeFile(path, written)) {
         setSaveError(error->message);
         return false;
     }
-    m_binding->markSaved(revision);
+    m_document->markSaved(revision);
     m_filePath = path;
     fileWritten(written);
     return true;
@@ -598,11 +598,11 @@ void DocumentSession::keepForExit(const QString &draft)
         return;
     if (writesToFile() && isEdited())
         save();
-    const bool copy = m_filePath.isEmpty() ? !m_binding->messages().isEmpty() : isEdited();
+    const bool copy = m_filePath.isEmpty() ? !m_document->messages().isEmpty() : isEdited();
     if (m_recoveryPath.isEmpty())
         return;
     if (copy)
-        m_binding->value().writeFile(m_recoveryPath);
+        m_document->value().writeFile(m_recoveryPath);
     if (draft.trimmed().isEmpty())
         return;
     QJsonObject kept{{QStringLiteral("draft"), draft}};

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "documentbinding.h"
 #include "filestamp.h"
+#include "livedocument.h"
 
 #include <QFileSystemWatcher>
 #include <QFutureWatcher>
@@ -21,7 +21,7 @@ class DocumentSession : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Documents are opened by the application")
-    Q_PROPERTY(DocumentBinding *document READ document CONSTANT)
+    Q_PROPERTY(LiveDocument *document READ document CONSTANT)
     Q_PROPERTY(QString displayName READ displayName NOTIFY titleChanged)
     Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY titleChanged)
     Q_PROPERTY(QString filePath READ filePath NOTIFY titleChanged)
@@ -73,13 +73,13 @@ public:
     }
     Q_INVOKABLE bool isOpenElsewhere(const QString &pathOrUrl) const;
 
-    DocumentBinding *document() const { return m_binding; }
+    LiveDocument *document() const { return m_document; }
     QString filePath() const { return m_filePath; }
     QString recoveryPath() const { return m_recoveryPath; }
     int untitledNumber() const { return m_untitledNumber; }
     QString displayName() const;
     QString windowTitle() const;
-    bool isEdited() const { return m_binding->isEdited(); }
+    bool isEdited() const { return m_document->isEdited(); }
     QString saveError() const { return m_saveError; }
     bool needsSaveAs() const { return m_filePath.isEmpty() || m_openedAsText; }
     FileNotice fileNotice() const;
@@ -201,7 +201,7 @@ private:
     bool writeNow(const QString &path);
     QString writeTarget() const;
 
-    DocumentBinding *m_binding;
+    LiveDocument *m_document;
     QString m_filePath;
     QString m_recoveryPath;
     int m_untitledNumber;

@@ -48,7 +48,7 @@ class TestAppWindows : public QObject {
         m_app->newDocument();
         DocumentSession *session = m_app->sessions().last();
         session->setAutosaveDelay(10);
-        session->document()->setMessages(u"User: worth keeping"_qs);
+        session->document()->appendMessages(u"User: worth keeping"_qs);
         return session;
     }
 
@@ -191,7 +191,7 @@ private slots:
         m_app->openFiles({path});
         DocumentSession *named = m_app->sessions().last();
         named->setAutosaveDelay(60 * 60 * 1000);
-        named->document()->setMessages(u"User: saved on quit"_qs);
+        named->document()->appendMessages(u"User: saved on quit"_qs);
         DocumentSession *untitled = newUntitledWithContent();
 
         // Every question comes before any window closes; the file is saved meanwhile.
@@ -261,7 +261,7 @@ private slots:
         DocumentSession *session = m_app->sessions().last();
         QQuickWindow *window = m_app->windowOf(session);
         session->setAutosaveDelay(60 * 60 * 1000);
-        session->document()->setMessages(u"User: "_qs + QString(100000, u'x'));
+        session->document()->appendMessages(u"User: "_qs + QString(100000, u'x'));
 
         {
             const FileSizeLimit limit(4096);
@@ -818,7 +818,7 @@ private slots:
         m_app->openFiles({path});
         DocumentSession *session = m_app->sessions().last();
         QQuickWindow *window = m_app->windowOf(session);
-        session->document()->setMessages(u"User: hello?"_qs);
+        session->document()->appendMessages(u"User: hello?"_qs);
         session->document()->beginRequest();
 
         if (quitting)

@@ -1,5 +1,6 @@
 // Draws message rows and the progress row in the dark and the light scheme at
 // 100 % and 160 % into PNG files, to look at: conversation_screenshots [DIR]
+#include "livedocument.h"
 #include "preferences.h"
 #include "theme.h"
 
@@ -15,6 +16,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(Confabo_ConversationPlugin)
+Q_IMPORT_QML_PLUGIN(Confabo_DocumentPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_SettingsPlugin)
 Q_IMPORT_QML_PLUGIN(Confabo_UiPlugin)
 
@@ -22,22 +24,19 @@ namespace {
 
 const char scene[] = R"(
 import QtQuick
+import Confabo.Document
 import Confabo.Conversation
 import Confabo.Ui
 
 Rectangle {
+    id: root
+    required property LiveDocument document
     width: 640
     height: column.height
     color: Theme.background
     MessageListModel {
         id: messages
-        transcript: "User: Can you show me some **Markdown**?\n\n" +
-            "Assistant: # A heading stays literal\n" +
-            "Here is *emphasis*, **strong**, ~~struck~~, `code span` and a [link](https://qt.io).\n" +
-            "- list items stay\n- as they are\n\n" +
-            "```cpp\nint main() { return 0; }\n```\n" +
-            "Spaces:  two,   three. <b>not bold</b> & https://example.com/path.\n\n" +
-            "User: Thanks!\n\nError: API error: 429 - rate limited\n  detail line"
+        document: root.document
     }
     Column {
         id: column
@@ -50,6 +49,15 @@ Rectangle {
     }
 }
 )";
+
+const char transcript[] =
+    "User: Can you show me some **Markdown**?\n\n"
+    "Assistant: # A heading stays literal\n"
+    "Here is *emphasis*, **strong**, ~~struck~~, `code span` and a [link](https://qt.io).\n"
+    "- list items stay\n- as they are\n\n"
+    "```cpp\nint main() { return 0; }\n```\n"
+    "Spaces:  two,   three. <b>not bold</b> & https://example.com/path.\n\n"
+    "User: Thanks!\n\nError: API error: 429 - rate limited\n  detail line";
 
 } // namespace
 
@@ -64,7 +72,11 @@ int main(int argc, char **argv)
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(view.engine());
     component.setData(scene, QUrl(QStringLiteral("qrc:/screenshots/Scene.qml")));
-    auto *root = qobject_cast<QQuickItem *>(component.create());
+    ConfaboDocument value;
+    value.messages = QString::fromUtf8(transcript);
+    LiveDocument document(value);
+    auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+        {{QStringLiteral("document"), QVariant::fromValue(&document)}}));
     if (!root) {
         qWarning().noquote() << component.errorString();
         return 1;

@@ -1,8 +1,8 @@
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "caretblink.h"
-#include "documentbinding.h"
 #include "httpexchange.h"
+#include "livedocument.h"
 #include "preferences.h"
 #include "testhttpserver.h"
 #include "testkeyring.h"
@@ -26,11 +26,11 @@ class TestSupport : public QObject {
     Q_OBJECT
 
 public:
-    Q_INVOKABLE DocumentBinding *newDocument(const QString &messages)
+    Q_INVOKABLE LiveDocument *newDocument(const QString &messages)
     {
         ConfaboDocument value = ConfaboDocument::createNew(libraryBotSnapshots());
         value.messages = messages;
-        auto *document = new DocumentBinding(value, this);
+        auto *document = new LiveDocument(value, this);
         QQmlEngine::setObjectOwnership(document, QQmlEngine::CppOwnership);
         return document;
     }
@@ -49,7 +49,7 @@ public:
         m_server.enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
         Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
     }
-    Q_INVOKABLE void appendResponse(DocumentBinding *document, const QString &block)
+    Q_INVOKABLE void appendResponse(LiveDocument *document, const QString &block)
     {
         document->appendResponse(block);
     }

@@ -1,4 +1,5 @@
-#include "documentbinding.h"
+#include "followeddocument.h"
+#include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 #include "transcriptclipboard.h"
@@ -96,16 +97,17 @@ void MessageListModelTest::updatesInPlace()
     QFETCH(QString, after);
     QFETCH(QStringList, events);
 
-    MessageListModel model;
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setTranscript(before);
+    followed.setTranscript(before);
     ChangeLog log(&model);
     QSignalSpy transcriptChanged(&model, &MessageListModel::transcriptChanged);
-    model.setTranscript(after);
+    followed.setTranscript(after);
 
     QCOMPARE(log.events, events);
     QCOMPARE(transcriptChanged.size(), 1);
-    QCOMPARE(model.transcript(), after);
+    QCOMPARE(followed.document.messages(), after);
     const QList<ChatMessage> expected = parseMessages(after);
     QCOMPARE(model.rowCount(), expected.size());
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -117,10 +119,11 @@ void MessageListModelTest::updatesInPlace()
 
 void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
 {
-    MessageListModel model;
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QString start = QStringLiteral("User: **hi**\n\nAssistant: hel");
-    model.setTranscript(start);
+    followed.setTranscript(start);
     auto id = [&](int row) {
         return model.index(row).data(MessageListModel::MessageIdRole).toString();
     };
@@ -131,7 +134,7 @@ void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
     const QString firstRich = rich(0);
     const QString secondId = id(1);
 
-    model.setTranscript(start + QStringLiteral("lo *there*"));
+    followed.setTranscript(start + QStringLiteral("lo *there*"));
     QCOMPARE(id(0), firstId);
     // The same string, not an equal one rendered again.
     QVERIFY(rich(0).isSharedWith(firstRich));
@@ -139,7 +142,7 @@ void MessageListModelTest::unchangedRowsKeepIdAndRenderedText()
     QCOMPARE(rich(1), renderInlineMarkdown(u"hello *there*"));
     QVERIFY(rich(1).contains(u"hello <i>there</i>"));
 
-    model.setTranscript(start + QStringLiteral("lo *there*\n\nUser: next"));
+    followed.setTranscript(start + QStringLiteral("lo *there*\n\nUser: next"));
     QCOMPARE(id(0), firstId);
     QVERIFY(rich(0).isSharedWith(firstRich));
     QCOMPARE(model.rowCount(), 3);
@@ -161,17 +164,18 @@ void MessageListModelTest::growingTranscriptMatchesFullParse()
 {
     QFETCH(QString, transcript);
     for (qsizetype split = 0; split < transcript.size(); ++split) {
-        MessageListModel model;
+        FollowedDocument followed;
+        MessageListModel &model = followed.model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QString before = transcript.first(split);
-        model.setTranscript(before);
+        followed.setTranscript(before);
         const QList<ChatMessage> old = parseMessages(before);
         QStringList oldIds;
         for (int row = 0; row < model.rowCount(); ++row)
             oldIds << model.index(row).data(MessageListModel::MessageIdRole).toString();
 
-        model.setTranscript(transcript);
+        followed.setTranscript(transcript);
         const QList<ChatMessage> expected = parseMessages(transcript);
         QCOMPARE(model.rowCount(), expected.size());
         for (int row = 0; row < model.rowCount(); ++row) {
@@ -188,12 +192,13 @@ void MessageListModelTest::growingTranscriptMatchesFullParse()
 
 void MessageListModelTest::rolesAndCount()
 {
-    MessageListModel model;
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.isEmpty());
     QSignalSpy countChanged(&model, &MessageListModel::countChanged);
 
-    model.setTranscript(QStringLiteral("User: one\n\nError: API error: *boom*"));
+    followed.setTranscript(QStringLiteral("User: one\n\nError: API error: *boom*"));
     QCOMPARE(countChanged.size(), 1);
     QCOMPARE(model.count(), 2);
     QVERIFY(!model.isEmpty());
@@ -211,9 +216,9 @@ void MessageListModelTest::rolesAndCount()
              renderInlineMarkdown(u"API error: *boom*"));
     QVERIFY(!QUuid::fromString(error.data(MessageListModel::MessageIdRole).toString()).isNull());
 
-    model.setTranscript(QStringLiteral("User: one\n\nError: changed"));
+    followed.setTranscript(QStringLiteral("User: one\n\nError: changed"));
     QCOMPARE(countChanged.size(), 1);
-    model.setTranscript(QString());
+    followed.setTranscript(QString());
     QCOMPARE(countChanged.size(), 2);
     QVERIFY(model.isEmpty());
 }
@@ -243,12 +248,11 @@ void MessageListModelTest::followsDocument()
     QFETCH(QString, appended);
     QFETCH(QStringList, events);
 
-    DocumentBinding document;
-    document.setMessages(start);
+    LiveDocument document;
+    document.appendMessages(start);
     MessageListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setDocument(&document);
-    QCOMPARE(model.transcript(), start);
     QCOMPARE(model.rowCount(), parseMessages(start).size());
     const QString firstId =
         model.rowCount() ? model.index(0).data(MessageListModel::MessageIdRole).toString() : "";
@@ -258,7 +262,6 @@ void MessageListModelTest::followsDocument()
     document.appendResponse(appended);
     QCOMPARE(log.events, events);
     QCOMPARE(transcriptChanged.size(), 1);
-    QCOMPARE(model.transcript(), start + appended);
     const QList<ChatMessage> expected = parseMessages(start + appended);
     QCOMPARE(model.rowCount(), expected.size());
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -271,7 +274,9 @@ void MessageListModelTest::followsDocument()
 
     // Any other change is read whole, and appends after it are followed again.
     log.events.clear();
-    document.setMessages(QStringLiteral("User: x\n\nAssistant: y"));
+    ConfaboDocument replaced = document.value();
+    replaced.messages = QStringLiteral("User: x\n\nAssistant: y");
+    document.replaceValue(std::move(replaced));
     QCOMPARE(model.rowCount(), 2);
     document.appendMessages(QStringLiteral("\n\nUser: z"));
     QCOMPARE(model.rowCount(), 3);
@@ -329,9 +334,10 @@ void MessageListModelTest::longMessageBecomesSeveralRows()
                            QStringLiteral("\n\n"))
                               .repeated(20)
                               .trimmed();
-    DocumentBinding document;
-    document.setMessages(QStringLiteral("User: tell me everything"));
-    MessageListModel model;
+    LiveDocument document;
+    document.appendMessages(QStringLiteral("User: tell me everything"));
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.setDocument(&document);
     ChangeLog log(&model);

@@ -1,3 +1,4 @@
+#include "followeddocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 #include "transcriptfinder.h"
@@ -37,13 +38,14 @@ QString selectedInView(const MessageListModel &model, const TranscriptMatch &mat
 struct Fixture {
     explicit Fixture(const QString &transcript, const QString &query = {}, int origin = -1)
     {
-        model.setTranscript(transcript);
+        followed.setTranscript(transcript);
         finder.setModel(&model);
         finder.setOrigin(origin);
         finder.setQuery(query);
     }
     bool answered() const { return !finder.isBusy(); }
-    MessageListModel model;
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
     TranscriptFinder finder;
 };
 
@@ -187,13 +189,13 @@ private slots:
         QTRY_COMPARE(f.finder.count(), 3);
         f.finder.next();
         QSignalSpy moved(&f.finder, &TranscriptFinder::currentChanged);
-        f.model.setTranscript(text + u"\n\nAssistant: d x"_s);
+        f.followed.setTranscript(text + u"\n\nAssistant: d x"_s);
         QTRY_COMPARE(f.finder.count(), 4);
         QCOMPARE(f.finder.current(), 1);
         QCOMPARE(f.finder.currentRow(), 1);
         QCOMPARE(moved.count(), 0);
         // The current match's message changed: the place is the next match from there.
-        f.model.setTranscript(u"User: a x\n\nAssistant: b y\n\nUser: c x\n\nAssistant: d x"_s);
+        f.followed.setTranscript(u"User: a x\n\nAssistant: b y\n\nUser: c x\n\nAssistant: d x"_s);
         QTRY_COMPARE(f.finder.count(), 3);
         QCOMPARE(f.finder.currentRow(), 2);
         QCOMPARE(moved.count(), 1);
@@ -216,7 +218,7 @@ private slots:
         QCOMPARE(f.finder.query(), u"beta 7"_s);
         // A change to the transcript during a search is searched again too.
         f.finder.setQuery(u"beta 1999"_s);
-        f.model.setTranscript(text + u"User: beta 1999 again"_s);
+        f.followed.setTranscript(text + u"User: beta 1999 again"_s);
         QTRY_VERIFY(f.answered());
         QCOMPARE(f.finder.count(), 2);
         QCOMPARE(results.count(), 2);

@@ -41,7 +41,7 @@ class TestDocumentSession : public QObject {
         const QString witnessPath = path(u"witness.confabo"_qs);
         DocumentSession witness(sample(), {}, witnessPath, 2);
         witness.setAutosaveDelay(10);
-        witness.document()->setMessages(u"User: witness"_qs);
+        witness.document()->appendMessages(u"User: witness"_qs);
         QTRY_VERIFY(QFile::exists(witnessPath));
         witness.discard();
         session.finishWrites();
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(third.windowTitle(), u"Untitled 3"_qs);
         QCOMPARE(named.windowTitle(), u"Chat.confabo"_qs);
         QSignalSpy titleSpy(&named, &DocumentSession::titleChanged);
-        named.document()->setMessages(u"User: x"_qs);
+        named.document()->appendMessages(u"User: x"_qs);
         QCOMPARE(named.windowTitle(), u"*Chat.confabo"_qs);
         QCOMPARE(titleSpy.count(), 1);
     }
@@ -66,7 +66,7 @@ private slots:
     {
         const QString file = path(u"auto.confabo"_qs);
         DocumentSession session(sample(), file, {}, 0);
-        session.document()->setMessages(u"User: hello"_qs);
+        session.document()->appendMessages(u"User: hello"_qs);
         QVERIFY(session.isEdited());
         QTRY_VERIFY_WITH_TIMEOUT(!session.isEdited(), 3000);
         QCOMPARE(contents(file), session.document()->value().encode());
@@ -77,7 +77,7 @@ private slots:
         const QString file = path(u"reply.confabo"_qs);
         DocumentSession session(sample(u"User: q"_qs), file, {}, 0);
         session.setAutosaveDelay(60 * 60 * 1000); // only the reply can cause the save
-        session.document()->setMessages(u"User: q2"_qs);
+        session.document()->appendMessages(u"2"_qs);
         session.document()->appendResponse(u"\n\nAssistant: a"_qs);
         QTRY_VERIFY(!session.isEdited());
         QCOMPARE(ConfaboDocument::fromContents(contents(file), {})->messages,
@@ -99,7 +99,7 @@ private slots:
     {
         const QString file = path(u"missing-folder/x.confabo"_qs);
         DocumentSession session(sample(), file, {}, 0);
-        session.document()->setMessages(u"User: keep me"_qs);
+        session.document()->appendMessages(u"User: keep me"_qs);
         QVERIFY(!session.save());
         QVERIFY(session.isEdited());
         QVERIFY(session.saveError().contains(u"x.confabo"));
@@ -148,7 +148,7 @@ private slots:
         QVERIFY2(!QFile::exists(recovery), "nothing worth recovering yet");
         QVERIFY(!session.needsClosePrompt());
 
-        session.document()->setMessages(u"User: precious"_qs);
+        session.document()->appendMessages(u"User: precious"_qs);
         QTRY_VERIFY(QFile::exists(recovery));
         QCOMPARE(ConfaboDocument::fromContents(contents(recovery), {})->messages,
                  u"User: precious"_qs);
@@ -167,7 +167,7 @@ private slots:
         const QString recovery = path(u"recovery-b.confabo"_qs);
         DocumentSession session(sample(), {}, recovery, 1);
         session.setAutosaveDelay(10);
-        session.document()->setMessages(u"User: gone"_qs);
+        session.document()->appendMessages(u"User: gone"_qs);
         QTRY_VERIFY(QFile::exists(recovery));
         session.discard();
         QVERIFY(!QFile::exists(recovery));
@@ -208,7 +208,7 @@ private slots:
         DocumentSession session(sample(), untitled ? QString() : path(u"step.confabo"_qs),
                                 path(u"step-recovery.confabo"_qs), 1);
         if (!messages.isEmpty())
-            session.document()->setMessages(messages);
+            session.document()->appendMessages(messages);
         if (pending)
             session.document()->beginRequest();
         if (dropped)

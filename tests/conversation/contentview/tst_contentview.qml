@@ -105,7 +105,7 @@ Item {
             view.messageField.textArea.forceActiveFocus()
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)
-            compare(view.controller.inputText, "hi")
+            compare(view.conversation.draft, "hi")
             verify(!view.sendButton.enabled)
             keyClick(Qt.Key_Return)
             compare(view.document.messages, "")
@@ -123,7 +123,7 @@ Item {
             keyClick(Qt.Key_Return)
             compare(view.document.messages, "User: hi")
             compare(view.messageField.textArea.text, "")
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             verify(view.sendButton.stopping)
             verify(!view.emptyState.visible)
             verify(view.messageList.visible)
@@ -143,7 +143,7 @@ Item {
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_Return)
             compare(view.document.messages, "")
-            compare(view.controller.inputText, " \n")
+            compare(view.conversation.draft, " \n")
         }
 
         function test_shiftReturnAppendsLineBreakAtTheEnd() {
@@ -154,7 +154,7 @@ Item {
             keyClick(Qt.Key_B)
             area.cursorPosition = 1
             keyClick(Qt.Key_Return, Qt.ShiftModifier)
-            compare(view.controller.inputText, "ab\n")
+            compare(view.conversation.draft, "ab\n")
             compare(view.document.messages, "")
         }
 
@@ -318,7 +318,7 @@ Item {
             verify(view.messageField.textArea.activeFocus)
             keyClick(Qt.Key_O)
             keyClick(Qt.Key_K)
-            compare(view.controller.inputText, "ok")
+            compare(view.conversation.draft, "ok")
         }
 
         function test_tabMovesBetweenTheControls() {
@@ -326,7 +326,7 @@ Item {
             const area = view.messageField.textArea
             keyClick(Qt.Key_A)
             keyClick(Qt.Key_Tab)
-            compare(view.controller.inputText, "a")
+            compare(view.conversation.draft, "a")
             verify(view.sendButton.activeFocus)
             verify(view.sendButton.visualFocus)
             verify(view.sendButton.background.visible, "focus ring shown")
@@ -339,7 +339,7 @@ Item {
             verify(area.activeFocus)
             keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
             verify(view.settingsButton.activeFocus)
-            compare(view.controller.inputText, "a")
+            compare(view.conversation.draft, "a")
         }
 
         // A click on a control of the bottom bar leaves the keyboard in the field, so
@@ -355,10 +355,10 @@ Item {
                 TestSupport.holdNextRequest()
                 keyClick(Qt.Key_H)
                 mouseClick(view.sendButton)
-                verify(view.controller.isLoading)
+                verify(view.conversation.awaitingReply)
                 verify(area.activeFocus, "after Send")
                 mouseClick(view.sendButton)
-                verify(!view.controller.isLoading)
+                verify(!view.conversation.awaitingReply)
             } else if (data.tag === "gear") {
                 mouseClick(view.settingsButton)
             } else if (data.tag === "bot picker, Escape") {
@@ -379,7 +379,7 @@ Item {
             }
             verify(area.activeFocus)
             keyClick(Qt.Key_O)
-            compare(view.controller.inputText, "o")
+            compare(view.conversation.draft, "o")
         }
 
         // Letters typed while a button has the keyboard go to the field; Space still
@@ -395,7 +395,7 @@ Item {
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_Space)
             keyClick(Qt.Key_I)
-            compare(view.controller.inputText, "h i")
+            compare(view.conversation.draft, "h i")
             compare(opened, 1)
             verify(view.messageField.textArea.activeFocus)
         }
@@ -411,10 +411,10 @@ Item {
             tryCompare(button.tip, "visible", true)
             compare(tip(), "Send (Return)")
             keyClick(Qt.Key_Return)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             tryVerify(() => tip() === "Stop (Esc)")
             mouseClick(button)
-            verify(!view.controller.isLoading)
+            verify(!view.conversation.awaitingReply)
             tryVerify(() => tip() === "Send (Return)")
             // Clicked before the tip came up: it comes up with the new text.
             mouseMove(view.messageField)
@@ -422,10 +422,10 @@ Item {
             TestSupport.holdNextRequest()
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_Return)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             mouseMove(button)
             mouseClick(button)
-            verify(!view.controller.isLoading)
+            verify(!view.conversation.awaitingReply)
             tryVerify(() => tip() !== "")
             compare(tip(), "Send (Return)")
         }
@@ -446,7 +446,7 @@ Item {
             keyClick(Qt.Key_End, Qt.ControlModifier)
             tryVerify(() => endShown(list))
             verify(area.activeFocus)
-            compare(view.controller.inputText, "")
+            compare(view.conversation.draft, "")
         }
 
         function test_stopAbandonsTheReply_data() {
@@ -459,7 +459,7 @@ Item {
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_I)
             keyClick(Qt.Key_Return)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             verify(view.sendButton.stopping)
             compare(view.sendButton.Accessible.name, "Stop")
             if (data.hover) {
@@ -470,15 +470,14 @@ Item {
                 mouseClick(view.sendButton)
             else
                 keyClick(Qt.Key_Escape)
-            verify(!view.controller.isLoading)
-            verify(!view.document.requestPending)
+            verify(!view.conversation.awaitingReply)
             compare(view.document.messages, "User: hi")
             verify(!view.sendButton.stopping)
             tryVerify(() => view.messageList.loadingRow === null)
             view.messageField.focusField()
             keyClick(Qt.Key_X)
-            compare(view.controller.inputText, "x")
-            verify(view.controller.canSend)
+            compare(view.conversation.draft, "x")
+            verify(view.conversation.canSend)
         }
 
         function test_escapeInAMenuLeavesTheReply() {
@@ -486,14 +485,14 @@ Item {
             TestSupport.holdNextRequest()
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_Return)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             const row = settledRow(view.messageList, 1)
             mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton)
             const menu = view.messageList.menu
             tryVerify(() => menu.opened)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !menu.visible)
-            verify(view.controller.isLoading, "Escape closed the menu, not the reply")
+            verify(view.conversation.awaitingReply, "Escape closed the menu, not the reply")
             // A dialog drawn in the window, as Qt's own file and message dialogs are
             // where the desktop offers none.
             const dialog = createTemporaryObject(dialogComponent, view)
@@ -501,10 +500,10 @@ Item {
             tryVerify(() => dialog.opened)
             keyClick(Qt.Key_Escape)
             tryVerify(() => !dialog.visible)
-            verify(view.controller.isLoading, "Escape closed the dialog, not the reply")
+            verify(view.conversation.awaitingReply, "Escape closed the dialog, not the reply")
             view.messageField.focusField()
             keyClick(Qt.Key_Escape)
-            verify(!view.controller.isLoading)
+            verify(!view.conversation.awaitingReply)
         }
 
         function test_menuKeyOpensTheLastShownMessagesMenu_data() {
@@ -644,14 +643,14 @@ Item {
             TestSupport.holdNextRequest()
             keyClick(Qt.Key_H)
             keyClick(Qt.Key_Return)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             keySequence(StandardKey.Find)
             verify(view.findBar.field.activeFocus)
             keyClick(Qt.Key_Escape)
             verify(!view.findBar.visible)
-            verify(view.controller.isLoading)
+            verify(view.conversation.awaitingReply)
             keyClick(Qt.Key_Escape)
-            verify(!view.controller.isLoading)
+            verify(!view.conversation.awaitingReply)
         }
 
         function test_narrowWindowAtLargeZoomKeepsTheBottomBarInside() {

@@ -3,13 +3,17 @@ import QtTest
 import Confabo.Settings
 import Confabo.Conversation
 import Confabo.Ui
+import Confabo.Testing
 
 Item {
     id: top
     width: 600
     height: 900
 
-    MessageListModel { id: messages }
+    MessageListModel {
+        id: messages
+        document: TestTranscript.document
+    }
 
     ListView {
         id: list
@@ -32,7 +36,7 @@ Item {
         function init() {
             Preferences.fontSize = 15
             Preferences.fontChoice = "system"
-            messages.transcript = ""
+            TestTranscript.text = ""
         }
 
         function makeRow(role, markdown) {
@@ -142,7 +146,7 @@ Item {
         }
 
         function test_listRowsComeFromTheModelAndStay() {
-            messages.transcript = "User: hi\n\nAssistant: **hello**"
+            TestTranscript.text = "User: hi\n\nAssistant: **hello**"
             list.forceLayout()
             compare(list.count, 2)
             const first = list.itemAtIndex(0)
@@ -152,7 +156,7 @@ Item {
             compare(first.width, list.width)
             compare(second.y, first.y + first.height)
 
-            messages.transcript += "\n\nUser: more"
+            TestTranscript.text += "\n\nUser: more"
             list.forceLayout()
             compare(list.count, 3)
             compare(list.itemAtIndex(0), first)

@@ -11,7 +11,7 @@
 // The one live value of an open conversation, shared by its window, its menu
 // commands and its in-flight requests. Every write replaces part of the value and
 // marks it edited; whoever saves it calls markSaved with the revision it wrote.
-class DocumentBinding : public QObject {
+class LiveDocument : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Documents are made by the application")
@@ -19,10 +19,9 @@ class DocumentBinding : public QObject {
     Q_PROPERTY(
         QString activeBotId READ activeBotIdText WRITE setActiveBotIdText NOTIFY activeBotIdChanged)
     Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
-    Q_PROPERTY(bool requestPending READ hasPendingRequests NOTIFY pendingRequestsChanged)
 
 public:
-    explicit DocumentBinding(ConfaboDocument value = {}, QObject *parent = nullptr);
+    explicit LiveDocument(ConfaboDocument value = {}, QObject *parent = nullptr);
 
     const ConfaboDocument &value() const { return m_value; }
     const BotSnapshots &bots() const { return m_value.bots; }
@@ -38,7 +37,6 @@ public:
     // The file's new contents, read after another program changed it: the value
     // is replaced whole and counts as saved.
     void replaceValue(ConfaboDocument value);
-    void setMessages(const QString &messages);
     // Adds text at the end of the transcript (a sent turn): a follower of the
     // transcript can then read only the new text instead of comparing it whole.
     void appendMessages(const QString &text);

@@ -1,4 +1,4 @@
-#include "conversationcontroller.h"
+#include "conversation.h"
 #include "apikey.h"
 #include "botlibrarymodel.h"
 #include "chatmessage.h"
@@ -17,16 +17,17 @@ ChatService defaultChatService()
 
 } // namespace
 
-ConversationController::ConversationController(QObject *parent)
-    : ConversationController(BotLibraryModel::instance(), Preferences::instance(),
-                             defaultChatService(), parent)
+Conversation::Conversation(QObject *parent)
+    : Conversation(BotLibraryModel::instance(), Preferences::instance(), defaultChatService(),
+                   parent)
 {
 }
 
-ConversationController::ConversationController(BotLibraryModel *library, Preferences *preferences,
-                                               ChatService chatService, QObject *parent)
+Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
+                           ChatService chatService, QObject *parent)
     : QObject(parent), m_library(library), m_preferences(preferences),
-      m_chatService(std::move(chatService)), m_libraryCount(library->count())
+      m_chatService(std::move(chatService)), m_messages(this), m_finder(this),
+      m_libraryCount(library->count())
 {
     watchLibrary();
     // Any window of the application becoming active may follow a change of the key.
@@ -36,60 +37,81 @@ ConversationController::ConversationController(BotLibraryModel *library, Prefere
                 ApiKey::instance()->reload();
         });
     }
+    refresh();
 }
 
-void ConversationController::watchLibrary()
+void Conversation::watchLibrary()
 {
     connect(m_library, &BotLibraryModel::countChanged, this, [this] {
         if (m_library->count() != m_libraryCount) {
             m_libraryCount = m_library->count();
             reconcileActiveBot();
         }
-        emit stateChanged();
+        refresh();
     });
-    connect(m_library, &QAbstractItemModel::dataChanged, this,
-            &ConversationController::stateChanged);
-    connect(m_library, &QAbstractItemModel::rowsMoved, this, &ConversationController::stateChanged);
-    connect(m_library, &QAbstractItemModel::modelReset, this,
-            &ConversationController::stateChanged);
+    connect(m_library, &QAbstractItemModel::dataChanged, this, &Conversation::refresh);
+    connect(m_library, &QAbstractItemModel::rowsMoved, this, &Conversation::refresh);
+    connect(m_library, &QAbstractItemModel::modelReset, this, &Conversation::refresh);
 }
 
-void ConversationController::setDocument(DocumentBinding *document)
+void Conversation::setDocument(LiveDocument *document)
 {
     if (document == m_document)
         return;
     if (m_document)
         disconnect(m_document, nullptr, this, nullptr);
+    const bool wasAwaiting = isAwaitingReply();
     m_document = document;
     if (m_document) {
-        connect(m_document, &DocumentBinding::activeBotIdChanged, this, [this] {
+        connect(m_document, &LiveDocument::activeBotIdChanged, this, [this] {
             rememberDefaultBot();
-            emit stateChanged();
+            refresh();
+        });
+        connect(m_document, &LiveDocument::pendingRequestsChanged, this, [this] {
+            emit awaitingReplyChanged();
+            refresh();
         });
     }
+    m_messages.setDocument(m_document);
     emit documentChanged();
-    emit stateChanged();
+    if (wasAwaiting != isAwaitingReply())
+        emit awaitingReplyChanged();
+    refresh();
 }
 
-void ConversationController::setInputText(const QString &text)
+void Conversation::setDraft(const QString &text)
 {
-    if (text == m_inputText)
+    if (text == m_draft)
         return;
-    m_inputText = text;
-    emit inputTextChanged();
-    emit stateChanged();
+    m_draft = text;
+    emit draftChanged();
+    refresh();
 }
 
-void ConversationController::setLoading(bool loading)
+bool Conversation::isAwaitingReply() const
 {
-    if (loading == m_isLoading)
-        return;
-    m_isLoading = loading;
-    emit isLoadingChanged();
-    emit stateChanged();
+    return m_document && m_document->hasPendingRequests();
 }
 
-std::optional<BotSnapshot> ConversationController::activeBot() const
+void Conversation::refresh()
+{
+    const std::optional<BotSnapshot> bot = activeBot();
+    const auto update = [this](auto &member, auto value, void (Conversation::*changed)()) {
+        if (member == value)
+            return;
+        member = std::move(value);
+        emit(this->*changed)();
+    };
+    update(m_hasActiveBot, bot.has_value(), &Conversation::hasActiveBotChanged);
+    update(m_activeBotName, bot ? bot->name : QString(), &Conversation::activeBotNameChanged);
+    update(m_activeLibraryRow, m_document ? m_library->rowOfId(m_document->activeBotIdText()) : -1,
+           &Conversation::activeLibraryRowChanged);
+    update(m_canSend,
+           !trimmedWhitespace(m_draft).isEmpty() && !isAwaitingReply() && bot.has_value(),
+           &Conversation::canSendChanged);
+}
+
+std::optional<BotSnapshot> Conversation::activeBot() const
 {
     if (!m_document)
         return std::nullopt;
@@ -103,25 +125,9 @@ std::optional<BotSnapshot> ConversationController::activeBot() const
     return std::nullopt;
 }
 
-QString ConversationController::activeBotName() const
+void Conversation::send()
 {
-    const std::optional<BotSnapshot> bot = activeBot();
-    return bot ? bot->name : QString();
-}
-
-int ConversationController::activeLibraryRow() const
-{
-    return m_document ? m_library->rowOfId(m_document->activeBotIdText()) : -1;
-}
-
-bool ConversationController::canSend() const
-{
-    return !trimmedWhitespace(m_inputText).isEmpty() && !m_isLoading && activeBot().has_value();
-}
-
-void ConversationController::send()
-{
-    const QString text = trimmedWhitespace(m_inputText).toString();
+    const QString text = trimmedWhitespace(m_draft).toString();
     if (text.isEmpty() || !m_document)
         return;
     const std::optional<BotSnapshot> bot = activeBot();
@@ -130,20 +136,21 @@ void ConversationController::send()
 
     m_document->appendMessages(
         transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
-    setInputText(QString());
-    setLoading(true);
+    setDraft(QString());
 
     const QList<ChatMessage> messages = parseMessages(m_document->messages());
 
     // The reply lands in the document even when this window has closed meanwhile:
     // the document stays alive while a request is pending.
-    QPointer<DocumentBinding> document = m_document;
-    QPointer<ConversationController> self = this;
+    QPointer<LiveDocument> document = m_document;
+    QPointer<Conversation> self = this;
     auto *request = new QObject(document);
     m_request = request;
     document->beginRequest();
     const auto finish = [document, self, request](ChatResult<QString> result) {
         request->deleteLater();
+        if (self && self->m_request == request)
+            self->m_request = nullptr;
         if (document) {
             if (result.ok())
                 document->appendResponse(MessageRole::Assistant, result.takeValue());
@@ -151,8 +158,6 @@ void ConversationController::send()
                 document->appendResponse(MessageRole::Error, result.failure().text());
             document->endRequest();
         }
-        if (self)
-            self->setLoading(false);
     };
     ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, snapshot = *bot, finish,
                                             request](const QString &key) {
@@ -160,18 +165,17 @@ void ConversationController::send()
     });
 }
 
-void ConversationController::stop()
+void Conversation::stop()
 {
-    if (!m_isLoading || !m_request)
+    if (!m_request)
         return;
     // Deleting the context aborts the transfer and drops its completion.
     delete m_request.data();
     if (m_document)
         m_document->endRequest();
-    setLoading(false);
 }
 
-void ConversationController::selectInitialBot()
+void Conversation::selectInitialBot()
 {
     ApiKey::instance()->reload();
     if (!m_document || m_library->count() == 0)
@@ -190,7 +194,7 @@ void ConversationController::selectInitialBot()
     m_document->settleActiveBotId(m_library->bots().first().id);
 }
 
-void ConversationController::reconcileActiveBot()
+void Conversation::reconcileActiveBot()
 {
     if (!m_document || m_library->count() == 0)
         return;
@@ -199,21 +203,41 @@ void ConversationController::reconcileActiveBot()
     m_document->settleActiveBotId(m_library->bots().first().id);
 }
 
-void ConversationController::rememberDefaultBot()
+void Conversation::rememberDefaultBot()
 {
     if (!m_document || !m_document->messages().isEmpty())
         return;
     m_preferences->setDefaultBotId(m_document->activeBotIdText());
 }
 
-void ConversationController::chooseLibraryBot(int row)
+void Conversation::chooseLibraryBot(int row)
 {
     const QList<Bot> bots = m_library->bots();
     if (m_document && row >= 0 && row < bots.size())
         m_document->setActiveBotId(bots.at(row).id);
 }
 
-void ConversationController::appendLineBreak()
+void Conversation::appendLineBreak()
 {
-    setInputText(m_inputText + QLatin1Char('\n'));
+    setDraft(m_draft + QLatin1Char('\n'));
+}
+
+void Conversation::openFind(int origin)
+{
+    if (m_findOpen)
+        return;
+    m_finder.setOrigin(origin);
+    m_finder.setModel(&m_messages);
+    m_findOpen = true;
+    emit findOpenChanged();
+}
+
+void Conversation::closeFind()
+{
+    if (!m_findOpen)
+        return;
+    m_findOpen = false;
+    m_finder.setQuery(QString());
+    m_finder.setModel(nullptr);
+    emit findOpenChanged();
 }

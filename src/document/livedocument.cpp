@@ -1,18 +1,18 @@
-#include "documentbinding.h"
+#include "livedocument.h"
 #include "hugepages.h"
 #include "uuidtext.h"
 
-DocumentBinding::DocumentBinding(ConfaboDocument value, QObject *parent)
+LiveDocument::LiveDocument(ConfaboDocument value, QObject *parent)
     : QObject(parent), m_value(std::move(value))
 {
 }
 
-QString DocumentBinding::activeBotIdText() const
+QString LiveDocument::activeBotIdText() const
 {
     return UuidText::toText(m_value.activeBotId);
 }
 
-void DocumentBinding::setActiveBotId(const QUuid &id)
+void LiveDocument::setActiveBotId(const QUuid &id)
 {
     if (id == m_value.activeBotId)
         return;
@@ -21,7 +21,7 @@ void DocumentBinding::setActiveBotId(const QUuid &id)
     emit activeBotIdChanged();
 }
 
-void DocumentBinding::settleActiveBotId(const QUuid &id)
+void LiveDocument::settleActiveBotId(const QUuid &id)
 {
     if (id == m_value.activeBotId)
         return;
@@ -29,7 +29,7 @@ void DocumentBinding::settleActiveBotId(const QUuid &id)
     emit activeBotIdChanged();
 }
 
-void DocumentBinding::replaceValue(ConfaboDocument value)
+void LiveDocument::replaceValue(ConfaboDocument value)
 {
     const bool botChanged = value.activeBotId != m_value.activeBotId;
     const bool textChanged = value.messages != m_value.messages;
@@ -48,24 +48,13 @@ void DocumentBinding::replaceValue(ConfaboDocument value)
         emit editedChanged();
 }
 
-void DocumentBinding::setActiveBotIdText(const QString &id)
+void LiveDocument::setActiveBotIdText(const QString &id)
 {
     if (const std::optional<QUuid> parsed = UuidText::parse(id))
         setActiveBotId(*parsed);
 }
 
-void DocumentBinding::setMessages(const QString &messages)
-{
-    if (messages == m_value.messages)
-        return;
-    m_value.messages = messages;
-    ++m_messagesRevision;
-    m_lastAppendFrom = -1;
-    touch();
-    emit messagesChanged();
-}
-
-void DocumentBinding::appendMessages(const QString &text)
+void LiveDocument::appendMessages(const QString &text)
 {
     if (text.isEmpty())
         return;
@@ -73,7 +62,7 @@ void DocumentBinding::appendMessages(const QString &text)
     announceAppend();
 }
 
-void DocumentBinding::write(std::initializer_list<QStringView> parts)
+void LiveDocument::write(std::initializer_list<QStringView> parts)
 {
     QString &messages = m_value.messages;
     qsizetype size = messages.size();
@@ -95,19 +84,19 @@ void DocumentBinding::write(std::initializer_list<QStringView> parts)
         messages += part;
 }
 
-void DocumentBinding::announceAppend()
+void LiveDocument::announceAppend()
 {
     touch();
     emit messagesChanged();
 }
 
-void DocumentBinding::appendResponse(const QString &block)
+void LiveDocument::appendResponse(const QString &block)
 {
     appendMessages(block);
     emit responseAppended();
 }
 
-void DocumentBinding::appendResponse(MessageRole role, QString text)
+void LiveDocument::appendResponse(MessageRole role, QString text)
 {
     write({u"\n\n", transcriptPrefix(role), text});
     // Followers of the transcript copy parts of it: the reply is not kept twice meanwhile.
@@ -116,7 +105,7 @@ void DocumentBinding::appendResponse(MessageRole role, QString text)
     emit responseAppended();
 }
 
-void DocumentBinding::markSaved(quint64 revision)
+void LiveDocument::markSaved(quint64 revision)
 {
     const bool wasEdited = isEdited();
     m_savedRevision = revision;
@@ -124,12 +113,12 @@ void DocumentBinding::markSaved(quint64 revision)
         emit editedChanged();
 }
 
-void DocumentBinding::markEdited()
+void LiveDocument::markEdited()
 {
     touch();
 }
 
-void DocumentBinding::touch()
+void LiveDocument::touch()
 {
     const bool wasEdited = isEdited();
     ++m_revision;
@@ -138,13 +127,13 @@ void DocumentBinding::touch()
         emit editedChanged();
 }
 
-void DocumentBinding::beginRequest()
+void LiveDocument::beginRequest()
 {
     if (m_pendingRequests++ == 0)
         emit pendingRequestsChanged();
 }
 
-void DocumentBinding::endRequest()
+void LiveDocument::endRequest()
 {
     if (--m_pendingRequests == 0)
         emit pendingRequestsChanged();

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "bot.h"
+#include "chatservice.h"
+#include "livedocument.h"
+#include "messagelistmodel.h"
+#include "transcriptfinder.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class BotLibraryModel;
+class Preferences;
+
+// One conversation window's state: its document, the messages parsed from it,
+// the draft, the reply it awaits and its find. Views bind to it and call its
+// operations; it draws nothing.
+class Conversation : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(LiveDocument *document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
+    Q_PROPERTY(TranscriptFinder *finder READ finder CONSTANT)
+    Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
+    Q_PROPERTY(bool awaitingReply READ isAwaitingReply NOTIFY awaitingReplyChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(bool hasActiveBot READ hasActiveBot NOTIFY hasActiveBotChanged)
+    Q_PROPERTY(QString activeBotName READ activeBotName NOTIFY activeBotNameChanged)
+    Q_PROPERTY(int activeLibraryRow READ activeLibraryRow NOTIFY activeLibraryRowChanged)
+    // The find bar is open: only then is the transcript searched.
+    Q_PROPERTY(bool findOpen READ isFindOpen NOTIFY findOpenChanged)
+
+public:
+    explicit Conversation(QObject *parent = nullptr);
+    // Tests hand in their own library, preferences and client.
+    Conversation(BotLibraryModel *library, Preferences *preferences, ChatService chatService,
+                 QObject *parent = nullptr);
+
+    LiveDocument *document() const { return m_document; }
+    void setDocument(LiveDocument *document);
+    MessageListModel *messages() { return &m_messages; }
+    TranscriptFinder *finder() { return &m_finder; }
+    QString draft() const { return m_draft; }
+    void setDraft(const QString &text);
+    // A reply is on its way into the document, whichever window asked for it.
+    bool isAwaitingReply() const;
+
+    // The library's copy of the document's active bot, else the document's own.
+    std::optional<BotSnapshot> activeBot() const;
+    bool hasActiveBot() const { return m_hasActiveBot; }
+    QString activeBotName() const { return m_activeBotName; }
+    // The active bot's row in the library list, or -1.
+    int activeLibraryRow() const { return m_activeLibraryRow; }
+    bool canSend() const { return m_canSend; }
+    bool isFindOpen() const { return m_findOpen; }
+
+    // Appends the turn at once; the request leaves when a fresh read of the key answers.
+    Q_INVOKABLE void send();
+    Q_INVOKABLE void selectInitialBot();
+    // The bot picker: makes the library bot at row the active one.
+    Q_INVOKABLE void chooseLibraryBot(int row);
+    // Shift-Return: a line feed at the end of the text, wherever the cursor is.
+    Q_INVOKABLE void appendLineBreak();
+    // Abandons the awaited reply: the request is aborted and whatever it still
+    // brings is dropped. The user's turn stays in the transcript.
+    Q_INVOKABLE void stop();
+    // A search starts at row origin (where the reader is) the first time the bar opens.
+    Q_INVOKABLE void openFind(int origin);
+    // Closing forgets the query, so that the marks go and the next search starts afresh.
+    Q_INVOKABLE void closeFind();
+
+signals:
+    void documentChanged();
+    void draftChanged();
+    void awaitingReplyChanged();
+    void canSendChanged();
+    void hasActiveBotChanged();
+    void activeBotNameChanged();
+    void activeLibraryRowChanged();
+    void findOpenChanged();
+
+private:
+    void reconcileActiveBot();
+    void rememberDefaultBot();
+    void watchLibrary();
+    // Recomputes what is derived from the document, the library and the draft,
+    // and tells each property that changed.
+    void refresh();
+
+    QPointer<LiveDocument> m_document;
+    BotLibraryModel *m_library;
+    Preferences *m_preferences;
+    ChatService m_chatService;
+    MessageListModel m_messages;
+    TranscriptFinder m_finder;
+    QString m_draft;
+    int m_libraryCount = 0;
+    bool m_findOpen = false;
+    bool m_canSend = false;
+    bool m_hasActiveBot = false;
+    QString m_activeBotName;
+    int m_activeLibraryRow = -1;
+    // The request in flight; its destruction cancels it. Owned by the document,
+    // so that closing the window does not stop the reply.
+    QPointer<QObject> m_request;
+};
