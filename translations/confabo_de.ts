@@ -395,10 +395,6 @@
         <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
-        <source>Open Conversation</source>
-        <translation>Unterhaltung öffnen</translation>
-    </message>
-    <message>
         <source>Could Not Save</source>
         <translation>Speichern nicht möglich</translation>
     </message>
