@@ -9,6 +9,7 @@ import Confabo.Ui
 Menu {
     id: botsMenu
 
+    required property AppCommands commands
     property DocumentSession session: null
     property var botItems: []
 
@@ -35,5 +36,5 @@ Menu {
         onObjectRemoved: (index, object) => botsMenu.removeItem(object)
     }
     MenuSeparator { visible: botsMenu.botItems.length > 0; height: visible ? implicitHeight : 0 }
-    Action { text: qsTr("Manage Bots..."); shortcut: "Ctrl+B"; onTriggered: App.showBotsWindow() }
+    AppMenuItem { action: botsMenu.commands.manageBots }
 }

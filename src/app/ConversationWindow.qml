@@ -114,12 +114,9 @@ ThemedWindow {
         onRejected: window.session.saveAsCancelled()
     }
 
-    FileDialog {
+    OpenDialog {
         id: openDialog
-        title: qsTr("Open Conversation")
-        fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
-        onAccepted: App.openFiles(selectedFiles.map(String)) // qmllint disable type
+        objectName: "openDialog"
     }
 
     OpenFailedPrompt {

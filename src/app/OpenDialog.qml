@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Dialogs
 import Confabo.App
 
-// File > Open for windows that are not conversations: opens each chosen file in a window of its own.
+// File > Open: opens each chosen file in a window of its own.
 FileDialog {
     title: qsTr("Open Conversation")
     fileMode: FileDialog.OpenFiles

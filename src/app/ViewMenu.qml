@@ -1,13 +1,16 @@
 import QtQuick
 import QtQuick.Controls
-import Confabo.Settings
 
 // View: the zoom of the conversations, from any window of the app.
 Menu {
+    id: menu
+
+    required property AppCommands commands
+
     title: qsTr("&View")
     delegate: AppMenuItem {}
 
-    Action { text: qsTr("Zoom &In"); shortcut: "Ctrl++"; onTriggered: Preferences.zoomIn() }
-    Action { text: qsTr("Zoom &Out"); shortcut: "Ctrl+-"; onTriggered: Preferences.zoomOut() }
-    Action { text: qsTr("&Reset Zoom"); shortcut: "Ctrl+0"; onTriggered: Preferences.resetZoom() }
+    AppMenuItem { action: menu.commands.zoomIn }
+    AppMenuItem { action: menu.commands.zoomOut }
+    AppMenuItem { action: menu.commands.resetZoom }
 }
