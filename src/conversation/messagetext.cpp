@@ -13,11 +13,6 @@ QString MessageText::monospaceFamily()
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }
 
-QString MessageText::render(const QString &markdown)
-{
-    return renderInlineMarkdown(markdown);
-}
-
 QString MessageText::styled(const QString &richText, const QColor &linkColor, double lineSpacing,
                             const QColor &codeBackground)
 {

@@ -18,9 +18,6 @@ public:
 
     static QString monospaceFamily();
 
-    // The inline Markdown of a message as rich text, as the model's richText role gives it.
-    Q_INVOKABLE static QString render(const QString &markdown);
-
     // Rendered text (the model's richText) with its link colour, line spacing and code band.
     Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
                                       double lineSpacing, const QColor &codeBackground = {});

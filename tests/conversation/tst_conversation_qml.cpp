@@ -1,4 +1,5 @@
 #include "livedocument.h"
+#include "markdownrenderer.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -19,6 +20,11 @@ class TestTranscript : public QObject {
 
 public:
     LiveDocument *document() { return &m_document; }
+    // A message's inline Markdown as rich text, as the model's richText role gives it.
+    Q_INVOKABLE static QString richText(const QString &markdown)
+    {
+        return renderInlineMarkdown(markdown);
+    }
     QString text() const { return m_document.messages(); }
     void setText(const QString &text)
     {

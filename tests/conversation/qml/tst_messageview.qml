@@ -41,7 +41,7 @@ Item {
 
         function makeRow(role, markdown) {
             return createTemporaryObject(rowComponent, top,
-                                         { role: role, richText: MessageText.render(markdown),
+                                         { role: role, richText: TestTranscript.richText(markdown),
                                            content: markdown })
         }
 
