@@ -48,8 +48,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 16 * root.uiScale
             height: width
-            name: root.isError ? "exclamationmark.triangle.fill"
-                : root.isUser ? "person.circle.fill" : "sparkle"
+            name: root.isError ? "warning-triangle"
+                : root.isUser ? "person-in-circle" : "sparkle"
             color: root.isError ? Theme.red : root.isUser ? Theme.secondary : Theme.purple
         }
 

@@ -55,11 +55,11 @@ Item {
 
         function test_roles_data() {
             return [
-                { tag: "User", role: "User", symbol: "person.circle.fill", symbolColor: "secondary",
+                { tag: "User", role: "User", symbol: "person-in-circle", symbolColor: "secondary",
                   label: "secondary", body: "primary", band: "userRowBackground" },
                 { tag: "Assistant", role: "Assistant", symbol: "sparkle", symbolColor: "purple",
                   label: "secondary", body: "primary", band: "transparent" },
-                { tag: "Error", role: "Error", symbol: "exclamationmark.triangle.fill", symbolColor: "red",
+                { tag: "Error", role: "Error", symbol: "warning-triangle", symbolColor: "red",
                   label: "red", body: "red", band: "errorRowBackground" },
                 { tag: "other role", role: "System", symbol: "sparkle", symbolColor: "purple",
                   label: "secondary", body: "primary", band: "transparent" },
