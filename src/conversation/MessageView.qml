@@ -87,6 +87,7 @@ Rectangle {
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         onLinkActivated: link => MessageText.openLink(link)
+        onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
 
         HoverHandler {
             cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
