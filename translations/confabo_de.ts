@@ -536,10 +536,48 @@
     </message>
 </context>
 <context>
+    <name>KeyBalance</name>
+    <message>
+        <source>Asking…</source>
+        <translation>Wird erfragt …</translation>
+    </message>
+    <message>
+        <source>Set your API key above to see what it has used.</source>
+        <translation>Geben Sie oben Ihren API-Schlüssel ein, um zu sehen, was er verbraucht hat.</translation>
+    </message>
+    <message>
+        <source>OpenRouter could not be asked about the key: %1</source>
+        <translation>OpenRouter konnte nicht nach dem Schlüssel gefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>no limit set</source>
+        <translation>kein Limit gesetzt</translation>
+    </message>
+</context>
+<context>
     <name>KeyPageLink</name>
     <message>
         <source>Get your API key from OpenRouter</source>
         <translation>API-Schlüssel bei OpenRouter holen</translation>
+    </message>
+</context>
+<context>
+    <name>KeyStatus</name>
+    <message>
+        <source>%1 is not a number</source>
+        <translation>%1 ist keine Zahl</translation>
+    </message>
+    <message>
+        <source>HTTP status %1</source>
+        <translation>HTTP-Status %1</translation>
+    </message>
+    <message>
+        <source>no HTTP status</source>
+        <translation>kein HTTP-Status</translation>
     </message>
 </context>
 <context>
@@ -965,6 +1003,60 @@
     <message>
         <source>Confabo is running but turned the request down (%1).</source>
         <translation>Confabo läuft, hat die Anfrage aber abgelehnt (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SpendingSection</name>
+    <message>
+        <source>Spending</source>
+        <translation>Ausgaben</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Spent today: %1</source>
+        <translation>Heute ausgegeben: %1</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Diesen Monat</translation>
+    </message>
+    <message>
+        <source>Spent this month: %1</source>
+        <translation>Diesen Monat ausgegeben: %1</translation>
+    </message>
+    <message>
+        <source>Used with this key</source>
+        <translation>Mit diesem Schlüssel verbraucht</translation>
+    </message>
+    <message>
+        <source>Used with this key: %1</source>
+        <translation>Mit diesem Schlüssel verbraucht: %1</translation>
+    </message>
+    <message>
+        <source>Left on this key</source>
+        <translation>Auf diesem Schlüssel übrig</translation>
+    </message>
+    <message>
+        <source>Left on this key: %1</source>
+        <translation>Auf diesem Schlüssel übrig: %1</translation>
+    </message>
+    <message>
+        <source>Today and this month count the replies received in Confabo on this computer; the key&apos;s figures are OpenRouter&apos;s.</source>
+        <translation>Heute und diesen Monat zählen die Antworten, die Confabo auf diesem Computer empfangen hat; die Zahlen des Schlüssels stammen von OpenRouter.</translation>
+    </message>
+</context>
+<context>
+    <name>UsageLedger</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>What replies cost cannot be recorded in %1: %2</source>
+        <translation>Was Antworten kosten, kann nicht in %1 festgehalten werden: %2</translation>
     </message>
 </context>
 <context>

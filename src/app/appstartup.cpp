@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "confaboapp.h"
 #include "exitsignals.h"
+#include "keystatus.h"
 #include "libraryopenfailure.h"
 #include "modelservice.h"
 #include "preferences.h"
@@ -90,6 +91,7 @@ int ConfaboApp::run(int argc, char *argv[])
     BotLibraryModel::instance();
     // The catalogue follows the same API address as the chat requests.
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
+    KeyStatusService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.
