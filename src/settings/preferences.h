@@ -31,7 +31,6 @@ class Preferences : public QObject {
     Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)
-    Q_PROPERTY(FontDesign fontDesign READ fontDesign NOTIFY fontChoiceChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChoiceChanged)
     Q_PROPERTY(ColorScheme colorScheme READ colorScheme NOTIFY themeChoiceChanged)
     // The zoom range, in font size points.
