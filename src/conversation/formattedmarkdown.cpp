@@ -43,7 +43,8 @@ QString numericReference(QStringView entity)
 {
     const bool hex = entity.size() > 3 && (entity[2] == u'x' || entity[2] == u'X');
     bool ok = false;
-    const uint code = entity.sliced(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)).toUInt(&ok, hex ? 16 : 10);
+    const uint code =
+        entity.sliced(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)).toUInt(&ok, hex ? 16 : 10);
     if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return QString(QChar(0xFFFD));
     const char32_t c = code;
@@ -60,7 +61,10 @@ struct Renderer {
     QList<bool> linkOpen; // per open link or image span: whether it became a link
     QList<bool> cellHeads;
 
-    QString decoded(const MD_CHAR *text, MD_SIZE size) const { return QString::fromUtf8(text, size); }
+    QString decoded(const MD_CHAR *text, MD_SIZE size) const
+    {
+        return QString::fromUtf8(text, size);
+    }
 
     QString attribute(const MD_ATTRIBUTE &attribute) const
     {
@@ -359,7 +363,10 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
         // Only running out of memory stops md4c: show the text as written.
         QString plain;
         appendEscaped(plain, markdown);
-        return {{FormattedSegment::Text, u"<p style=\"white-space:pre-wrap\">"_s + plain + u"</p>"_s, {}, {}}};
+        return {{FormattedSegment::Text,
+                 u"<p style=\"white-space:pre-wrap\">"_s + plain + u"</p>"_s,
+                 {},
+                 {}}};
     }
     renderer.flushText();
     if (renderer.segments.isEmpty())

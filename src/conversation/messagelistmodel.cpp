@@ -136,8 +136,7 @@ QList<MessageListModel::RowSource> MessageListModel::rowSources() const
     sources.reserve(rowCount());
     for (const Row &row : m_rows) {
         for (const Piece &piece : row.pieces)
-            sources.append({row.message.content, piece.range.start, piece.range.length,
-                            piece.shown,
+            sources.append({row.message.content, piece.range.start, piece.range.length, piece.shown,
                             piece.shown == RowSource::Code ? piece.code : piece.richText});
     }
     return sources;

@@ -39,8 +39,8 @@ public:
         FirstPieceRole,       // whether the row starts its message (and shows its role)
         LastPieceRole,        // whether the row ends its message
         AfterBlankLineRole,   // whether a blank line separates the row from the one before
-        PieceKindRole,        // "inline" (as written), "formatted" (blocks) or "code" (a code block)
-        CodeLanguageRole,     // a code row's language, from its fence; else empty
+        PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
+        CodeLanguageRole, // a code row's language, from its fence; else empty
     };
     Q_ENUM(Roles)
 

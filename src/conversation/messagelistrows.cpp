@@ -21,7 +21,10 @@ MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
         const MessagePiece whole{0, row.message.content.size(), false};
         for (FormattedSegment &segment : renderFormattedMarkdown(row.message.content)) {
             if (segment.kind == FormattedSegment::Code)
-                row.pieces.append(Piece{whole, {}, RowSource::Code, std::move(segment.code),
+                row.pieces.append(Piece{whole,
+                                        {},
+                                        RowSource::Code,
+                                        std::move(segment.code),
                                         std::move(segment.language)});
             else
                 row.pieces.append(

@@ -275,9 +275,9 @@ private slots:
                 << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
         for (const auto &[value, shown] :
              {std::pair{"formatted", "Formatted"}, {"asWritten", "As written"}})
-            QTest::addRow("replies %s", value) << u"replyFormattingPicker"_qs
-                                               << QString::fromLatin1(value)
-                                               << QString::fromLatin1(shown);
+            QTest::addRow("replies %s", value)
+                << u"replyFormattingPicker"_qs << QString::fromLatin1(value)
+                << QString::fromLatin1(shown);
     }
     void segmentsWriteTheirPreference()
     {
@@ -328,8 +328,9 @@ private slots:
         QQuickItem *scroll = item("settingsScroll");
         const QRectF scrolled =
             scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
-        for (const char *name : {"apiKeyField", "keyPageLink", "fontPicker", "themePicker",
-                                 "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
+        for (const char *name :
+             {"apiKeyField", "keyPageLink", "fontPicker", "themePicker", "replyFormattingPicker",
+              "zoomLabel", "zoomSlider", "doneButton"}) {
             QQuickItem *control = item(name);
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect =

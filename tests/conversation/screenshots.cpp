@@ -101,24 +101,24 @@ int main(int argc, char **argv)
 
     auto *messages = root->findChild<QObject *>(QStringLiteral("messages"));
     for (const bool formatted : {false, true}) {
-    messages->setProperty("formatted", formatted);
-    for (const bool dark : {true, false}) {
-        for (const double fontSize : {15.0, 24.0}) {
-            Preferences::instance()->setFontSize(fontSize);
-            qmlAttachedPropertiesObject<Theme>(&view)->setProperty("dark", dark);
-            root->setWidth(640 * fontSize / 15);
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-            const QString name = QStringLiteral("messages-%1-%2-%3.png")
-                                     .arg(formatted ? u"formatted" : u"written")
-                                     .arg(dark ? u"dark" : u"light")
-                                     .arg(int(fontSize / 15 * 100));
-            const QImage image = view.grabWindow();
-            if (!image.save(out.filePath(name)))
-                return 1;
-            qInfo().noquote() << out.filePath(name) << image.size();
+        messages->setProperty("formatted", formatted);
+        for (const bool dark : {true, false}) {
+            for (const double fontSize : {15.0, 24.0}) {
+                Preferences::instance()->setFontSize(fontSize);
+                qmlAttachedPropertiesObject<Theme>(&view)->setProperty("dark", dark);
+                root->setWidth(640 * fontSize / 15);
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+                const QString name = QStringLiteral("messages-%1-%2-%3.png")
+                                         .arg(formatted ? u"formatted" : u"written")
+                                         .arg(dark ? u"dark" : u"light")
+                                         .arg(int(fontSize / 15 * 100));
+                const QImage image = view.grabWindow();
+                if (!image.save(out.filePath(name)))
+                    return 1;
+                qInfo().noquote() << out.filePath(name) << image.size();
+            }
         }
-    }
     }
     return 0;
 }
