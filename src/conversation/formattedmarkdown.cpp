@@ -7,6 +7,9 @@
 
 #include <md4c.h>
 
+#include <algorithm>
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -60,6 +63,9 @@ struct Renderer {
     FormattedSegment code;
     QList<bool> linkOpen; // per open link or image span: whether it became a link
     QList<bool> cellHeads;
+    const char *sourceBegin = nullptr;
+    const char *sourceEnd = nullptr;
+    qsizetype pendingIndent = -1; // a code line's indent, in columns, as md4c gives it
 
     QString decoded(const MD_CHAR *text, MD_SIZE size) const
     {
@@ -202,11 +208,15 @@ struct Renderer {
             break;
         case MD_BLOCK_CODE:
             if (topLevel) {
+                if (pendingIndent >= 0)
+                    code.code += QString(std::exchange(pendingIndent, -1), u' ');
                 inCode = false;
                 if (code.code.endsWith(u'\n'))
                     code.code.chop(1);
                 segments.append(std::move(code));
             } else {
+                if (pendingIndent >= 0)
+                    html += QString(std::exchange(pendingIndent, -1), u' ');
                 html += u"</code></pre>";
             }
             break;
@@ -320,11 +330,42 @@ struct Renderer {
         default:
             break;
         }
+        const bool inSource = text >= sourceBegin && text < sourceEnd;
+        if (inCode && !inSource &&
+            std::all_of(text, text + size, [](char c) { return c == ' '; })) {
+            // md4c writes a code line's indent as spaces of its own: keep it until
+            // the line's text shows whether the source had tabs there.
+            pendingIndent = std::max<qsizetype>(pendingIndent, 0) + qsizetype(size);
+            return;
+        }
+        if (inCode && pendingIndent >= 0)
+            out += inSource ? indentBefore(text) : QString(std::exchange(pendingIndent, -1), u' ');
         const QString part = decoded(text, size);
         if (inCode)
             out += part;
         else
             appendEscaped(out, part);
+    }
+
+    // The source's own blanks before a code line's text when they are the indent
+    // md4c gave (a fence at the margin), else that many spaces.
+    QString indentBefore(const char *text)
+    {
+        const qsizetype columns = std::exchange(pendingIndent, -1);
+        const char *lineStart = text;
+        while (lineStart > sourceBegin && lineStart[-1] != '\n')
+            --lineStart;
+        qsizetype width = 0;
+        for (const char *c = lineStart; c < text; ++c) {
+            if (*c == '\t')
+                width += 4 - width % 4;
+            else if (*c == ' ')
+                ++width;
+            else
+                return QString(columns, u' ');
+        }
+        return width == columns ? QString::fromLatin1(lineStart, text - lineStart)
+                                : QString(columns, u' ');
     }
 };
 
@@ -335,6 +376,8 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
     Renderer renderer;
     renderer.limit = segmentLimit;
     const QByteArray utf8 = markdown.toUtf8();
+    renderer.sourceBegin = utf8.constData();
+    renderer.sourceEnd = utf8.constData() + utf8.size();
     MD_PARSER parser{};
     parser.abi_version = 0;
     parser.flags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS |
