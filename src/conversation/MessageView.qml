@@ -31,8 +31,9 @@ Rectangle {
     readonly property alias symbol: symbol
     readonly property alias roleLabel: roleLabel
     // The text view of the body: a code row's is inside its code block.
-    readonly property TextEdit body: codeLoader.item ? (codeLoader.item as CodeBlock).body : textBody
+    readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
     readonly property Item bodyBox: isCode ? codeLoader : textBody
+    readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
 
     implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
     implicitHeight: bodyBox.y + bodyBox.height + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
