@@ -49,6 +49,8 @@ ListView {
         required firstPiece
         required lastPiece
         required afterBlankLine
+        required pieceKind
+        required codeLanguage
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).

@@ -17,20 +17,26 @@ Rectangle {
     property bool firstPiece: true
     property bool lastPiece: true
     property bool afterBlankLine: false // keeps the gap of the blank line before the piece
+    property string pieceKind: "inline" // "inline", "formatted" or "code" (see MessageListModel)
+    property string codeLanguage: ""
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
     readonly property real topInset: 14 * uiScale
     readonly property bool isError: role === "Error"
     readonly property bool isUser: !isError && role === "User"
+    readonly property bool isCode: pieceKind === "code"
 
     // For tests and tools: the parts whose look the role decides.
     readonly property alias symbol: symbol
     readonly property alias roleLabel: roleLabel
-    readonly property alias body: body
+    // The text view of the body: a code row's is inside its code block.
+    readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
+    readonly property Item bodyBox: isCode ? codeLoader : textBody
+    readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
 
-    implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
-    implicitHeight: body.y + body.height + (lastPiece ? topInset : 0)
+    implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
+    implicitHeight: bodyBox.y + bodyBox.height + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
@@ -67,8 +73,25 @@ Rectangle {
         }
     }
 
+    Loader {
+        id: codeLoader
+        x: root.sideInset
+        y: root.firstPiece ? header.y + header.height + 6 * root.uiScale : 6 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        active: root.isCode
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        // qmllint disable unqualified
+        sourceComponent: CodeBlock {
+            code: root.content
+            language: root.codeLanguage
+            uiScale: root.uiScale
+        }
+        // qmllint enable unqualified
+    }
+
     TextEdit {
-        id: body
+        id: textBody
+        visible: !root.isCode
         x: root.sideInset
         y: root.firstPiece ? header.y + header.height + 6 * root.uiScale
             : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
@@ -80,7 +103,8 @@ Rectangle {
         activeFocusOnTab: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
-        text: MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
+        text: root.isCode ? ""
+            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color
@@ -90,7 +114,7 @@ Rectangle {
         onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
 
         HoverHandler {
-            cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
+            cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
     }
 }

@@ -30,6 +30,10 @@ Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
       m_libraryCount(library->count())
 {
     watchLibrary();
+    // Set before the document arrives, so that its replies are laid out once.
+    m_messages.setFormatted(preferences->formattedReplies());
+    connect(preferences, &Preferences::replyFormattingChanged, this,
+            [this] { m_messages.setFormatted(m_preferences->formattedReplies()); });
     // Any window of the application becoming active may follow a change of the key.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {

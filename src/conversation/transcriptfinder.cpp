@@ -1,5 +1,7 @@
 #include "transcriptfinder.h"
 
+#include "formattedmarkdown.h"
+
 #include "markdownrenderer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -51,8 +53,16 @@ TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource
                           previous->sources[i].message.constData() == source.message.constData() &&
                           previous->sources[i].message.size() == source.message.size() &&
                           previous->sources[i].start == source.start &&
-                          previous->sources[i].length == source.length;
-        shown->texts.append(same ? previous->texts[i] : shownText(source.markdown()));
+                          previous->sources[i].length == source.length &&
+                          previous->sources[i].rendered.constData() == source.rendered.constData();
+        if (same)
+            shown->texts.append(previous->texts[i]);
+        else if (source.shown == MessageListModel::RowSource::Code)
+            shown->texts.append(source.rendered);
+        else if (source.shown == MessageListModel::RowSource::RichText)
+            shown->texts.append(formattedShownText(source.rendered));
+        else
+            shown->texts.append(shownText(source.markdown()));
     }
     shown->sources = std::move(sources);
     QList<TranscriptMatch> matches = findInRows(shown->texts, query);
