@@ -287,6 +287,14 @@
         <source>Conversations to open (paths or file:// URLs).</source>
         <translation>Zu öffnende Unterhaltungen (Pfade oder file://-Adressen).</translation>
     </message>
+    <message>
+        <source>Try &apos;confabo --help&apos;.</source>
+        <translation>Versuchen Sie &apos;confabo --help&apos;.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[DATEI...]</translation>
+    </message>
 </context>
 <context>
     <name>ConversationWindow</name>
@@ -635,6 +643,13 @@
     <message>
         <source>Thinking</source>
         <translation>Denkt nach</translation>
+    </message>
+</context>
+<context>
+    <name>LocalFile</name>
+    <message>
+        <source>“%1” is not a local file: Confabo opens only files on this computer.</source>
+        <translation>„%1“ ist keine lokale Datei: Confabo öffnet nur Dateien auf diesem Computer.</translation>
     </message>
 </context>
 <context>

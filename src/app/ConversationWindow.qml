@@ -190,7 +190,9 @@ ThemedWindow {
         function onOpenErrorsToShow(frontSession, message) {
             if (frontSession !== window.session)
                 return
-            openFailedDialog.text = message
+            // A failure while the last one is still shown joins it, not replaces it.
+            openFailedDialog.text = openFailedDialog.visible
+                ? openFailedDialog.text + "\n" + message : message
             openFailedDialog.open()
         }
     }

@@ -1,4 +1,5 @@
 #include "confaboapp.h"
+#include "localfile.h"
 #include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
@@ -165,9 +166,14 @@ void ConfaboApp::newDocument()
 void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
 {
     for (const QString &pathOrUrl : pathsOrUrls) {
-        const QString path = DocumentSession::localPath(pathOrUrl);
-        if (path.isEmpty())
+        if (pathOrUrl.isEmpty())
             continue;
+        const LocalFile file = localFileOf(pathOrUrl);
+        if (file.path.isEmpty()) {
+            reportOpenFailure(file.error);
+            continue;
+        }
+        const QString &path = file.path;
         // The same file by any name (a hard link, a symlink) is the window already open.
         const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
             return !s->filePath().isEmpty() && (s->filePath() == path || s->isFile(path));

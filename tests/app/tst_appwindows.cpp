@@ -324,6 +324,16 @@ private slots:
         const QStringList lines = dialog->property("text").toString().split(u'\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.first().contains(u"bad.confabo"));
+
+        // A later hand-off fails while that is shown: its line joins them. A web
+        // address is refused, not read as a relative path.
+        m_app->openFiles({u"https://example.com/chat.confabo"_qs});
+        QTRY_COMPARE(dialog->property("text").toString().split(u'\n').size(), 3);
+        const QString refused = dialog->property("text").toString().split(u'\n').last();
+        QVERIFY2(refused.contains(u"https://example.com/chat.confabo"_qs) &&
+                     refused.contains(u"local"_qs),
+                 qPrintable(refused));
+        QCOMPARE(m_app->sessions().size(), 1);
     }
 
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
