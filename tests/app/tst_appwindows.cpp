@@ -549,6 +549,39 @@ private slots:
         QGuiApplication::clipboard()->setText(u"before"_qs);
         QVERIFY(trigger(u"Copy Co&nversation"_qs));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
+        // Both copies say so, as the bots window does, and the notice goes again.
+        const auto notice = [window] {
+            return evaluate(window, u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
+                .toString();
+        };
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+        QTRY_COMPARE(notice(), QString());
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        evaluate(window, u"content.messageList.copyMessageRequested(0)"_qs);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"hello"_qs);
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+    }
+
+    // F10 opens the first menu with its first entry highlighted, in every window
+    // with a menu bar.
+    void f10OpensTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addRow("conversation") << QString();
+        QTest::addRow("bots") << u"Bots"_qs;
+    }
+    void f10OpensTheMenuBar()
+    {
+        QFETCH(QString, window);
+        m_app->newDocument();
+        QQuickWindow *shown = window.isEmpty() ? showActive(m_app->windowOf(m_app->sessions().first()))
+                                               : showToolWindow(window);
+        QVERIFY(shown);
+        QTest::keyClick(shown, Qt::Key_F10);
+        QTRY_VERIFY(evaluate(shown, u"menuBar.menuAt(0).opened"_qs).toBool());
+        QTRY_COMPARE(evaluate(shown, u"menuBar.menuAt(0).currentIndex"_qs).toInt(), 0);
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(shown, u"menuBar.menuAt(0).visible"_qs).toBool());
     }
 
     void menusShowTheirShortcuts()
