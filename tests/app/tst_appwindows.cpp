@@ -335,6 +335,34 @@ private slots:
         QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: a"_qs);
     }
 
+    // A file opens in the window it was closed in; an untitled window takes the
+    // size of the window closed last.
+    void windowsComeBackAsTheyWere()
+    {
+        const QString path = m_home.filePath(u"placed.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize size(760, 520);
+        const QPoint place(40, 30);
+        window->resize(size);
+        window->setFramePosition(place);
+        QTRY_COMPARE(window->size(), size);
+        window->close();
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+
+        m_app->newDocument();
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        window->resize(600, 450);
+        QTRY_COMPARE(window->size(), QSize(600, 450));
+        m_app->openFiles({path});
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->framePosition(), place);
+    }
+
     // A save that fails at closing asks; it never keeps the window open for good.
     void failedSaveAtCloseAsks()
     {
