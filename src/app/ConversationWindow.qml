@@ -94,22 +94,16 @@ ThemedWindow {
         title: qsTr("Save Conversation")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
-        // Asked below instead, once, whichever dialog showed. (Qt 6.4's type
-        // descriptions lack the dialogs' enums, and map() on a url list.)
-        options: FileDialog.DontConfirmOverwrite // qmllint disable
+        // A native chooser asks before replacing a file; the built-in one is asked for below.
         defaultSuffix: "confabo"
         nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
         onAccepted: window.confirmSaveTarget(SaveLocation.target(currentFolder, selectedFile))
         onRejected: window.session.saveAsCancelled()
     }
 
-    MessageDialog {
+    ReplacePrompt {
         id: replacePrompt
         objectName: "replacePrompt"
-        property string path
-        title: qsTr("Replace File?")
-        text: qsTr("\u201c%1\u201d already exists. Do you want to replace it?").arg(path)
-        buttons: MessageDialog.Yes | MessageDialog.Cancel // qmllint disable
         onAccepted: window.saveToChosenFile(path)
         onRejected: window.session.saveAsCancelled()
     }
@@ -149,7 +143,7 @@ ThemedWindow {
             saveDialog.open() // nothing was named
         } else if (window.session.isOpenElsewhere(path)) {
             saveToChosenFile(path) // refused, with the reason, before any question
-        } else if (SaveLocation.exists(path)) {
+        } else if (SaveLocation.exists(path) && SaveLocation.isBuiltIn(saveDialog)) {
             replacePrompt.path = path
             replacePrompt.open()
         } else {

@@ -29,7 +29,8 @@ ConfaboApp *sharedApp = nullptr;
 } // namespace
 
 ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile())
+    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile()),
+      m_windowPlaces(RecentFiles::defaultStateFile())
 {
     sharedApp = this;
     connect(&m_recentFiles, &RecentFiles::changed, this, &ConfaboApp::recentFilesChanged);
@@ -141,6 +142,7 @@ void ConfaboApp::showWindow(DocumentSession *session)
             return;
         }
         QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+        placeWindow(window, session->filePath());
     }
     window->show();
     window->raise();
@@ -381,9 +383,21 @@ void ConfaboApp::continueQuit()
     quitWhenIdle();
 }
 
+void ConfaboApp::placeWindow(QQuickWindow *window, const QString &path) const
+{
+    const auto place = m_windowPlaces.placeFor(path);
+    if (!place)
+        return;
+    window->resize(place->size);
+    // A place on a screen that is gone is left to the window manager.
+    if (place->hasPosition && QGuiApplication::screenAt(place->framePosition))
+        window->setFramePosition(place->framePosition);
+}
+
 void ConfaboApp::windowClosed(DocumentSession *session)
 {
     if (QPointer<QQuickWindow> window = m_windows.take(session)) {
+        m_windowPlaces.remember(session->filePath(), window->framePosition(), window->size());
         // The session goes only after the window that binds to it.
         m_closingWindows.insert(session, window);
         connect(window, &QObject::destroyed, this,

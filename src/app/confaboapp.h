@@ -12,6 +12,7 @@
 
 #include "documentsession.h"
 #include "recentfiles.h"
+#include "windowplaces.h"
 
 class Conversation;
 class QQmlApplicationEngine;
@@ -85,6 +86,7 @@ private:
     void cancelQuit();
     // The session agreed to close: its window and then the session go.
     void windowClosed(DocumentSession *session);
+    void placeWindow(QQuickWindow *window, const QString &path) const;
     void setQuitting(bool quitting);
     void reportOpenFailure(const QString &message);
     void showOpenErrors();
@@ -98,6 +100,7 @@ private:
     QList<DocumentSession *> m_order;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_closingWindows;
     RecentFiles m_recentFiles;
+    WindowPlaces m_windowPlaces;
     QStringList m_openErrors; // not yet shown: no window was up
     QPointer<QQuickWindow> m_botsWindow;
     QPointer<QQuickWindow> m_settingsWindow;

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 const QString suffix = QStringLiteral("confabo");
@@ -118,4 +120,16 @@ bool SaveLocation::focusNameField(QObject *window)
                          Qt::UniqueConnection);
     }
     return true;
+}
+
+bool SaveLocation::isBuiltIn(QObject *dialog)
+{
+    // Qt's own implementation hangs its helper under the dialog object; a native
+    // chooser's helper is another class. (An internal name, pinned by the tests.)
+    if (!dialog)
+        return false;
+    const auto helpers = dialog->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(helpers.begin(), helpers.end(), [](const QObject *child) {
+        return child->inherits("QQuickPlatformFileDialog");
+    });
 }

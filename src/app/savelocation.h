@@ -34,4 +34,7 @@ public:
     // the name at once. Gives its name field the focus with the name (not the
     // suffix) selected. Does nothing when a native dialog showed instead.
     Q_INVOKABLE static bool focusNameField(QObject *window);
+    // Whether the file dialog showed as Qt's built-in one, which saves over a file
+    // without asking; the desktop's own choosers ask themselves.
+    Q_INVOKABLE static bool isBuiltIn(QObject *dialog);
 };

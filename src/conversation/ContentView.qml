@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Confabo.Settings
+import Confabo.Bots
 import Confabo.Document
 import Confabo.Conversation
 import Confabo.Ui
@@ -22,6 +23,7 @@ Rectangle {
     readonly property alias botPicker: bottomBar.botPicker
     readonly property alias settingsButton: bottomBar.settingsButton
     readonly property alias findBar: findBar
+    readonly property alias copiedToast: copiedToast
     readonly property TranscriptFinder finder: conversation.finder
     readonly property real uiScale: Preferences.uiScale
 
@@ -70,6 +72,24 @@ Rectangle {
 
     function copyConversation() {
         TranscriptClipboard.copyText(root.document.messages)
+        showCopied()
+    }
+
+    function copyMessage(index) {
+        TranscriptClipboard.copyMessage(root.messageModel, index)
+        showCopied()
+    }
+
+    // The notice the bots window gives after a copy.
+    function showCopied() {
+        copiedToast.message = qsTr("Copied to clipboard")
+        copiedTimer.restart()
+    }
+
+    Timer {
+        id: copiedTimer
+        interval: 2000
+        onTriggered: copiedToast.message = ""
     }
 
     function copySelection() {
@@ -108,7 +128,7 @@ Rectangle {
                 foundRow: conversation.findOpen ? root.finder.currentRow : -1
                 foundStart: root.finder.currentStart
                 foundLength: root.finder.currentLength
-                onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(root.messageModel, index)
+                onCopyMessageRequested: (index) => root.copyMessage(index)
                 onCopyConversationRequested: root.copyConversation()
                 onMenuClosed: if (conversation.findOpen) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
@@ -122,6 +142,11 @@ Rectangle {
                 visible: conversation.findOpen
                 finder: root.finder
                 onCloseRequested: root.closeFindBar()
+            }
+
+            Toast {
+                id: copiedToast
+                objectName: "copiedToast"
             }
 
             Connections {

@@ -151,6 +151,89 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    // The default button has the keyboard; Tab walks the buttons in the order they
+    // are shown, and Return takes the one with the keyboard.
+    void closePromptTabsAlongItsButtons()
+    {
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        window->close();
+        QTRY_VERIFY(prompt(session)->property("opened").toBool());
+        const auto focusedText = [window] {
+            QQuickItem *item = window->activeFocusItem();
+            return item ? item->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(focusedText(), u"Save"_qs);
+
+        QList<QQuickItem *> visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            visited.append(window->activeFocusItem());
+        }
+        QCOMPARE(focusedText(), u"Save"_qs);
+        // Once round from the leftmost button, each is right of the one before.
+        const auto x = [](const QQuickItem *item) { return item->mapToScene(QPointF()).x(); };
+        const auto leftmost = std::min_element(visited.begin(), visited.end(),
+                                               [&](auto *a, auto *b) { return x(a) < x(b); });
+        std::rotate(visited.begin(), leftmost, visited.end());
+        for (qsizetype i = 1; i < visited.size(); ++i)
+            QVERIFY2(x(visited[i - 1]) < x(visited[i]), qPrintable(visited[i]->property("text").toString()));
+
+        while (focusedText() != u"Cancel")
+            QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!promptVisible(session));
+        QVERIFY(!window->findChild<QObject *>(u"saveDialog"_qs)->property("visible").toBool());
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+    }
+
+    // The built-in save dialog does not ask before replacing a file, so the window
+    // does: Replace is the default, Escape keeps the file.
+    void replacePromptAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("Return replaces") << int(Qt::Key_Return) << u"User: worth keeping"_qs;
+        QTest::addRow("Escape keeps the file") << int(Qt::Key_Escape) << u"User: older"_qs;
+    }
+    void replacePromptAnswersTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, kept);
+        const QString path = m_home.filePath(u"taken.confabo"_qs);
+        ConfaboDocument older = ConfaboDocument::createNew({});
+        older.messages = u"User: older"_qs;
+        QVERIFY(!older.writeFile(path));
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        evaluate(window, u"openSaveDialog()"_qs);
+        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_home.path()));
+        // As a person answers it: a name typed over the selected one, and Return.
+        QTRY_VERIFY(window->activeFocusItem()
+                    && window->activeFocusItem()->objectName() == u"fileNameTextField");
+        for (const char letter : "taken")
+            if (letter)
+                QTest::keyClick(window, letter);
+        QTest::keyClick(window, Qt::Key_Return);
+
+        auto *replace = window->findChild<QObject *>(u"replacePrompt"_qs);
+        QTRY_VERIFY(replace->property("opened").toBool());
+        QVERIFY(replace->property("text").toString().contains(path));
+        QTRY_COMPARE(window->activeFocusItem()->property("text").toString(), u"Replace"_qs);
+        QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(!replace->property("visible").toBool());
+        const auto saved = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly)
+                       ? ConfaboDocument::fromContents(file.readAll(), {})->messages
+                       : QString();
+        };
+        QTRY_COMPARE(saved(), kept);
+        QCOMPARE(session->filePath() == path, key == Qt::Key_Return);
+    }
+
     void closePromptDontSaveDropsTheDocument()
     {
         DocumentSession *session = newUntitledWithContent();
@@ -250,6 +333,34 @@ private slots:
         QFile file(a);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: a"_qs);
+    }
+
+    // A file opens in the window it was closed in; an untitled window takes the
+    // size of the window closed last.
+    void windowsComeBackAsTheyWere()
+    {
+        const QString path = m_home.filePath(u"placed.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize size(760, 520);
+        const QPoint place(40, 30);
+        window->resize(size);
+        window->setFramePosition(place);
+        QTRY_COMPARE(window->size(), size);
+        window->close();
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+
+        m_app->newDocument();
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        window->resize(600, 450);
+        QTRY_COMPARE(window->size(), QSize(600, 450));
+        m_app->openFiles({path});
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->framePosition(), place);
     }
 
     // A save that fails at closing asks; it never keeps the window open for good.
@@ -476,6 +587,39 @@ private slots:
         QGuiApplication::clipboard()->setText(u"before"_qs);
         QVERIFY(trigger(u"Copy Co&nversation"_qs));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
+        // Both copies say so, as the bots window does, and the notice goes again.
+        const auto notice = [window] {
+            return evaluate(window, u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
+                .toString();
+        };
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+        QTRY_COMPARE(notice(), QString());
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        evaluate(window, u"content.messageList.copyMessageRequested(0)"_qs);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"hello"_qs);
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+    }
+
+    // F10 opens the first menu with its first entry highlighted, in every window
+    // with a menu bar.
+    void f10OpensTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addRow("conversation") << QString();
+        QTest::addRow("bots") << u"Bots"_qs;
+    }
+    void f10OpensTheMenuBar()
+    {
+        QFETCH(QString, window);
+        m_app->newDocument();
+        QQuickWindow *shown = window.isEmpty() ? showActive(m_app->windowOf(m_app->sessions().first()))
+                                               : showToolWindow(window);
+        QVERIFY(shown);
+        QTest::keyClick(shown, Qt::Key_F10);
+        QTRY_VERIFY(evaluate(shown, u"menuBar.menuAt(0).opened"_qs).toBool());
+        QTRY_COMPARE(evaluate(shown, u"menuBar.menuAt(0).currentIndex"_qs).toInt(), 0);
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(shown, u"menuBar.menuAt(0).visible"_qs).toBool());
     }
 
     void menusShowTheirShortcuts()
