@@ -12,6 +12,7 @@ Menu {
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
+    signal newConversationFrom(int messageIndex)
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -22,5 +23,12 @@ Menu {
         text: qsTr("Copy Conversation")
         Accessible.name: text
         onTriggered: root.copyConversation()
+    }
+    MenuSeparator {}
+    MenuItem {
+        objectName: "newConversationFromHere"
+        text: qsTr("New Conversation From Here")
+        Accessible.name: text
+        onTriggered: root.newConversationFrom(root.messageIndex)
     }
 }

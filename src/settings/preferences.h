@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -24,6 +25,9 @@ class Preferences : public QObject {
         QString defaultBotId READ defaultBotId WRITE setDefaultBotId NOTIFY defaultBotIdChanged)
     Q_PROPERTY(QString openRouterBaseURL READ openRouterBaseURL WRITE setOpenRouterBaseURL NOTIFY
                    openRouterBaseURLChanged)
+    // The folders Find in Conversations searches besides the recent files.
+    Q_PROPERTY(QStringList searchFolders READ searchFolders WRITE setSearchFolders NOTIFY
+                   searchFoldersChanged)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)
@@ -65,6 +69,8 @@ public:
     void setDefaultBotId(const QString &value);
     QString openRouterBaseURL() const;
     void setOpenRouterBaseURL(const QString &value);
+    QStringList searchFolders() const;
+    void setSearchFolders(const QStringList &folders);
 
     static double fontSizeMinimum() { return minimumFontSize; }
     static double fontSizeMaximum() { return maximumFontSize; }
@@ -92,6 +98,7 @@ signals:
     void fontSizeChanged();
     void defaultBotIdChanged();
     void openRouterBaseURLChanged();
+    void searchFoldersChanged();
 
 private:
     QString text(const char *key, const QString &fallback) const;
