@@ -114,11 +114,15 @@ ThemedWindow {
             Layout.fillWidth: true
             color: Theme.secondary
             elide: Text.ElideRight
+            // One and many are told apart here: English has no catalogue for plurals.
+            function counted(n, one, many) { return n === 1 ? one : many.arg(n) }
             text: results.query === "" ? qsTr("Type to search the recent conversations and the folders above.")
-                : results.busy ? qsTr("Searching… %n file(s) read", "", results.searchedFiles)
-                : results.hitCount === 0 ? qsTr("No matches in %n file(s).", "", results.searchedFiles)
-                : qsTr("%1 in %2.").arg(qsTr("%n match(es)", "", results.hitCount))
-                                   .arg(qsTr("%n file(s)", "", results.matchingFiles))
+                : results.busy ? counted(results.searchedFiles, qsTr("Searching… 1 file read"),
+                                         qsTr("Searching… %1 files read"))
+                : results.hitCount === 0 ? counted(results.searchedFiles, qsTr("No matches in 1 file."),
+                                                   qsTr("No matches in %1 files."))
+                : qsTr("%1 in %2.").arg(counted(results.hitCount, qsTr("1 match"), qsTr("%1 matches")))
+                                   .arg(counted(results.matchingFiles, qsTr("1 file"), qsTr("%1 files")))
             Accessible.name: text
         }
 

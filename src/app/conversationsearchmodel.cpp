@@ -272,9 +272,11 @@ QVariant ConversationSearchModel::data(const QModelIndex &index, int role) const
     case DetailRole:
         if (row.kind == ProblemRow)
             return group.problem;
-        if (row.kind == MoreRow)
-            return tr("%n more match(es) in this file", nullptr,
-                      group.hitCount - int(group.hits.size()));
+        if (row.kind == MoreRow) {
+            const int more = group.hitCount - int(group.hits.size());
+            return more == 1 ? tr("1 more match in this file")
+                             : tr("%1 more matches in this file").arg(more);
+        }
         return QString();
     }
     return {};

@@ -9,6 +9,8 @@ Menu {
     property int messageIndex: -1
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
+    // Wide enough for its longest entry.
+    width: Math.max(implicitWidth, newConversationItem.implicitWidth)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
@@ -26,6 +28,7 @@ Menu {
     }
     MenuSeparator {}
     MenuItem {
+        id: newConversationItem
         objectName: "newConversationFromHere"
         text: qsTr("New Conversation From Here")
         Accessible.name: text
