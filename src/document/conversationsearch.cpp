@@ -22,11 +22,6 @@
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ConversationSearch", text);
-}
-
 // The query, compiled once for every file of a search.
 struct Query {
     explicit Query(const SearchRequest &request)
@@ -219,13 +214,16 @@ void searchBytes(const char *data, qsizetype size, const Query &query, SearchFil
         }
     }
     if (!simdjson::validate_utf8(data, size_t(size))) {
-        result.problem = tr("It isn’t a conversation or a text file.");
+        result.problem = QCoreApplication::translate("ConversationSearch",
+                                                     "It isn’t a conversation or a text file.");
         return;
     }
     const QString damage =
         ConfaboDocument::damageOf(QByteArray::fromRawData(data, size), result.path);
     if (!damage.isEmpty()) {
-        result.problem = tr("It is a damaged conversation: %1.").arg(damage);
+        result.problem =
+            QCoreApplication::translate("ConversationSearch", "It is a damaged conversation: %1.")
+                .arg(damage);
         return;
     }
     searchTranscript(std::string_view(data, size_t(size)), query, result);
@@ -237,12 +235,14 @@ std::optional<qsizetype> readWhole(const QString &path, std::vector<char> &buffe
                                    SearchFileResult &result)
 {
     if (QFileInfo(path).isDir()) {
-        result.problem = tr("It is a folder.");
+        result.problem = QCoreApplication::translate("ConversationSearch", "It is a folder.");
         return std::nullopt;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        result.problem = tr("It couldn’t be opened: %1").arg(file.errorString());
+        result.problem =
+            QCoreApplication::translate("ConversationSearch", "It couldn’t be opened: %1")
+                .arg(file.errorString());
         return std::nullopt;
     }
     constexpr qsizetype padding = ConfaboDocument::readPadding;
@@ -259,7 +259,9 @@ std::optional<qsizetype> readWhole(const QString &path, std::vector<char> &buffe
             const qint64 read =
                 file.read(buffer.data() + size, qint64(buffer.size()) - size - padding);
             if (read < 0) {
-                result.problem = tr("It couldn’t be read: %1").arg(file.errorString());
+                result.problem =
+                    QCoreApplication::translate("ConversationSearch", "It couldn’t be read: %1")
+                        .arg(file.errorString());
                 return std::nullopt;
             }
             if (read == 0)
@@ -274,7 +276,8 @@ std::optional<qsizetype> readWhole(const QString &path, std::vector<char> &buffe
             return size;
         }
     }
-    result.problem = tr("It kept changing while it was read.");
+    result.problem =
+        QCoreApplication::translate("ConversationSearch", "It kept changing while it was read.");
     return std::nullopt;
 }
 
