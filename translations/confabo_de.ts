@@ -62,6 +62,10 @@
         <source>Manage Bots...</source>
         <translation>Bots verwalten …</translation>
     </message>
+    <message>
+        <source>F&amp;ind in Conversations...</source>
+        <translation>In Unterhaltungen suc&amp;hen …</translation>
+    </message>
 </context>
 <context>
     <name>AtomicWrite</name>
@@ -297,6 +301,107 @@
     </message>
 </context>
 <context>
+    <name>ConversationSearch</name>
+    <message>
+        <source>It isn’t a conversation or a text file.</source>
+        <translation>Sie ist weder eine Unterhaltung noch eine Textdatei.</translation>
+    </message>
+    <message>
+        <source>It is a damaged conversation: %1.</source>
+        <translation>Sie ist eine beschädigte Unterhaltung: %1.</translation>
+    </message>
+    <message>
+        <source>It is a folder.</source>
+        <translation>Sie ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>It couldn’t be opened: %1</source>
+        <translation>Sie konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>It couldn’t be read: %1</source>
+        <translation>Sie konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>It kept changing while it was read.</source>
+        <translation>Sie hat sich beim Lesen ständig geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationSearchModel</name>
+    <message>
+        <source>1 more match in this file</source>
+        <translation>1 weiterer Treffer in dieser Datei</translation>
+    </message>
+    <message>
+        <source>%1 more matches in this file</source>
+        <translation>%1 weitere Treffer in dieser Datei</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationSearchWindow</name>
+    <message>
+        <source>Find in Conversations</source>
+        <translation>In Unterhaltungen suchen</translation>
+    </message>
+    <message>
+        <source>Search all conversations</source>
+        <translation>Alle Unterhaltungen durchsuchen</translation>
+    </message>
+    <message>
+        <source>Text to find in conversations</source>
+        <translation>In Unterhaltungen zu suchender Text</translation>
+    </message>
+    <message>
+        <source>Whole words</source>
+        <translation>Ganze Wörter</translation>
+    </message>
+    <message>
+        <source>Type to search the recent conversations and the folders above.</source>
+        <translation>Tippen Sie, um die zuletzt geöffneten Unterhaltungen und die Ordner oben zu durchsuchen.</translation>
+    </message>
+    <message>
+        <source>Searching… 1 file read</source>
+        <translation>Suche … 1 Datei gelesen</translation>
+    </message>
+    <message>
+        <source>Searching… %1 files read</source>
+        <translation>Suche … %1 Dateien gelesen</translation>
+    </message>
+    <message>
+        <source>No matches in 1 file.</source>
+        <translation>Keine Treffer in 1 Datei.</translation>
+    </message>
+    <message>
+        <source>No matches in %1 files.</source>
+        <translation>Keine Treffer in %1 Dateien.</translation>
+    </message>
+    <message>
+        <source>%1 in %2.</source>
+        <translation>%1 in %2.</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 matches</source>
+        <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Treffer</translation>
+    </message>
+</context>
+<context>
     <name>ConversationWindow</name>
     <message>
         <source>Save Conversation</source>
@@ -368,6 +473,11 @@
     <message>
         <source>“%1” is open in another window. Close that window first, or choose another name.</source>
         <translation>„%1“ ist in einem anderen Fenster geöffnet. Schließen Sie zuerst dieses Fenster oder wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>%1 (from %2)</source>
+        <extracomment>A new conversation taken from another one, until it is saved: &quot;Untitled (from a.confabo)&quot;.</extracomment>
+        <translation>%1 (aus %2)</translation>
     </message>
 </context>
 <context>
@@ -673,6 +783,10 @@
         <source>Copy Conversation</source>
         <translation>Unterhaltung kopieren</translation>
     </message>
+    <message>
+        <source>New Conversation From Here</source>
+        <translation>Neue Unterhaltung ab hier</translation>
+    </message>
 </context>
 <context>
     <name>MessageView</name>
@@ -905,6 +1019,72 @@
     <message>
         <source>Wait for Reply</source>
         <translation>Auf Antwort warten</translation>
+    </message>
+</context>
+<context>
+    <name>SearchFolders</name>
+    <message>
+        <source>Recent conversations, and no folder.</source>
+        <translation>Zuletzt geöffnete Unterhaltungen, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Recent conversations, and:</source>
+        <translation>Zuletzt geöffnete Unterhaltungen und:</translation>
+    </message>
+    <message>
+        <source>%1  ×</source>
+        <translation>%1  ×</translation>
+    </message>
+    <message>
+        <source>Stop searching %1</source>
+        <translation>%1 nicht mehr durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add a folder to search</source>
+        <translation>Einen zu durchsuchenden Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Folders of recent files:</source>
+        <translation>Ordner zuletzt geöffneter Dateien:</translation>
+    </message>
+    <message>
+        <source>+ %1</source>
+        <translation>+ %1</translation>
+    </message>
+    <message>
+        <source>Also search %1</source>
+        <translation>Auch %1 durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add a Folder to Search</source>
+        <translation>Zu durchsuchenden Ordner hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultRow</name>
+    <message>
+        <source>%1 in %2, %3</source>
+        <translation>%1 in %2, %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,7 @@ DesktopMenuBar {
     }
     EditMenu {
         bar: root
+        commands: appCommands
         offersConversation: true
         onFindRequested: root.findRequested()
         onCopyConversationRequested: root.copyConversationRequested()

@@ -52,6 +52,7 @@ ThemedWindow {
         anchors.fill: parent
         document: window.session.document
         onSettingsRequested: App.showSettingsWindow()
+        onNewConversationRequested: (index) => App.newConversationFrom(window.session, index)
     }
 
     ClosePrompt {

@@ -29,6 +29,8 @@ Rectangle {
 
     // The gear button: the window opens the settings.
     signal settingsRequested()
+    // A message's menu: a new conversation holding the transcript up to that message.
+    signal newConversationRequested(int messageIndex)
 
     color: Theme.background
 
@@ -62,6 +64,12 @@ Rectangle {
     // A search starts where the reader is, not at the conversation's first message.
     function openFindBar() {
         conversation.openFind(messageList.topRow())
+        findBar.open()
+    }
+
+    // A place Find in Conversations found: the occurrence-th match of query in a message.
+    function findAt(query, messageIndex, occurrence) {
+        conversation.openFindAt(query, messageIndex, occurrence)
         findBar.open()
     }
 
@@ -130,6 +138,7 @@ Rectangle {
                 foundLength: root.finder.currentLength
                 onCopyMessageRequested: (index) => root.copyMessage(index)
                 onCopyConversationRequested: root.copyConversation()
+                onNewConversationRequested: (index) => root.newConversationRequested(index)
                 onMenuClosed: if (conversation.findOpen) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 

@@ -36,6 +36,7 @@ ListView {
 
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
+    signal newConversationRequested(int messageIndex)
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
@@ -110,6 +111,7 @@ ListView {
         id: menu
         onCopyMessage: (index) => root.copyMessageRequested(index)
         onCopyConversation: root.copyConversationRequested()
+        onNewConversationFrom: (index) => root.newConversationRequested(index)
         onClosed: root.menuClosed()
     }
 

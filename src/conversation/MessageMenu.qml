@@ -9,9 +9,12 @@ Menu {
     property int messageIndex: -1
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
+    // Wide enough for its longest entry.
+    width: Math.max(implicitWidth, newConversationItem.implicitWidth)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
+    signal newConversationFrom(int messageIndex)
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -22,5 +25,13 @@ Menu {
         text: qsTr("Copy Conversation")
         Accessible.name: text
         onTriggered: root.copyConversation()
+    }
+    MenuSeparator {}
+    MenuItem {
+        id: newConversationItem
+        objectName: "newConversationFromHere"
+        text: qsTr("New Conversation From Here")
+        Accessible.name: text
+        onTriggered: root.newConversationFrom(root.messageIndex)
     }
 }

@@ -245,3 +245,15 @@ void Conversation::closeFind()
     m_finder.setModel(nullptr);
     emit findOpenChanged();
 }
+
+void Conversation::openFindAt(const QString &query, int messageIndex, int occurrence)
+{
+    closeFind();
+    const int first = std::max(0, m_messages.firstRowOfMessage(messageIndex));
+    const int next = m_messages.firstRowOfMessage(messageIndex + 1);
+    m_finder.startAt(first, next < 0 ? m_messages.rowCount() : next, occurrence);
+    m_finder.setModel(&m_messages);
+    m_findOpen = true;
+    emit findOpenChanged();
+    m_finder.setQuery(query);
+}

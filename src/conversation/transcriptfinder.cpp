@@ -126,9 +126,10 @@ void TranscriptFinder::accept(QList<TranscriptMatch> matches)
     const auto at = std::find_if(m_matches.cbegin(), m_matches.cend(), [&](const auto &match) {
         return std::pair(match.row, match.start) >= from;
     });
-    const int current = m_matches.isEmpty()      ? -1
-                        : at == m_matches.cend() ? 0
-                                                 : int(at - m_matches.cbegin());
+    const int first = m_matches.isEmpty()      ? -1
+                      : at == m_matches.cend() ? 0
+                                               : int(at - m_matches.cbegin());
+    const int current = was ? first : skipFrom(first);
     const bool moved = current != m_current || (was && *was != m_matches[current]);
     m_current = current;
     emit resultsChanged();
@@ -144,6 +145,26 @@ void TranscriptFinder::setOrigin(int origin)
         return;
     m_origin = origin;
     emit originChanged();
+}
+
+int TranscriptFinder::skipFrom(int first)
+{
+    // Taken by the first answer with matches only.
+    if (first < 0)
+        return first;
+    int current = first;
+    for (; m_skip > 0 && current + 1 < m_matches.size() && m_matches[current + 1].row < m_skipEnd;
+         --m_skip)
+        ++current;
+    m_skip = 0;
+    return current;
+}
+
+void TranscriptFinder::startAt(int row, int endRow, int skip)
+{
+    setOrigin(row);
+    m_skip = skip;
+    m_skipEnd = endRow;
 }
 
 void TranscriptFinder::setCurrent(int current)

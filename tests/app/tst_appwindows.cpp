@@ -627,12 +627,16 @@ private slots:
         const auto text = [](QKeySequence::StandardKey key) {
             return QKeySequence(key).toString(QKeySequence::NativeText);
         };
-        QMap<QString, QString> common{
-            {u"&New"_qs, text(QKeySequence::New)}, {u"&Open..."_qs, text(QKeySequence::Open)},
-            {u"&Close"_qs, u"Ctrl+W"_qs},          {u"Se&ttings..."_qs, u"Ctrl+,"_qs},
-            {u"&Quit"_qs, u"Ctrl+Q"_qs},           {u"Zoom &In"_qs, u"Ctrl++"_qs},
-            {u"Zoom &Out"_qs, u"Ctrl+-"_qs},       {u"&Reset Zoom"_qs, u"Ctrl+0"_qs},
-            {u"Manage Bots..."_qs, u"Ctrl+B"_qs}};
+        QMap<QString, QString> common{{u"&New"_qs, text(QKeySequence::New)},
+                                      {u"&Open..."_qs, text(QKeySequence::Open)},
+                                      {u"&Close"_qs, u"Ctrl+W"_qs},
+                                      {u"Se&ttings..."_qs, u"Ctrl+,"_qs},
+                                      {u"&Quit"_qs, u"Ctrl+Q"_qs},
+                                      {u"Zoom &In"_qs, u"Ctrl++"_qs},
+                                      {u"Zoom &Out"_qs, u"Ctrl+-"_qs},
+                                      {u"&Reset Zoom"_qs, u"Ctrl+0"_qs},
+                                      {u"Manage Bots..."_qs, u"Ctrl+B"_qs},
+                                      {u"F&ind in Conversations..."_qs, u"Ctrl+Shift+F"_qs}};
 
         QMap<QString, QString> bots = common;
         bots.insert(u"&Undo Delete"_qs, text(QKeySequence::Undo));
