@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "confaboapp.h"
 #include "exitsignals.h"
+#include "exportcommand.h"
 #include "libraryopenfailure.h"
 #include "modelservice.h"
 #include "preferences.h"
@@ -28,6 +29,8 @@ constexpr int activationGraceMs = 10000;
 
 int ConfaboApp::run(int argc, char *argv[])
 {
+    if (const std::optional<int> exported = runExportCommand(argc, argv))
+        return *exported;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

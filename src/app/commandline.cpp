@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "exportcommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineOption dbusActivated(QStringLiteral("dbus-activated"));
     dbusActivated.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, newWindow, dbusActivated});
+    parser.addOption(exportCommandOption());
     parser.addPositionalArgument(
         QStringLiteral("files"),
         QCoreApplication::translate("CommandLine",
