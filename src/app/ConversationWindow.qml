@@ -25,6 +25,7 @@ ThemedWindow {
     menuBar: AppMenuBar {
         session: window.session
         onSaveAsRequested: window.openSaveDialog()
+        onExportRequested: exportDialog.open()
         onOpenRequested: {
             openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
             openDialog.open()
@@ -112,6 +113,12 @@ ThemedWindow {
         buttons: MessageDialog.Yes | MessageDialog.Cancel // qmllint disable
         onAccepted: window.saveToChosenFile(path)
         onRejected: window.session.saveAsCancelled()
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        session: window.session
     }
 
     OpenDialog {

@@ -184,6 +184,57 @@ private slots:
         QCOMPARE(m_app->recentFiles().value(0), path);
     }
 
+    // File > Export from the keyboard: the dialog, a format by Tab and Space, Return for
+    // the file; the conversation's own file is refused with the reason shown.
+    void exportDialogExportsTheChosenFormat()
+    {
+        const QString path = m_home.filePath(u"export.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        document.messages = u"User: hello\n\nAssistant: שלום"_qs;
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *session = m_app->sessions().last();
+        QQuickWindow *window = showActive(m_app->windowOf(session));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *markdown = window->findChild<QObject *>(u"markdownChoice"_qs);
+        QTRY_VERIFY(markdown->property("activeFocus").toBool());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(window->findChild<QObject *>(u"pdfChoice"_qs)->property("checked").toBool());
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *files = window->findChild<QObject *>(u"exportFileDialog"_qs);
+        QTRY_VERIFY(files->property("visible").toBool());
+        QCOMPARE(files->property("selectedFile").toUrl().fileName(), u"export.pdf"_qs);
+        QMetaObject::invokeMethod(files, "close");
+
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, path));
+        QVERIFY(dialog->property("errorText").toString().contains(u"own file"_qs));
+        QVERIFY(!dialog->property("exporting").toBool());
+
+        const QString out = m_home.filePath(u"export.pdf"_qs);
+        QSignalSpy exported(dialog, SIGNAL(exported(QString)));
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, out));
+        while (exported.isEmpty())
+            QVERIFY(exported.wait(30000));
+        QCOMPARE(exported.first().first().toString(), out);
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QFile pdf(out);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!session->isEdited());
+    }
+
     void quitSavesFilesAndAsksAboutUntitled()
     {
         const QString path = m_home.filePath(u"quit.confabo"_qs);
@@ -495,6 +546,7 @@ private slots:
         QMap<QString, QString> conversation = common;
         conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
         conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
+        conversation.insert(u"&Export..."_qs, u"Ctrl+Shift+E"_qs);
         conversation.insert(u"&Find..."_qs, text(QKeySequence::Find));
         const QList<std::pair<QString, QKeySequence::StandardKey>> edit{
             {u"&Undo"_qs, QKeySequence::Undo},   {u"&Redo"_qs, QKeySequence::Redo},
