@@ -42,19 +42,16 @@ int fail(const QString &message, int status = EXIT_FAILURE)
     return status;
 }
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("ExportCommand", text);
-}
-
 } // namespace
 
 QCommandLineOption exportCommandOption()
 {
     return QCommandLineOption(
         QStringLiteral("export"),
-        tr("Write the conversation FILE to OUTPUT as markdown, html or pdf, and exit. "
-           "Needs no display and opens no window."),
+        QCoreApplication::translate(
+            "ExportCommand",
+            "Write the conversation FILE to OUTPUT as markdown, html or pdf, and exit. "
+            "Needs no display and opens no window."),
         QStringLiteral("format"));
 }
 
@@ -76,26 +73,34 @@ std::optional<int> runExportCommand(int argc, char *argv[])
     const QStringList files = parser.positionalArguments();
     const std::optional<ExportFormat> format = exportFormatNamed(parser.value(exportOption));
     if (!format)
-        return fail(tr("Unknown export format “%1”: use markdown, html or pdf.")
+        return fail(QCoreApplication::translate(
+                        "ExportCommand", "Unknown export format “%1”: use markdown, html or pdf.")
                         .arg(parser.value(exportOption)),
                     usageError);
     if (files.size() != 2)
-        return fail(tr("--export needs the conversation FILE and the OUTPUT to write."),
-                    usageError);
+        return fail(
+            QCoreApplication::translate(
+                "ExportCommand", "--export needs the conversation FILE and the OUTPUT to write."),
+            usageError);
 
     const QString input = DocumentSession::localPath(files[0]);
     const QString output = DocumentSession::localPath(files[1]);
     if (QFileInfo(input).isDir())
-        return fail(tr("Cannot read “%1”: it is a folder.").arg(files[0]));
+        return fail(
+            QCoreApplication::translate("ExportCommand", "Cannot read “%1”: it is a folder.")
+                .arg(files[0]));
     // A text file read as a transcript gets no bots: the export shows none.
     const DocumentReadResult read = ConfaboDocument::readFile(input, [] { return BotSnapshots(); });
     if (!read.document)
         return fail(read.error->message);
     const std::optional<FileStamp> target = FileStamp::of(output);
     if (target && target->sameFile(read.stamp))
-        return fail(tr("“%1” is the conversation itself; choose another OUTPUT.").arg(files[1]));
+        return fail(QCoreApplication::translate(
+                        "ExportCommand", "“%1” is the conversation itself; choose another OUTPUT.")
+                        .arg(files[1]));
     if (const std::optional<QString> error =
             exportToFile(*read.document, QFileInfo(input).fileName(), *format, output))
-        return fail(tr("Cannot write “%1”: %2").arg(files[1], *error));
+        return fail(QCoreApplication::translate("ExportCommand", "Cannot write “%1”: %2")
+                        .arg(files[1], *error));
     return EXIT_SUCCESS;
 }
