@@ -27,6 +27,7 @@ Dialog {
     focus: true
     padding: 20
     topPadding: 12
+    contentWidth: Math.max(choices.implicitWidth, 340)
     closePolicy: Popup.CloseOnEscape
     onOpened: {
         errorText = ""
@@ -49,8 +50,9 @@ Dialog {
     ButtonGroup { id: formats }
 
     ColumnLayout {
+        id: choices
         spacing: 4
-        width: Math.max(implicitWidth, 320)
+        width: root.availableWidth
         // Return on a format goes on to the file, as the default button does.
         Keys.onReturnPressed: root.chooseFile()
         Keys.onEnterPressed: root.chooseFile()
@@ -94,7 +96,6 @@ Dialog {
         Label {
             objectName: "exportError"
             Layout.fillWidth: true
-            Layout.maximumWidth: 420
             Layout.topMargin: 8
             visible: root.errorText !== ""
             text: root.errorText
@@ -133,6 +134,17 @@ Dialog {
         fileDialog.selectedFile = SaveLocation.exportSuggestion(root.session.filePath,
                                                                 root.session.displayName, suffix)
         fileDialog.open()
+        nameFieldFocus.tries = 0
+        nameFieldFocus.start()
+    }
+
+    // Qt's own dialog shows its name field a moment after it opens.
+    Timer {
+        id: nameFieldFocus
+        property int tries: 0
+        interval: 20
+        repeat: true
+        onTriggered: if (SaveLocation.focusNameField(root.contentItem.Window.window) || ++tries > 50) stop()
     }
 
     function filterFor(format) {

@@ -94,6 +94,13 @@ pre { margin: .5rem 0; padding: .75rem; background: var(--code); border-radius: 
   overflow-x: auto; font: 14px/1.4 ui-monospace, monospace; white-space: pre-wrap; }
 )";
 
+// Line breaks as <br>, for readers that ignore the style sheet's pre-wrap; a
+// line feed beside them would count twice where it is honoured.
+QString paragraphHtml(QStringView text)
+{
+    return htmlEscaped(text).replace(u'\n', QStringLiteral("<br>"));
+}
+
 QString roleClass(const QString &role)
 {
     return role.toLower();
@@ -175,7 +182,7 @@ bool writeHtml(const ConfaboDocument &document, const QString &title, QIODevice 
             if (block.kind == TranscriptBlock::Code)
                 out << u"<pre dir=\"ltr\"><code>" << htmlEscaped(block.text) << u"</code></pre>\n";
             else
-                out << u"<p dir=\"auto\">" << htmlEscaped(block.text) << u"</p>\n";
+                out << u"<p dir=\"auto\">" << paragraphHtml(block.text) << u"</p>\n";
         }
         out << u"</section>\n";
     }
