@@ -27,17 +27,19 @@ ExportFormat formatOf(ConversationExport::Format format)
 
 ConversationExport::ConversationExport(QObject *parent) : QObject(parent)
 {
-    connect(&m_watcher, &QFutureWatcher<QString>::progressValueChanged, this, [this](int value) {
-        m_progress = double(value) / progressSteps;
-        emit progressChanged();
-    });
-    connect(&m_watcher, &QFutureWatcher<QString>::finished, this, &ConversationExport::finish);
+    connect(&m_watcher, &QFutureWatcher<std::optional<QString>>::progressValueChanged, this,
+            [this](int value) {
+                m_progress = double(value) / progressSteps;
+                emit progressChanged();
+            });
+    connect(&m_watcher, &QFutureWatcher<std::optional<QString>>::finished, this,
+            &ConversationExport::finish);
 }
 
 ConversationExport::~ConversationExport()
 {
     // The writer reads nothing of this object, but its file must be done or gone.
-    m_watcher.cancel();
+    cancel();
     m_watcher.waitForFinished();
 }
 
@@ -83,38 +85,39 @@ bool ConversationExport::startDocument(const ConfaboDocument &document, const QS
     m_progress = 0;
     emit progressChanged();
     const ExportFormat exportFormat = formatOf(format);
-    m_watcher.setFuture(
-        QtConcurrent::run([document, title, exportFormat, path](QPromise<QString> &promise) {
-            promise.setProgressRange(0, progressSteps);
-            ExportControl control;
-            control.progress = [&promise](double done) {
-                promise.setProgressValue(int(done * progressSteps));
-            };
-            control.cancelled = [&promise] { return promise.isCanceled(); };
-            const std::optional<QString> error =
-                exportToFile(document, title, exportFormat, path, control);
-            promise.addResult(error.value_or(QString()));
-        }));
+    // A flag of its own rather than the future's cancel, so that a stop that comes
+    // too late still reports the file it wrote.
+    m_stop = std::make_shared<std::atomic_bool>(false);
+    m_watcher.setFuture(QtConcurrent::run([document, title, exportFormat, path, stop = m_stop](
+                                              QPromise<std::optional<QString>> &promise) {
+        promise.setProgressRange(0, progressSteps);
+        ExportControl control;
+        control.progress = [&promise](double done) {
+            promise.setProgressValue(int(done * progressSteps));
+        };
+        control.cancelled = [&stop] { return stop->load(); };
+        promise.addResult(exportToFile(document, title, exportFormat, path, control));
+    }));
     emit runningChanged();
     return true;
 }
 
 void ConversationExport::cancel()
 {
-    m_watcher.cancel();
+    if (m_stop)
+        m_stop->store(true);
 }
 
 void ConversationExport::finish()
 {
     emit runningChanged();
-    if (m_watcher.isCanceled()) {
-        emit cancelled();
-        return;
-    }
-    const QString error = m_watcher.future().resultCount() > 0 ? m_watcher.result() : QString();
-    if (error.isEmpty())
+    const std::optional<QString> error =
+        m_watcher.future().resultCount() > 0 ? m_watcher.result() : QString();
+    if (!error)
         emit succeeded(m_path);
+    else if (error->isEmpty())
+        emit cancelled();
     else
         emit failed(tr("The conversation could not be exported to “%1”: %2.")
-                        .arg(QFileInfo(m_path).fileName(), error));
+                        .arg(QFileInfo(m_path).fileName(), *error));
 }

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <atomic>
+#include <memory>
+
 // Exports a window's conversation to a file off the UI thread, with progress and
 // a way to stop. It takes a copy of the document, so the conversation can go on
 // (and be saved) meanwhile, and refuses to write over the conversation's own file.
@@ -50,7 +53,9 @@ signals:
 private:
     void finish();
 
-    QFutureWatcher<QString> m_watcher;
+    // Nothing when written, an empty text when stopped, else why it failed.
+    QFutureWatcher<std::optional<QString>> m_watcher;
+    std::shared_ptr<std::atomic_bool> m_stop;
     QString m_path;
     double m_progress = 0;
 };

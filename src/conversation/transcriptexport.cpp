@@ -206,9 +206,10 @@ std::optional<QString> exportToFile(const ConfaboDocument &document, const QStri
         }
         return writePdf(document, title, device, control);
     });
+    // A stop that came after the last byte is too late: the file is written.
+    if (written.ok())
+        return std::nullopt;
     if (control.isCancelled())
         return QString();
-    if (!written.ok())
-        return written.error;
-    return std::nullopt;
+    return written.error;
 }
