@@ -235,6 +235,36 @@ private slots:
         QVERIFY(!session->isEdited());
     }
 
+    // Escape while a long export runs stops it: the dialog goes, no file is left.
+    void escapeStopsAnExport()
+    {
+        const QString path = m_home.filePath(u"long.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        for (int i = 0; i < 20000; ++i)
+            document.messages +=
+                transcriptBlock(i % 2 ? MessageRole::Assistant : MessageRole::User,
+                                u"Turn %1 of a long conversation."_qs.arg(i), i == 0);
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().last()));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        window->findChild<QObject *>(u"pdfChoice"_qs)->setProperty("checked", true);
+        QSignalSpy stopped(window->findChild<QObject *>(u"exportJob"_qs), SIGNAL(cancelled()));
+        const QString out = m_home.filePath(u"long.pdf"_qs);
+        QMetaObject::invokeMethod(dialog, "exportTo", Q_ARG(QVariant, out));
+        QVERIFY(dialog->property("exporting").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        while (stopped.isEmpty())
+            QVERIFY(stopped.wait(30000));
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(QDir(m_home.path()).entryList({u"*long.pdf*"_qs}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void quitSavesFilesAndAsksAboutUntitled()
     {
         const QString path = m_home.filePath(u"quit.confabo"_qs);
