@@ -27,7 +27,9 @@ Dialog {
     focus: true
     padding: 20
     topPadding: 12
-    contentWidth: Math.max(choices.implicitWidth, 340)
+    // The error wraps at this width instead of widening the dialog.
+    contentWidth: Math.max(380, markdownChoice.implicitWidth, htmlChoice.implicitWidth,
+                           pdfChoice.implicitWidth, progressLabel.implicitWidth)
     closePolicy: Popup.CloseOnEscape
     onOpened: {
         errorText = ""
