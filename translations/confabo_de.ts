@@ -402,6 +402,25 @@
     </message>
 </context>
 <context>
+    <name>ConversationExport</name>
+    <message>
+        <source>No file was named.</source>
+        <translation>Es wurde keine Datei angegeben.</translation>
+    </message>
+    <message>
+        <source>“%1” is this conversation’s own file. Choose another name for the export.</source>
+        <translation>„%1“ ist die Datei dieser Unterhaltung selbst. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>“%1” is open in another window. Choose another name for the export.</source>
+        <translation>„%1“ ist in einem anderen Fenster geöffnet. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>The conversation could not be exported to “%1”: %2.</source>
+        <translation>Die Unterhaltung konnte nicht nach „%1“ exportiert werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>ConversationWindow</name>
     <message>
         <source>Save Conversation</source>
@@ -531,6 +550,100 @@
     </message>
 </context>
 <context>
+    <name>ExportCommand</name>
+    <message>
+        <source>Write the conversation FILE to OUTPUT as markdown, html or pdf, and exit. Needs no display and opens no window.</source>
+        <translation>Schreibt die Unterhaltung FILE als markdown, html oder pdf nach OUTPUT und beendet sich. Braucht keinen Bildschirm und öffnet kein Fenster.</translation>
+    </message>
+    <message>
+        <source>Unknown export format “%1”: use markdown, html or pdf.</source>
+        <translation>Unbekanntes Exportformat „%1“: Verwenden Sie markdown, html oder pdf.</translation>
+    </message>
+    <message>
+        <source>--export needs the conversation FILE and the OUTPUT to write.</source>
+        <translation>--export braucht die Unterhaltung FILE und die zu schreibende Ausgabe OUTPUT.</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”: it is a folder.</source>
+        <translation>„%1“ kann nicht gelesen werden: Es ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>“%1” is the conversation itself; choose another OUTPUT.</source>
+        <translation>„%1“ ist die Unterhaltung selbst; wählen Sie eine andere Ausgabe (OUTPUT).</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDialog</name>
+    <message>
+        <source>Export Conversation</source>
+        <translation>Unterhaltung exportieren</translation>
+    </message>
+    <message>
+        <source>Export as:</source>
+        <translation>Exportieren als:</translation>
+    </message>
+    <message>
+        <source>Markdown text (.md)</source>
+        <translation>Markdown-Text (.md)</translation>
+    </message>
+    <message>
+        <source>HTML page (.html)</source>
+        <translation>HTML-Seite (.html)</translation>
+    </message>
+    <message>
+        <source>PDF document (.pdf)</source>
+        <translation>PDF-Dokument (.pdf)</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>Wird exportiert … %1 %</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>HTML pages (*.html)</source>
+        <translation>HTML-Seiten (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown files (*.md)</source>
+        <translation>Markdown-Dateien (*.md)</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
+    </message>
+</context>
+<context>
     <name>FileMenu</name>
     <message>
         <source>&amp;File</source>
@@ -543,6 +656,10 @@
     <message>
         <source>Save &amp;As...</source>
         <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren …</translation>
     </message>
 </context>
 <context>
@@ -1252,6 +1369,25 @@
     <message>
         <source>What replies cost cannot be recorded in %1: %2</source>
         <translation>Was Antworten kosten, kann nicht in %1 festgehalten werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptExport</name>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,7 @@ ThemedWindow {
     menuBar: AppMenuBar {
         session: window.session
         onSaveAsRequested: window.openSaveDialog()
+        onExportRequested: exportDialog.open()
         onOpenRequested: {
             openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
             openDialog.open()
@@ -107,6 +108,12 @@ ThemedWindow {
         objectName: "replacePrompt"
         onAccepted: window.saveToChosenFile(path)
         onRejected: window.session.saveAsCancelled()
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        session: window.session
     }
 
     OpenDialog {

@@ -7,6 +7,7 @@
 #include "coredumps.h"
 #include "exitsignals.h"
 #include "keystatus.h"
+#include "exportcommand.h"
 #include "libraryopenfailure.h"
 #include "localfile.h"
 #include "modelservice.h"
@@ -49,6 +50,8 @@ int ConfaboApp::run(int argc, char *argv[])
 {
     // Before anything can read the API key.
     CoreDumps::restrictUnlessAllowed();
+    if (const std::optional<int> exported = runExportCommand(argc, argv))
+        return *exported;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "exportcommand.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -79,6 +80,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addOption(parsed);
         own.push_back(parsed);
     }
+    // Read by runExportCommand; here only so that --help lists it and parsing accepts it.
+    parser.addOption(exportCommandOption());
     for (const QLatin1StringView name : qtOptionsWithValue) {
         QCommandLineOption qt(QString(name), QString(), u"value"_s);
         qt.setFlags(QCommandLineOption::HiddenFromHelp);

@@ -267,6 +267,87 @@ private slots:
         QCOMPARE(m_app->recentFiles().value(0), path);
     }
 
+    // File > Export from the keyboard: the dialog, a format by Tab and Space, Return for
+    // the file; the conversation's own file is refused with the reason shown.
+    void exportDialogExportsTheChosenFormat()
+    {
+        const QString path = m_home.filePath(u"export.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        document.messages = u"User: hello\n\nAssistant: שלום"_qs;
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *session = m_app->sessions().last();
+        QQuickWindow *window = showActive(m_app->windowOf(session));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *markdown = window->findChild<QObject *>(u"markdownChoice"_qs);
+        QTRY_VERIFY(markdown->property("activeFocus").toBool());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(window->findChild<QObject *>(u"pdfChoice"_qs)->property("checked").toBool());
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *files = window->findChild<QObject *>(u"exportFileDialog"_qs);
+        QTRY_VERIFY(files->property("visible").toBool());
+        QCOMPARE(files->property("selectedFile").toUrl().fileName(), u"export.pdf"_qs);
+        QMetaObject::invokeMethod(files, "close");
+
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, path));
+        QVERIFY(dialog->property("errorText").toString().contains(u"own file"_qs));
+        QVERIFY(!dialog->property("exporting").toBool());
+
+        const QString out = m_home.filePath(u"export.pdf"_qs);
+        QSignalSpy exported(dialog, SIGNAL(exported(QString)));
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, out));
+        while (exported.isEmpty())
+            QVERIFY(exported.wait(30000));
+        QCOMPARE(exported.first().first().toString(), out);
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QFile pdf(out);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!session->isEdited());
+    }
+
+    // Escape while a long export runs stops it: the dialog goes, no file is left.
+    void escapeStopsAnExport()
+    {
+        const QString path = m_home.filePath(u"long.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        for (int i = 0; i < 20000; ++i)
+            document.messages +=
+                transcriptBlock(i % 2 ? MessageRole::Assistant : MessageRole::User,
+                                u"Turn %1 of a long conversation."_qs.arg(i), i == 0);
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().last()));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        window->findChild<QObject *>(u"pdfChoice"_qs)->setProperty("checked", true);
+        QSignalSpy stopped(window->findChild<QObject *>(u"exportJob"_qs), SIGNAL(cancelled()));
+        const QString out = m_home.filePath(u"long.pdf"_qs);
+        QMetaObject::invokeMethod(dialog, "exportTo", Q_ARG(QVariant, out));
+        QVERIFY(dialog->property("exporting").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        while (stopped.isEmpty())
+            QVERIFY(stopped.wait(30000));
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(QDir(m_home.path()).entryList({u"*long.pdf*"_qs}, QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
+
     void quitSavesFilesAndAsksAboutUntitled()
     {
         const QString path = m_home.filePath(u"quit.confabo"_qs);
@@ -653,6 +734,7 @@ private slots:
         QMap<QString, QString> conversation = common;
         conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
         conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
+        conversation.insert(u"&Export..."_qs, u"Ctrl+Shift+E"_qs);
         conversation.insert(u"&Find..."_qs, text(QKeySequence::Find));
         const QList<std::pair<QString, QKeySequence::StandardKey>> edit{
             {u"&Undo"_qs, QKeySequence::Undo},   {u"&Redo"_qs, QKeySequence::Redo},
