@@ -6,8 +6,8 @@
 #include "confaboapp.h"
 #include "coredumps.h"
 #include "exitsignals.h"
-#include "keystatus.h"
 #include "exportcommand.h"
+#include "keystatus.h"
 #include "libraryopenfailure.h"
 #include "localfile.h"
 #include "modelservice.h"
@@ -35,9 +35,9 @@ int answerOnTerminal(int argc, char *argv[], const QStringList &arguments)
     AppTranslator::install();
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::Fail) {
-        std::fprintf(stderr, "confabo: %s\n%s\n", qPrintable(line.output),
-                     qPrintable(QCoreApplication::translate("CommandLine",
-                                                            "Try 'confabo --help'.")));
+        std::fprintf(
+            stderr, "confabo: %s\n%s\n", qPrintable(line.output),
+            qPrintable(QCoreApplication::translate("CommandLine", "Try 'confabo --help'.")));
         return 2;
     }
     std::fputs(qPrintable(line.output), stdout);
