@@ -31,6 +31,9 @@ Dialog {
     contentWidth: Math.max(380, markdownChoice.implicitWidth, htmlChoice.implicitWidth,
                            pdfChoice.implicitWidth, progressLabel.implicitWidth)
     closePolicy: Popup.CloseOnEscape
+    // The radio buttons' circles are filled with the base colour: on the window's
+    // own background they would vanish in the dark scheme.
+    palette.base: Theme.fieldBackground
     onOpened: {
         errorText = ""
         formats.checkedButton.forceActiveFocus()
