@@ -34,8 +34,16 @@ Dialog {
     // The radio buttons' circles are filled with the base colour: on the window's
     // own background they would vanish in the dark scheme.
     palette.base: Theme.fieldBackground
-    onOpened: {
+    onOpened: takeKeyboard()
+
+    // Opens the dialog afresh, without the last export's reason.
+    function begin() {
         errorText = ""
+        open()
+    }
+
+    // Back on the chosen format, where Return goes on to the file again.
+    function takeKeyboard() {
         formats.checkedButton.forceActiveFocus()
     }
     // Escape or Stop: an export on its way is stopped.
@@ -49,6 +57,7 @@ Dialog {
             root.errorText = message
             if (!root.opened)
                 root.open()
+            root.takeKeyboard()
         }
     }
 
@@ -164,6 +173,7 @@ Dialog {
         const refusal = job.refusal(root.session, path)
         if (refusal !== "") {
             root.errorText = refusal
+            root.takeKeyboard()
         } else if (SaveLocation.exists(path)) {
             replacePrompt.path = path
             replacePrompt.open()
