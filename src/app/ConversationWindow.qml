@@ -25,7 +25,7 @@ ThemedWindow {
     menuBar: AppMenuBar {
         session: window.session
         onSaveAsRequested: window.openSaveDialog()
-        onExportRequested: exportDialog.open()
+        onExportRequested: exportDialog.begin()
         onOpenRequested: {
             openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
             openDialog.open()

@@ -31,8 +31,19 @@ Dialog {
     contentWidth: Math.max(380, markdownChoice.implicitWidth, htmlChoice.implicitWidth,
                            pdfChoice.implicitWidth, progressLabel.implicitWidth)
     closePolicy: Popup.CloseOnEscape
-    onOpened: {
+    // The radio buttons' circles are filled with the base colour: on the window's
+    // own background they would vanish in the dark scheme.
+    palette.base: Theme.fieldBackground
+    onOpened: takeKeyboard()
+
+    // Opens the dialog afresh, without the last export's reason.
+    function begin() {
         errorText = ""
+        open()
+    }
+
+    // Back on the chosen format, where Return goes on to the file again.
+    function takeKeyboard() {
         formats.checkedButton.forceActiveFocus()
     }
     // Escape or Stop: an export on its way is stopped.
@@ -46,6 +57,7 @@ Dialog {
             root.errorText = message
             if (!root.opened)
                 root.open()
+            root.takeKeyboard()
         }
     }
 
@@ -161,6 +173,7 @@ Dialog {
         const refusal = job.refusal(root.session, path)
         if (refusal !== "") {
             root.errorText = refusal
+            root.takeKeyboard()
         } else if (SaveLocation.exists(path)) {
             replacePrompt.path = path
             replacePrompt.open()

@@ -300,6 +300,8 @@ private slots:
         }();
         QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, path));
         QVERIFY(dialog->property("errorText").toString().contains(u"own file"_qs));
+        QTRY_VERIFY(
+            window->findChild<QObject *>(u"pdfChoice"_qs)->property("activeFocus").toBool());
         QVERIFY(!dialog->property("exporting").toBool());
 
         const QString out = m_home.filePath(u"export.pdf"_qs);
