@@ -147,7 +147,7 @@ void Conversation::send()
     auto *request = new QObject(document);
     m_request = request;
     document->beginRequest();
-    const auto finish = [document, self, request](ChatResult<QString> result) {
+    const auto finish = [document, self, request](Result<QString> result) {
         request->deleteLater();
         if (self && self->m_request == request)
             self->m_request = nullptr;
@@ -155,7 +155,7 @@ void Conversation::send()
             if (result.ok())
                 document->appendResponse(MessageRole::Assistant, result.takeValue());
             else
-                document->appendResponse(MessageRole::Error, result.failure().text());
+                document->appendResponse(MessageRole::Error, result.error().text());
             document->endRequest();
         }
     };

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apiendpoint.h"
-#include "chatfailure.h"
+#include "result.h"
 #include "chatmessage.h"
 
 #include <QList>
@@ -19,7 +19,7 @@ class QObject;
 // while its calls are in flight.
 class ChatService {
 public:
-    using Completion = std::function<void(ChatResult<QString>)>;
+    using Completion = std::function<void(Result<QString>)>;
 
     // Tried in this order; a provider error moves on to the rest of the list.
     static inline const QStringList preferredProviders{

@@ -129,12 +129,12 @@ QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &mess
     return json.take();
 }
 
-ChatResult<QString> decodeChatReply(const QByteArray &body)
+Result<QString> decodeChatReply(const QByteArray &body)
 {
     if (std::optional<QString> text = fastChatReply(body))
         return std::move(*text);
     using namespace ReplyDecoding;
-    return decode<QString>(body, [](const nlohmann::json &json) -> ChatResult<QString> {
+    return decode<QString>(body, [](const nlohmann::json &json) -> Result<QString> {
         const JsonPath root;
         const JsonPath choicesPath = root / "choices";
         const nlohmann::json &choices = required(json, choicesPath, JsonType::array);
@@ -148,7 +148,7 @@ ChatResult<QString> decodeChatReply(const QByteArray &body)
             required(message, messagePath / "content", JsonType::string);
         }
         if (choices.empty())
-            return ChatError::emptyResponse();
+            return ApiError::emptyResponse();
         return text(choices[0]["message"]["content"]);
     });
 }

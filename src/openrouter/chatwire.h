@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 #include "chatmessage.h"
 
 #include <QByteArray>
@@ -27,4 +27,4 @@ QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &mess
 
 // The first choice's content, exactly as received; emptyResponse when there
 // are no choices; a decoding failure when the body is not a valid answer.
-ChatResult<QString> decodeChatReply(const QByteArray &body);
+Result<QString> decodeChatReply(const QByteArray &body);

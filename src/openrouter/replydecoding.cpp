@@ -146,7 +146,7 @@ QString text(const nlohmann::json &string)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason)
+ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason)
 {
     if (parsed && parsed->is_object()) {
         const nlohmann::json *error = member(*parsed, JsonPath{nullptr, "error"});
@@ -161,7 +161,7 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
                 text += QCoreApplication::translate("ReplyDecoding", " (code %1)")
                             .arg(code->is_string() ? ReplyDecoding::text(*code)
                                                    : QString::fromStdString(code->dump()));
-            return ChatFailure::decoding(text);
+            return ApiError::decoding(text);
         }
     }
     QString text =
@@ -170,7 +170,7 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
     if (!body.isEmpty())
         text += QCoreApplication::translate("ReplyDecoding", " The answer began: %1")
                     .arg(excerpt(body));
-    return ChatFailure::decoding(text);
+    return ApiError::decoding(text);
 }
 
 } // namespace ReplyDecoding

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,11 +44,11 @@ QString text(const nlohmann::json &string);
 
 // The decoding failure for an answer that could not be read. An OpenRouter error
 // object ({"error":{"message":...}}) answered with status 200 shows its message.
-ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason);
+ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason);
 
 // Decodes body with decode(json), turning anything undecodable into a failure.
 template <typename T, typename Decode>
-ChatResult<T> decode(const QByteArray &body, Decode decodeJson)
+Result<T> decode(const QByteArray &body, Decode decodeJson)
 {
     nlohmann::json json;
     try {
