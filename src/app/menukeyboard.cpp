@@ -1,4 +1,5 @@
 #include "menukeyboard.h"
+#include "qtworkarounds.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -29,7 +30,7 @@ QObject *subMenuOf(const QQuickItem *item)
 bool isSelectable(QObject *menu, int index)
 {
     const QQuickItem *item = entryAt(menu, index);
-    return item && item->inherits("QQuickMenuItem") && item->isEnabled() && item->isVisible();
+    return QtWorkarounds::isMenuItem(item) && item->isEnabled() && item->isVisible();
 }
 
 void sendKey(QQuickItem *target, QEvent::Type type, int key)
@@ -44,12 +45,11 @@ void MenuKeyboard::attach(QObject *menu)
 {
     if (!menu || menu->findChild<MenuKeyFilter *>(QString(), Qt::FindDirectChildrenOnly))
         return;
-    // The menu's content sits in the popup's own item, which receives the keys
-    // that no entry takes.
-    auto *content = menu->property("contentItem").value<QQuickItem *>();
-    if (!content || !content->parentItem())
+    // Where Qt's insides are unknown the menu keeps Qt's own keys and width.
+    QQuickItem *popupItem = QtWorkarounds::popupItemOf(menu);
+    if (!popupItem)
         return;
-    auto *filter = new MenuKeyFilter(menu, content->parentItem());
+    auto *filter = new MenuKeyFilter(menu, popupItem);
     // Entries come and go (recent files, bots): measured each time the menu opens.
     QObject::connect(menu, SIGNAL(aboutToShow()), filter, SLOT(fitMenu()));
     for (int i = 0; i < entryCount(menu); ++i)
@@ -173,12 +173,7 @@ bool MenuKeyFilter::eventFilter(QObject *watched, QEvent *event)
 // title then did nothing. Closed as a click on its title closes it, the bar knows.
 bool MenuKeyFilter::closeThroughTitle() const
 {
-    auto *title = m_menu->property("parent").value<QQuickItem *>();
-    if (!title || !title->inherits("QQuickMenuBarItem") ||
-        title->property("menu").value<QObject *>() != m_menu)
-        return false;
-    QMetaObject::invokeMethod(title, "triggered");
-    return true;
+    return QtWorkarounds::closeThroughMenuBarTitle(m_menu);
 }
 
 bool MenuKeyFilter::typeLetter(const QString &letter)

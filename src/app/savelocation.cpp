@@ -1,4 +1,5 @@
 #include "savelocation.h"
+#include "qtworkarounds.h"
 
 #include <QMetaMethod>
 #include <QQuickItem>
@@ -100,30 +101,21 @@ bool SaveLocation::exists(const QString &path)
 
 bool SaveLocation::focusNameField(QObject *window)
 {
-    if (!window)
+    QQuickItem *field = QtWorkarounds::fileDialogNameField(window);
+    if (!field)
         return false;
-    // The dialog's items hang off the dialog object, not the window's content item.
-    const auto fields = window->findChildren<QQuickItem *>(QStringLiteral("fileNameTextField"));
-    for (QQuickItem *field : fields) {
-        if (!field->isVisible())
-            continue;
-        field->forceActiveFocus(Qt::PopupFocusReason);
-        const QString name = field->property("text").toString();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0),
-                                  Q_ARG(int, int(dot > 0 ? dot : name.size())));
-        // Return in the name field saves, as the Save button does.
-        for (QObject *dialog = field->parent(); dialog; dialog = dialog->parent()) {
-            const int accept = dialog->metaObject()->indexOfMethod("accept()");
-            if (accept < 0 || !dialog->inherits("QQuickPopup"))
-                continue;
-            const QMetaMethod accepted =
-                field->metaObject()->method(field->metaObject()->indexOfSignal("accepted()"));
-            QObject::connect(field, accepted, dialog, dialog->metaObject()->method(accept),
-                             Qt::UniqueConnection);
-            break;
-        }
-        return true;
+    field->forceActiveFocus(Qt::PopupFocusReason);
+    const QString name = field->property("text").toString();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QMetaObject::invokeMethod(field, "select", Q_ARG(int, 0),
+                              Q_ARG(int, int(dot > 0 ? dot : name.size())));
+    // Return in the name field saves, as the Save button does.
+    if (QObject *dialog = QtWorkarounds::fileDialogAround(field)) {
+        const QMetaObject *fieldType = field->metaObject();
+        const QMetaObject *dialogType = dialog->metaObject();
+        QObject::connect(field, fieldType->method(fieldType->indexOfSignal("accepted()")), dialog,
+                         dialogType->method(dialogType->indexOfMethod("accept()")),
+                         Qt::UniqueConnection);
     }
-    return false;
+    return true;
 }

@@ -45,7 +45,7 @@ ApplicationWindow {
                 Layout.alignment: Qt.AlignTop
                 width: 32
                 height: 32
-                name: "exclamationmark.triangle.fill"
+                name: "warning-triangle"
                 color: Theme.orange
             }
             Label {

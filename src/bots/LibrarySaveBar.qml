@@ -27,7 +27,7 @@ Rectangle {
             Layout.topMargin: 1
             width: 16
             height: 16
-            name: "exclamationmark.triangle.fill"
+            name: "warning-triangle"
             color: Theme.orange
         }
         Label {

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 
+#include "storeconnection.h"
 #include "uuidtext.h"
 
 namespace {
@@ -71,17 +72,20 @@ void BotStore::setSharedPath(const QString &databasePath)
 
 std::optional<StoreError> BotStore::withConnection(Wait wait, const Work &work) const
 {
-    const QString name = QStringLiteral("confabo-bots-") + QUuid::createUuid().toString();
-    std::optional<StoreError> result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
-                                 .arg(wait == Wait::Briefly ? briefWaitMs : patientWaitMs));
-        result = db.open() ? work(db) : errorOf(db.lastError());
-        db.close();
+    QSqlError openError;
+    QSqlDatabase db = StoreConnection::forThread(
+        m_path, wait == Wait::Briefly ? briefWaitMs : patientWaitMs, openError);
+    if (!db.isOpen()) {
+        StoreConnection::close(m_path);
+        return errorOf(openError);
     }
-    QSqlDatabase::removeDatabase(name);
+    std::optional<StoreError> result = work(db);
+    // A failed call may leave a statement or transaction behind; a fresh
+    // connection is cheap next to a lock held by mistake.
+    if (result) {
+        db = {};
+        StoreConnection::close(m_path);
+    }
     return result;
 }
 

@@ -29,8 +29,8 @@ struct StoreError {
     QString detail; // SQLite's or the file system's own words
 };
 
-// The bot library's SQLite store. Every use opens a fresh connection of its own,
-// so it is safe from any thread; records are plain values.
+// The bot library's SQLite store. Each thread uses a connection of its own, kept
+// open while the thread runs, so it is safe from any thread; records are plain values.
 class BotStore {
 public:
     // How long a call waits for another connection's lock: briefly on the UI

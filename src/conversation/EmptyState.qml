@@ -22,7 +22,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 48 * root.uiScale
             height: width
-            name: "bubble.left.and.bubble.right"
+            name: "speech-bubbles"
             color: Theme.tertiary
         }
         Text {

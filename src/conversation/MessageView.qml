@@ -48,8 +48,8 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             width: 16 * root.uiScale
             height: width
-            name: root.isError ? "exclamationmark.triangle.fill"
-                : root.isUser ? "person.circle.fill" : "sparkle"
+            name: root.isError ? "warning-triangle"
+                : root.isUser ? "person-in-circle" : "sparkle"
             color: root.isError ? Theme.red : root.isUser ? Theme.secondary : Theme.purple
         }
 
@@ -87,6 +87,7 @@ Rectangle {
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         onLinkActivated: link => MessageText.openLink(link)
+        onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
 
         HoverHandler {
             cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor

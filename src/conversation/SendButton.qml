@@ -25,7 +25,7 @@ AbstractButton {
         SymbolImage {
             anchors.fill: parent
             visible: !root.stopping
-            name: "arrow.up.circle.fill"
+            name: "arrow-up-in-circle"
             color: root.conversation.canSend ? Theme.accent : Theme.secondary
         }
         // A filled square in a ring, drawn in the symbols' line weight.

@@ -4,6 +4,10 @@
 
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QQuickTextDocument>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 
 MessageText::MessageText(QObject *parent) : QObject(parent) {}
@@ -17,6 +21,32 @@ QString MessageText::styled(const QString &richText, const QColor &linkColor, do
                             const QColor &codeBackground)
 {
     return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground);
+}
+
+void MessageText::clearLineBreakBackgrounds(QQuickTextDocument *document)
+{
+    if (document)
+        clearLineBreakBackgrounds(document->textDocument());
+}
+
+void MessageText::clearLineBreakBackgrounds(QTextDocument *document)
+{
+    if (!document)
+        return;
+    const bool undo = document->isUndoRedoEnabled();
+    bool changed = false;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextCharFormat format = block.charFormat();
+        if (!format.hasProperty(QTextFormat::BackgroundBrush))
+            continue;
+        if (!changed)
+            document->setUndoRedoEnabled(false); // a fix of the view, not an edit to undo
+        changed = true;
+        format.clearBackground();
+        QTextCursor(block).setBlockCharFormat(format);
+    }
+    if (changed)
+        document->setUndoRedoEnabled(undo);
 }
 
 bool MessageText::openLink(const QString &url)

@@ -3,7 +3,10 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QQuickTextDocument>
 #include <QtQml/qqmlregistration.h>
+
+class QTextDocument;
 
 // What message rows need from C++ besides their model data: the final look of
 // rendered text, the fixed-pitch family for error bodies, and opening links.
@@ -21,6 +24,13 @@ public:
     // Rendered text (the model's richText) with its link colour, line spacing and code band.
     Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
                                       double lineSpacing, const QColor &codeBackground = {});
+
+    // The rich text reader gives a line break the format of the character before
+    // it, and Qt Quick paints a line break's background across the whole next
+    // line: a code span that ends a line would band the line after it. Clears
+    // such backgrounds; call it whenever the view's text was set.
+    Q_INVOKABLE static void clearLineBreakBackgrounds(QQuickTextDocument *document);
+    static void clearLineBreakBackgrounds(QTextDocument *document);
 
     // Opens an http, https or mailto link with the desktop; refuses any other.
     Q_INVOKABLE static bool openLink(const QString &url);

@@ -1,10 +1,9 @@
 #include "chatmessage.h"
-#include "hugepages.h"
+#include "documentqtworkarounds.h"
 
 #include <QRandomGenerator>
 
 #include <array>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -133,24 +132,12 @@ QList<ChatMessage> parseMessages(QStringView text)
     if (blocks.empty())
         return result;
 
-    // All texts in one allocation sized from the input, each NUL-terminated and
-    // sharing it: a long transcript costs one mapping, not one per message, and
-    // no heap that grows and shrinks page by page on every parse.
-    auto [header, data] = QTypedArrayData<char16_t>::allocate(total);
-    preferHugePages(data, total * qsizetype(sizeof(char16_t)));
+    // All texts in one allocation sized from the input: a long transcript costs
+    // one mapping, not one per message.
+    QtWorkarounds::SharedStringBuffer buffer(total);
     result.reserve(qsizetype(blocks.size()));
-    char16_t *out = data;
-    for (const Block &block : blocks) {
-        const qsizetype length = block.content.size();
-        std::memcpy(out, block.content.utf16(), size_t(length) * sizeof(char16_t));
-        out[length] = u'\0';
-        header->ref();
-        result.append({randomMessageId(), block.role->role,
-                       QString(QString::DataPointer(header, out, length))});
-        out += length + 1;
-    }
-    // Drops the allocation's own reference: the messages hold it now.
-    header->deref();
+    for (const Block &block : blocks)
+        result.append({randomMessageId(), block.role->role, buffer.copy(block.content)});
     return result;
 }
 

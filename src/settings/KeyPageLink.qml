@@ -26,7 +26,7 @@ AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: Math.round(fontMetrics.ascent)
             height: width
-            name: "arrow.up.right.square"
+            name: "arrow-out-of-square"
             color: Theme.link
         }
     }

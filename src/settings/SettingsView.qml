@@ -160,6 +160,21 @@ Item {
                     }
 
                     ColumnLayout {
+                        spacing: 6
+                        Subheadline { text: qsTr("Reply formatting"); color: Theme.secondary }
+                        SegmentedPicker {
+                            objectName: "replyFormattingPicker"
+                            Accessible.name: qsTr("Reply formatting")
+                            choices: [
+                                { text: qsTr("As written"), value: "asWritten" },
+                                { text: qsTr("Formatted"), value: "formatted" }
+                            ]
+                            value: Preferences.replyFormatting
+                            onPicked: value => Preferences.replyFormatting = value
+                        }
+                    }
+
+                    ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 6
                         Subheadline {

@@ -14,6 +14,7 @@ constexpr char themeChoiceKey[] = "themeChoice";
 constexpr char fontSizeKey[] = "fontSize";
 constexpr char defaultBotIdKey[] = "defaultBotId";
 constexpr char baseUrlKey[] = "openRouterBaseURL";
+constexpr char replyFormattingKey[] = "replyFormatting";
 } // namespace
 
 Preferences::Preferences(const QString &settingsFile, QObject *parent)
@@ -66,6 +67,21 @@ QString Preferences::defaultBotId() const
 QString Preferences::openRouterBaseURL() const
 {
     return text(baseUrlKey, QString::fromUtf16(defaultOpenRouterBaseURL));
+}
+
+QString Preferences::replyFormatting() const
+{
+    return text(replyFormattingKey, QStringLiteral("asWritten"));
+}
+
+void Preferences::setReplyFormatting(const QString &value)
+{
+    update(replyFormattingKey, value, replyFormatting(), &Preferences::replyFormattingChanged);
+}
+
+bool Preferences::formattedReplies() const
+{
+    return replyFormatting() == u"formatted";
 }
 
 double Preferences::fontSize() const

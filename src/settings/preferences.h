@@ -24,6 +24,10 @@ class Preferences : public QObject {
         QString defaultBotId READ defaultBotId WRITE setDefaultBotId NOTIFY defaultBotIdChanged)
     Q_PROPERTY(QString openRouterBaseURL READ openRouterBaseURL WRITE setOpenRouterBaseURL NOTIFY
                    openRouterBaseURLChanged)
+    // How replies are shown: "asWritten" (inline Markdown only) or "formatted" (blocks too).
+    Q_PROPERTY(QString replyFormatting READ replyFormatting WRITE setReplyFormatting NOTIFY
+                   replyFormattingChanged)
+    Q_PROPERTY(bool formattedReplies READ formattedReplies NOTIFY replyFormattingChanged)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)
@@ -65,6 +69,10 @@ public:
     void setDefaultBotId(const QString &value);
     QString openRouterBaseURL() const;
     void setOpenRouterBaseURL(const QString &value);
+    QString replyFormatting() const;
+    void setReplyFormatting(const QString &value);
+    // Exactly "formatted"; any other value shows replies as written.
+    bool formattedReplies() const;
 
     static double fontSizeMinimum() { return minimumFontSize; }
     static double fontSizeMaximum() { return maximumFontSize; }
@@ -92,6 +100,7 @@ signals:
     void fontSizeChanged();
     void defaultBotIdChanged();
     void openRouterBaseURLChanged();
+    void replyFormattingChanged();
 
 private:
     QString text(const char *key, const QString &fallback) const;

@@ -1,6 +1,8 @@
 #include "symbolimage.h"
 
 #include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -17,12 +19,12 @@ struct Symbol {
 constexpr std::array<Symbol, 8> symbols{{
     {u"sparkle", u"sparkle", false},
     {u"plus", u"plus", false},
-    {u"person.circle.fill", u"circle-user", true},
-    {u"exclamationmark.triangle.fill", u"triangle-alert", true},
-    {u"bubble.left.and.bubble.right", u"messages-square", false},
+    {u"person-in-circle", u"circle-user", true},
+    {u"warning-triangle", u"triangle-alert", true},
+    {u"speech-bubbles", u"messages-square", false},
     {u"gear", u"settings", false},
-    {u"arrow.up.circle.fill", u"circle-arrow-up", true},
-    {u"arrow.up.right.square", u"square-arrow-up-right", false},
+    {u"arrow-up-in-circle", u"circle-arrow-up", true},
+    {u"arrow-out-of-square", u"square-arrow-up-right", false},
 }};
 
 const Symbol *findSymbol(QStringView name)
@@ -53,6 +55,34 @@ void fillOuterShape(QByteArray &svg)
 
 } // namespace
 
+// A symbol parsed once for a tint. Windows may paint on render threads of their
+// own, so drawing it is one at a time.
+struct TintedSymbol {
+    explicit TintedSymbol(const QByteArray &svg) : renderer(svg) {}
+    QSvgRenderer renderer;
+    QMutex painting;
+};
+
+namespace {
+
+// Parsing the SVG is most of the cost of drawing a symbol; a handful of symbols
+// in a handful of tints are ever shown, so they are kept for the process.
+std::shared_ptr<TintedSymbol> tintedSymbol(const QString &name, const QColor &color)
+{
+    static QHash<QString, std::shared_ptr<TintedSymbol>> cache;
+    const QString key = name + u'\n' + color.name(QColor::HexRgb);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    const QByteArray svg = SymbolImage::svgFor(name, color);
+    std::shared_ptr<TintedSymbol> symbol =
+        svg.isEmpty() ? nullptr : std::make_shared<TintedSymbol>(svg);
+    cache.insert(key, symbol);
+    return symbol;
+}
+
+} // namespace
+
 SymbolImage::SymbolImage(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setAntialiasing(true);
@@ -78,7 +108,7 @@ void SymbolImage::setColor(const QColor &color)
 
 void SymbolImage::reload()
 {
-    m_svg = svgFor(m_name, m_color);
+    m_symbol = tintedSymbol(m_name, m_color);
     update();
 }
 
@@ -97,18 +127,13 @@ QByteArray SymbolImage::svgFor(const QString &name, const QColor &color)
     return svg;
 }
 
-QUrl SymbolImage::sourceUrl(const QString &name)
-{
-    const Symbol *symbol = findSymbol(name);
-    return symbol ? QUrl(QStringLiteral("qrc") + resourcePath(*symbol)) : QUrl();
-}
-
 void SymbolImage::paint(QPainter *painter)
 {
-    if (m_svg.isEmpty())
+    if (!m_symbol)
         return;
-    QSvgRenderer renderer(m_svg);
     const qreal side = std::min(width(), height());
     painter->setOpacity(m_color.alphaF());
-    renderer.render(painter, QRectF((width() - side) / 2, (height() - side) / 2, side, side));
+    QMutexLocker lock(&m_symbol->painting);
+    m_symbol->renderer.render(painter,
+                              QRectF((width() - side) / 2, (height() - side) / 2, side, side));
 }

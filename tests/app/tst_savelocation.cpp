@@ -33,8 +33,8 @@ private slots:
                                             << "file:///data/docs/a.confabo"
                                             << "/data/docs/a.confabo";
         QTest::addRow("absolute path glued to the folder") << "file:///data/docs"
-                                                           << "file:///data/docs//tmp/x"
-                                                           << "/tmp/x.confabo";
+                                                           << "file:///data/docs//data/other/x"
+                                                           << "/data/other/x.confabo";
         QTest::addRow("file remembered from another folder") << "file:///data/b"
                                                              << "file:///data/a/old.confabo"
                                                              << "/data/b/old.confabo";
@@ -64,8 +64,8 @@ private slots:
         QTest::addRow("an existing folder")
             << "file:///" << QUrl::fromLocalFile(home).toString() << "";
         QTest::addRow("typed at the root") << "file:///"
-                                           << "file:////tmp/r"
-                                           << "/tmp/r.confabo";
+                                           << "file:////data/r"
+                                           << "/data/r.confabo";
     }
     void choiceLandsInTheShownFolder()
     {

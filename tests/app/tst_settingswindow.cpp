@@ -273,6 +273,11 @@ private slots:
              {std::pair{"light", "Light"}, {"auto", "Auto"}, {"dark", "Dark"}})
             QTest::addRow("theme %s", value)
                 << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
+        for (const auto &[value, shown] :
+             {std::pair{"formatted", "Formatted"}, {"asWritten", "As written"}})
+            QTest::addRow("replies %s", value) << u"replyFormattingPicker"_qs
+                                               << QString::fromLatin1(value)
+                                               << QString::fromLatin1(shown);
     }
     void segmentsWriteTheirPreference()
     {
@@ -290,7 +295,9 @@ private slots:
         QQuickItem *segment = *found;
         QCOMPARE(segment->property("text").toString(), shown);
         click(segment);
-        const QString key = picker == u"fontPicker" ? u"fontChoice"_qs : u"themeChoice"_qs;
+        const QString key = picker == u"fontPicker"    ? u"fontChoice"_qs
+                            : picker == u"themePicker" ? u"themeChoice"_qs
+                                                       : u"replyFormatting"_qs;
         QCOMPARE(Preferences::instance()->property(key.toLatin1()).toString(), value);
         QCOMPARE(row->property("currentText").toString(), shown);
         QVERIFY(segment->property("checked").toBool());
@@ -322,7 +329,7 @@ private slots:
         const QRectF scrolled =
             scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
         for (const char *name : {"apiKeyField", "keyPageLink", "fontPicker", "themePicker",
-                                 "zoomLabel", "zoomSlider", "doneButton"}) {
+                                 "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
             QQuickItem *control = item(name);
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect =
@@ -334,7 +341,7 @@ private slots:
             QVERIFY2(control->implicitWidth() <= control->width() + 0.5, name);
             QVERIFY2(control->implicitHeight() <= control->height() + 0.5, name);
         }
-        for (const char *picker : {"fontPicker", "themePicker"}) {
+        for (const char *picker : {"fontPicker", "themePicker", "replyFormattingPicker"}) {
             for (QQuickItem *segment : item(picker)->childItems()) {
                 if (segment->objectName().isEmpty())
                     continue;

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <cstdio>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -292,6 +294,48 @@ private slots:
         QCOMPARE(names(store.fetchAll().value()), QStringList{u"Renamed"_qs});
         QCOMPARE(model.saveProblem(), QString());
         QVERIFY(!model.saveFailure());
+    }
+
+    // Each thread keeps one connection to a store while it runs and closes it as it ends.
+    void eachThreadKeepsOneConnection()
+    {
+        const BotStore store = openStore(freshPath());
+        addBots(store, {u"Alpha"_qs});
+        const qsizetype open = QSqlDatabase::connectionNames().size();
+        QVERIFY(store.fetchAll());
+        QVERIFY(store.count());
+        QCOMPARE(QSqlDatabase::connectionNames().size(), open);
+
+        qsizetype whileRunning = 0;
+        QThread *thread = QThread::create([&] {
+            QVERIFY(store.fetchAll());
+            QVERIFY(store.count());
+            whileRunning = QSqlDatabase::connectionNames().size();
+        });
+        thread->start();
+        QVERIFY(thread->wait(10000));
+        delete thread;
+        QCOMPARE(whileRunning, open + 1);
+        QCOMPARE(QSqlDatabase::connectionNames().size(), open);
+    }
+
+    // Another program saved a new file over the store: the kept connection does
+    // not go on reading (or writing) the old one.
+    void replacedStoreFileIsReadAnew()
+    {
+        const QString path = freshPath();
+        const BotStore store = openStore(path);
+        addBots(store, {u"Alpha"_qs});
+        QCOMPARE(names(store.fetchAll().value()), QStringList{u"Alpha"_qs});
+        const QString other = freshPath();
+        addBots(openStore(other), {u"Beta"_qs});
+        QCOMPARE(
+            std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+            0);
+        QCOMPARE(names(store.fetchAll().value()), QStringList{u"Beta"_qs});
+        QList<Bot> gamma{Bot::make(u"Gamma"_qs, u"m"_qs, QString())};
+        QVERIFY(store.save(gamma, {}));
+        QCOMPARE(sortedNames(BotStore(path).fetchAll()), (QStringList{u"Beta"_qs, u"Gamma"_qs}));
     }
 
     // A read never makes the file it looks for; it says the store is missing.

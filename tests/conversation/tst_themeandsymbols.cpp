@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 #include <QTest>
 
@@ -39,14 +40,36 @@ double contrast(const QColor &text, const QColor &background)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QImage draw(const QString &name, const QColor &color, int side)
+// As the item paints itself in a window.
+QImage draw(SymbolImage &item, int side)
 {
+    item.setSize(QSizeF(side, side));
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QSvgRenderer renderer(SymbolImage::svgFor(name, color));
     QPainter painter(&image);
-    renderer.render(&painter);
+    item.paint(&painter);
     return image;
+}
+
+QImage draw(const QString &name, const QColor &color, int side)
+{
+    SymbolImage item;
+    item.setName(name);
+    item.setColor(color);
+    return draw(item, side);
+}
+
+// The colours of the fully covered pixels.
+QSet<QRgb> opaqueColours(const QImage &image)
+{
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).alpha() == 255)
+                colours.insert(image.pixelColor(x, y).rgb());
+        }
+    }
+    return colours;
 }
 
 class UrlRecorder : public QObject {
@@ -67,6 +90,7 @@ private slots:
     void everySymbolDraws_data();
     void everySymbolDraws();
     void filledSymbolsAreLayered();
+    void tintChangesRedrawInTheNewColour();
     void linksOpenOnlyForAllowedSchemes();
 };
 
@@ -109,9 +133,8 @@ void ThemeAndSymbolsTest::textIsReadable()
 void ThemeAndSymbolsTest::everySymbolDraws_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name :
-         {"sparkle", "plus", "person.circle.fill", "exclamationmark.triangle.fill",
-          "bubble.left.and.bubble.right", "gear", "arrow.up.circle.fill", "arrow.up.right.square"})
+    for (const char *name : {"sparkle", "plus", "person-in-circle", "warning-triangle",
+                             "speech-bubbles", "gear", "arrow-up-in-circle", "arrow-out-of-square"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -120,7 +143,6 @@ void ThemeAndSymbolsTest::everySymbolDraws()
     QFETCH(QString, name);
     const QColor colour(0x20, 0x90, 0xd0);
     QVERIFY(QSvgRenderer(SymbolImage::svgFor(name, colour)).isValid());
-    QVERIFY(QFile::exists(SymbolImage::sourceUrl(name).toString().sliced(3)));
 
     const QImage image = draw(name, colour, 48);
     int opaque = 0;
@@ -139,7 +161,7 @@ void ThemeAndSymbolsTest::everySymbolDraws()
 void ThemeAndSymbolsTest::filledSymbolsAreLayered()
 {
     // Inside the circle, off the arrow: the fill at its lower opacity.
-    const QImage filled = draw(QStringLiteral("arrow.up.circle.fill"), Qt::black, 240);
+    const QImage filled = draw(QStringLiteral("arrow-up-in-circle"), Qt::black, 240);
     QVERIFY2(std::abs(filled.pixelColor(60, 140).alpha() - 77) < 15,
              qPrintable(QString::number(filled.pixelColor(60, 140).alpha())));
     // An outline symbol stays empty inside.
@@ -147,7 +169,30 @@ void ThemeAndSymbolsTest::filledSymbolsAreLayered()
     QCOMPARE(outline.pixelColor(120, 120).alpha(), 0);
 
     QVERIFY(SymbolImage::svgFor(QStringLiteral("no.such.symbol"), Qt::black).isEmpty());
-    QVERIFY(SymbolImage::sourceUrl(QStringLiteral("no.such.symbol")).isEmpty());
+    SymbolImage unknown;
+    unknown.setName(QStringLiteral("no.such.symbol"));
+    QVERIFY(!unknown.isValid());
+}
+
+// Symbols are parsed once per tint and shared: a new colour must not reuse the
+// old drawing, nor change another item's.
+void ThemeAndSymbolsTest::tintChangesRedrawInTheNewColour()
+{
+    const QColor blue(0x20, 0x90, 0xd0);
+    const QColor red(0xd0, 0x30, 0x20);
+    SymbolImage first;
+    first.setName(QStringLiteral("gear"));
+    first.setColor(blue);
+    SymbolImage second;
+    second.setName(QStringLiteral("gear"));
+    second.setColor(blue);
+    QCOMPARE(opaqueColours(draw(first, 48)), QSet<QRgb>{blue.rgb()});
+
+    first.setColor(red);
+    QCOMPARE(opaqueColours(draw(first, 48)), QSet<QRgb>{red.rgb()});
+    QCOMPARE(opaqueColours(draw(second, 48)), QSet<QRgb>{blue.rgb()});
+    first.setName(QStringLiteral("plus"));
+    QVERIFY(draw(first, 48) != draw(QStringLiteral("gear"), red, 48));
 }
 
 void ThemeAndSymbolsTest::linksOpenOnlyForAllowedSchemes()

@@ -75,6 +75,30 @@ private slots:
         }
         QCOMPARE(ids.size(), 6);
     }
+
+    // The messages' texts share one buffer: each still outlives the transcript,
+    // ends where it should for C APIs, and changes alone.
+    void messagesAreStringsOfTheirOwn()
+    {
+        QList<ChatMessage> messages;
+        {
+            QString text = u"User: one\n\nAssistant: two\n\nUser: three  "_qs;
+            messages = parseMessages(text);
+            text.fill(u'x');
+        }
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages[1].content.utf16()[3], u'\0');
+        const QList<ChatMessage> kept = messages;
+        messages[0].content[0] = u'O';
+        messages[1].content.append(u" and more");
+        messages[2].content.chop(1);
+        QCOMPARE(messages[0].content, u"One"_qs);
+        QCOMPARE(messages[1].content, u"two and more"_qs);
+        QCOMPARE(messages[2].content, u"thre"_qs);
+        QCOMPARE(kept[0].content, u"one"_qs);
+        QCOMPARE(kept[1].content, u"two"_qs);
+        QCOMPARE(kept[2].content, u"three"_qs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTranscriptParser)

@@ -29,6 +29,8 @@ private slots:
         QCOMPARE(prefs.zoomText(), u"Zoom: 100%"_qs);
         QCOMPARE(prefs.colorScheme(), Preferences::Dark);
         QCOMPARE(prefs.fontDesign(), Preferences::SystemDesign);
+        QCOMPARE(prefs.replyFormatting(), u"asWritten"_qs);
+        QVERIFY(!prefs.formattedReplies());
         prefs.zoomIn();
         prefs.zoomOut();
         QVERIFY(QFile::exists(file()));
@@ -55,6 +57,29 @@ private slots:
         QCOMPARE(other.themeChoice(), u"purple"_qs);
         QCOMPARE(other.colorScheme(), Preferences::FollowSystem);
         QCOMPARE(other.defaultBotId(), u"not a uuid"_qs);
+    }
+
+    void replyFormattingIsExact_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("formatted");
+        QTest::addRow("formatted") << u"formatted"_qs << true;
+        QTest::addRow("as written") << u"asWritten"_qs << false;
+        QTest::addRow("capitalised") << u"Formatted"_qs << false;
+        QTest::addRow("unknown") << u"markdown"_qs << false;
+    }
+
+    void replyFormattingIsExact()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, formatted);
+        Preferences prefs(file());
+        QSignalSpy spy(&prefs, &Preferences::replyFormattingChanged);
+        prefs.setReplyFormatting(value);
+        QCOMPARE(spy.count(), 1);
+        Preferences other(file());
+        QCOMPARE(other.replyFormatting(), value);
+        QCOMPARE(other.formattedReplies(), formatted);
     }
 
     void zoomSteps_data()

@@ -29,6 +29,11 @@ Item {
         MessageView { width: top.width }
     }
 
+    Component {
+        id: backdropComponent
+        Rectangle { color: Theme.background }
+    }
+
     TestCase {
         name: "MessageView"
         when: windowShown
@@ -55,11 +60,11 @@ Item {
 
         function test_roles_data() {
             return [
-                { tag: "User", role: "User", symbol: "person.circle.fill", symbolColor: "secondary",
+                { tag: "User", role: "User", symbol: "person-in-circle", symbolColor: "secondary",
                   label: "secondary", body: "primary", band: "userRowBackground" },
                 { tag: "Assistant", role: "Assistant", symbol: "sparkle", symbolColor: "purple",
                   label: "secondary", body: "primary", band: "transparent" },
-                { tag: "Error", role: "Error", symbol: "exclamationmark.triangle.fill", symbolColor: "red",
+                { tag: "Error", role: "Error", symbol: "warning-triangle", symbolColor: "red",
                   label: "red", body: "red", band: "errorRowBackground" },
                 { tag: "other role", role: "System", symbol: "sparkle", symbolColor: "purple",
                   label: "secondary", body: "primary", band: "transparent" },
@@ -163,5 +168,44 @@ Item {
             compare(list.itemAtIndex(1), second)
             compare(list.itemAtIndex(2).role, "User")
         }
-    }
+
+        // A code span that ends a line gave the next line a band across the whole
+        // body; the span keeps its own band.
+        function test_codeSpanBandStaysOnItsLine_data() {
+            return [
+                { tag: "indented line", markdown: "Line with `code`\n   indented line after code",
+                  code: "code" },
+                { tag: "nested list item", markdown: "2. item with `x`\n   - nested", code: "x" },
+                { tag: "line at the margin", markdown: "Ends with `code`\nnext line", code: "code" },
+            ]
+        }
+
+        function test_codeSpanBandStaysOnItsLine(data) {
+            const theme = top.Window.window.Theme
+            for (const dark of [true, false]) {
+                theme.dark = dark
+                const backdrop = createTemporaryObject(backdropComponent, top,
+                                                       { width: list.width, height: list.height })
+                const row = createTemporaryObject(rowComponent, backdrop,
+                                                  { role: "Assistant", content: data.markdown,
+                                                    richText: TestTranscript.richText(data.markdown) })
+                row.width = backdrop.width
+                waitForRendering(row)
+                const image = grabImage(row)
+                const text = plainBody(row)
+                const line = row.body.positionToRectangle(text.indexOf("\n") + 1)
+                const span = row.body.positionToRectangle(text.indexOf(data.code))
+                const bodyAt = row.body.mapToItem(row, 0, 0)
+                const lineY = Math.round(bodyAt.y + line.y + line.height / 2)
+                const spanY = Math.round(bodyAt.y + span.y + span.height / 2)
+                const outside = row.width - 2 // the side inset, where nothing is drawn
+                const spanX = Math.round(bodyAt.x + span.x + 1)
+                verify(!Qt.colorEqual(image.pixel(spanX, spanY), image.pixel(outside, spanY)),
+                       "the code span has no band")
+                for (const x of [bodyAt.x + row.body.width - 3, bodyAt.x + row.body.width * 0.75])
+                    sameColor(image.pixel(Math.round(x), lineY), image.pixel(outside, lineY))
+            }
+            theme.dark = true
+        }
+}
 }
