@@ -136,6 +136,18 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return pieceIndex == row.pieces.size() - 1;
     case AfterBlankLineRole:
         return piece.range.afterBlankLine;
+    case UsageLineRole:
+    case UsageDetailRole:
+    case ReasoningRole: {
+        const auto extras = m_extras.constFind(row.message.id);
+        if (extras == m_extras.cend())
+            return QString();
+        if (role == ReasoningRole)
+            return pieceIndex == 0 ? extras->reasoning : QString();
+        if (pieceIndex != row.pieces.size() - 1)
+            return QString();
+        return role == UsageLineRole ? extras->usageLine : extras->usageDetail;
+    }
     default:
         return {};
     }
@@ -148,5 +160,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {ContentRole, "content"},           {RichTextRole, "richText"},
         {MessageIndexRole, "messageIndex"}, {FirstPieceRole, "firstPiece"},
         {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
+        {UsageLineRole, "usageLine"},       {UsageDetailRole, "usageDetail"},
+        {ReasoningRole, "reasoning"},
     };
 }

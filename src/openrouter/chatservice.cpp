@@ -1,8 +1,8 @@
 #include "chatservice.h"
+#include "answererror.h"
 #include "chatwire.h"
 #include "httpexchange.h"
 #include "pendingcall.h"
-#include "utf8text.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -17,7 +17,7 @@ constexpr qsizetype decodeInBackgroundFrom = 256 * 1024;
 
 // One call of sendMessage: up to one attempt per preferred provider, one after
 // another, each with the providers from its index to the end of the list.
-class ChatCall : public PendingCall<QString> {
+class ChatCall : public PendingCall<ChatReply> {
 public:
     ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
              std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, QString model,
@@ -64,22 +64,27 @@ private:
                 QCoreApplication::translate("ChatService", "Invalid response")));
 
         const int status = *response.status;
+        if (status == 403) {
+            // Moderation refuses the input itself: another provider would too.
+            if (const std::optional<QString> reason = AnswerError::moderationReason(response.body))
+                return finish(ApiError::flagged(*reason));
+        }
         if (status == 403 || status == 502 || status == 503) {
-            const ApiError error = ApiError::providerError(
-                Utf8Text::decode(response.body).value_or(QCoreApplication::translate("ChatService", "Provider error")));
+            const ApiError error = ApiError::providerError(AnswerError::detail(
+                response, QCoreApplication::translate("ChatService", "Provider error")));
             if (index + 1 < ChatService::preferredProviders.size())
                 return performRequest(index + 1);
-            return finish(ApiError::allProvidersFailed(ChatService::preferredProviders,
-                                                        error.text()));
+            return finish(
+                ApiError::allProvidersFailed(ChatService::preferredProviders, error.text()));
         }
         if (status != 200)
-            return finish(ApiError::apiError(
-                Utf8Text::decode(response.body).value_or(QCoreApplication::translate("ChatService", "Unknown error"))));
+            return finish(ApiError::apiError(AnswerError::detail(
+                response, QCoreApplication::translate("ChatService", "Unknown error"))));
         if (response.body.size() < decodeInBackgroundFrom)
             return finish(decodeChatReply(response.body));
         // Decoded on a worker, so that the window keeps drawing; a call abandoned
         // meanwhile still drops the result.
-        auto *decoding = new QFutureWatcher<Result<QString>>(this);
+        auto *decoding = new QFutureWatcher<Result<ChatReply>>(this);
         connect(decoding, &QFutureWatcherBase::finished, this,
                 [this, decoding] { finish(decoding->future().takeResult()); });
         decoding->setFuture(QtConcurrent::run(decodeChatReply, response.body));

@@ -181,8 +181,10 @@ private:
                 QCoreApplication::translate("HttpExchange", "Network error talking to %1: %2")
                     .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
-            return HttpResponse{std::nullopt, reply.readAll()};
-        return HttpResponse{status.toInt(), reply.readAll()};
+            return HttpResponse{std::nullopt, reply.readAll(), {}, {}};
+        return HttpResponse{status.toInt(), reply.readAll(),
+                            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                            reply.rawHeaderPairs()};
     }
 
     void finish(Result<HttpResponse> result)
@@ -213,6 +215,15 @@ HttpExchange *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequ
                               HttpCompletion done)
 {
     return new Exchange(network, outgoing, std::move(done));
+}
+
+QByteArray HttpResponse::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
 }
 
 QNetworkAccessManager &defaultNetworkAccessManager()

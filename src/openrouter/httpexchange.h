@@ -27,6 +27,11 @@ struct OutgoingRequest {
 struct HttpResponse {
     std::optional<int> status; // nothing when the answer was not an HTTP response
     QByteArray body;
+    QByteArray reasonPhrase;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // The first header of that name, compared without case, or empty.
+    QByteArray header(QByteArrayView name) const;
 };
 
 using HttpCompletion = std::function<void(Result<HttpResponse>)>;

@@ -1,8 +1,8 @@
 #include "modelservice.h"
+#include "answererror.h"
 #include "httpexchange.h"
 #include "modelcatalogue.h"
 #include "pendingcall.h"
-#include "utf8text.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -89,8 +89,8 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
                 return call->finish(outcome.error());
             const HttpResponse &response = outcome.value();
             if (response.status != 200)
-                return call->finish(ApiError::apiError(
-                    Utf8Text::decode(response.body).value_or(QCoreApplication::translate("ChatService", "Unknown error"))));
+                return call->finish(ApiError::apiError(AnswerError::detail(
+                    response, QCoreApplication::translate("ChatService", "Unknown error"))));
             buildInBackground(response.body, call, cache);
         }));
 }

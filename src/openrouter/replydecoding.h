@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string_view>
 
 // Reading of the API's JSON answers, strict about the keys the client needs and
@@ -46,6 +47,10 @@ QString text(const nlohmann::json &string);
 // object ({"error":{"message":...}}) answered with status 200 shows its message.
 ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason);
 
+// body with every escaped lone surrogate (\ud800 with no low half after it, or a
+// low half alone) made \ufffd, or nothing when it holds none.
+std::optional<QByteArray> withLoneSurrogatesReplaced(const QByteArray &body);
+
 // Decodes body with decode(json), turning anything undecodable into a failure.
 template <typename T, typename Decode>
 Result<T> decode(const QByteArray &body, Decode decodeJson)
@@ -54,6 +59,9 @@ Result<T> decode(const QByteArray &body, Decode decodeJson)
     try {
         json = parse(body);
     } catch (const Undecodable &e) {
+        // An answer already paid for is not thrown away for one broken escape.
+        if (std::optional<QByteArray> repaired = withLoneSurrogatesReplaced(body))
+            return decode<T>(*repaired, decodeJson);
         return failure(body, nullptr, e.reason);
     }
     try {

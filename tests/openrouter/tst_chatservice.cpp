@@ -69,12 +69,12 @@ class TestChatService : public QObject {
         return ChatService([base] { return base; }, nullptr, timeout);
     }
 
-    std::shared_ptr<Delivery<QString>> send(const ChatService &chat,
+    std::shared_ptr<Delivery<ChatReply>> send(const ChatService &chat,
                                             const QString &key = u"sk-test"_qs,
                                             const QList<ChatMessage> &messages = {},
                                             const QString &prompt = u"Be brief."_qs)
     {
-        auto delivery = std::make_shared<Delivery<QString>>();
+        auto delivery = std::make_shared<Delivery<ChatReply>>();
         chat.sendMessage(messages, u"meta-llama/llama-3.3-70b-instruct"_qs, key, prompt,
                          recorder(delivery));
         delivery->returned = true;
@@ -295,7 +295,7 @@ private slots:
             << 1 << reply << u"big"_qs;
         QTest::addRow("a lone surrogate escape elsewhere")
             << Responses{answer(200, R"({"id":"\udc00","choices":[{"message":{"content":"x"}}]})")}
-            << 1 << decoding << u"it is not valid JSON"_qs;
+            << 1 << reply << u"x"_qs;
         const QString longReply = u"Zoë said: \"ok\"\n"_qs.repeated(40'000);
         QTest::addRow("a long reply, decoded while the window draws")
             << Responses{answer(200, replyWith('"' +
@@ -323,18 +323,19 @@ private slots:
                                                    answer(200, replyWith("\"x\""))}
                                       << 2 << chatError << u"API error: boom"_qs;
         QTest::addRow("401") << Responses{answer(401, R"({"error":{"message":"No auth"}})")} << 1
-                             << chatError << uR"(API error: {"error":{"message":"No auth"}})"_qs;
+                             << chatError << u"API error: No auth. Check the API key in Settings."_qs;
         QTest::addRow("429") << Responses{answer(429, "slow down")} << 1 << chatError
                              << u"API error: slow down"_qs;
         QTest::addRow("500 with empty body")
-            << Responses{answer(500, {})} << 1 << chatError << u"API error: "_qs;
+            << Responses{answer(500, {})} << 1 << chatError
+            << u"API error: 500 Internal Server Error"_qs;
         QTest::addRow("500 not UTF-8")
             << Responses{answer(500, notUtf8)} << 1 << chatError << u"API error: Unknown error"_qs;
         QTest::addRow("empty choices") << Responses{answer(200, R"({"choices":[]})")} << 1
                                        << chatError << u"Empty response from API"_qs;
-        QTest::addRow("null content")
-            << Responses{answer(200, replyWith("null"))} << 1 << decoding
-            << u"choices[0].message.content is null, expected a string"_qs;
+        QTest::addRow("content a number")
+            << Responses{answer(200, replyWith("7"))} << 1 << decoding
+            << u"choices[0].message.content is the number 7, expected a string"_qs;
         QTest::addRow("missing choices")
             << Responses{answer(200, R"({"id":"x"})")} << 1 << decoding
             << u"choices is missing. The answer began: {\"id\":\"x\"}"_qs;
@@ -435,10 +436,10 @@ private slots:
         for (qsizetype i = 0; i < m_server->requests().size(); ++i)
             verifyRequestShape(m_server->requests()[i], i);
 
-        const Result<QString> &result = *delivery->result;
+        const Result<ChatReply> &result = *delivery->result;
         if (kind == replyKind) {
             QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().text()));
-            QCOMPARE(result.value(), text);
+            QCOMPARE(result.value().text, text);
             return;
         }
         QVERIFY(!result.ok());
@@ -576,8 +577,8 @@ private slots:
         base = second.baseURL();
         auto two = send(chat);
         QVERIFY(waitForDelivery(*two));
-        QCOMPARE(one->result->value(), u"first"_qs);
-        QCOMPARE(two->result->value(), u"second"_qs);
+        QCOMPARE(one->result->value().text, u"first"_qs);
+        QCOMPARE(two->result->value().text, u"second"_qs);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(second.requests().size(), 1);
     }
@@ -604,7 +605,7 @@ private slots:
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(other.requests().isEmpty());
         if (sameOrigin) {
-            QCOMPARE(delivery->result->value(), u"moved"_qs);
+            QCOMPARE(delivery->result->value().text, u"moved"_qs);
             QCOMPARE(m_server->requests().size(), 2);
             QCOMPARE(m_server->requests()[1].path, "/v2/chat");
             QCOMPARE(m_server->requests()[1].header("Authorization"), "Bearer sk-test");
@@ -622,19 +623,19 @@ private slots:
     {
         m_server->enqueue(
             {200, replyWith(R"("late")"), {}, 50ms, ScriptedResponse::Behaviour::answer});
-        std::shared_ptr<Delivery<QString>> delivery;
+        std::shared_ptr<Delivery<ChatReply>> delivery;
         {
             const ChatService chat = service();
             delivery = send(chat);
         }
         QVERIFY(waitForDelivery(*delivery));
-        QCOMPARE(delivery->result->value(), u"late"_qs);
+        QCOMPARE(delivery->result->value().text, u"late"_qs);
     }
 
     void destroyedContextCancels()
     {
         m_server->enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
-        auto delivery = std::make_shared<Delivery<QString>>();
+        auto delivery = std::make_shared<Delivery<ChatReply>>();
         auto *context = new QObject;
         service().sendMessage({}, u"m"_qs, u"sk-test"_qs, {}, recorder(delivery), context);
         QTRY_COMPARE(m_server->requests().size(), 1);
