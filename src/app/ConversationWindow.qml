@@ -51,6 +51,7 @@ ThemedWindow {
         id: content
         anchors.fill: parent
         document: window.session.document
+        documentName: window.session.displayName
         onSettingsRequested: App.showSettingsWindow()
     }
 

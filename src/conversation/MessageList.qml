@@ -11,6 +11,8 @@ ListView {
     id: root
 
     property bool loading: false
+    // The conversation can be sent again: the last message offers Retry.
+    property bool canRetry: false
     readonly property real uiScale: Preferences.uiScale
     // footerItem is typed Item, without the footer's own properties.
     readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null // qmllint disable
@@ -36,6 +38,7 @@ ListView {
 
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
+    signal retryRequested()
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
@@ -49,6 +52,9 @@ ListView {
         required firstPiece
         required lastPiece
         required afterBlankLine
+        required usageLine
+        required usageDetail
+        required reasoning
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).
@@ -58,6 +64,8 @@ ListView {
         readonly property string findMark: found ? root.foundStart + ":" + root.foundLength : ""
 
         width: ListView.view.width
+        showRetry: root.canRetry && lastPiece && messageIndex === root.model.count - 1
+        onRetryRequested: root.retryRequested()
 
         Rectangle {
             anchors.fill: parent
@@ -108,6 +116,8 @@ ListView {
         id: menu
         onCopyMessage: (index) => root.copyMessageRequested(index)
         onCopyConversation: root.copyConversationRequested()
+        canRetry: root.canRetry
+        onRetry: root.retryRequested()
         onClosed: root.menuClosed()
     }
 

@@ -7,11 +7,13 @@ Menu {
     id: root
 
     property int messageIndex: -1
+    property bool canRetry: false
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
+    signal retry()
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -22,5 +24,11 @@ Menu {
         text: qsTr("Copy Conversation")
         Accessible.name: text
         onTriggered: root.copyConversation()
+    }
+    MenuItem {
+        text: qsTr("Retry")
+        Accessible.name: text
+        enabled: root.canRetry
+        onTriggered: root.retry()
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
 import Confabo.Ui
@@ -17,6 +18,14 @@ Rectangle {
     property bool firstPiece: true
     property bool lastPiece: true
     property bool afterBlankLine: false // keeps the gap of the blank line before the piece
+    // What came with a reply received while the window is open (the model's roles).
+    property string usageLine: ""
+    property string usageDetail: ""
+    property string reasoning: ""
+    // The Retry button under the message: it is the last, and can be sent again.
+    property bool showRetry: false
+
+    signal retryRequested()
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
@@ -28,9 +37,12 @@ Rectangle {
     readonly property alias symbol: symbol
     readonly property alias roleLabel: roleLabel
     readonly property alias body: body
+    readonly property alias footer: footer
+    readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
 
     implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
-    implicitHeight: body.y + body.height + (lastPiece ? topInset : 0)
+    implicitHeight: body.y + body.height + (footer.visible ? footer.height + 8 * uiScale : 0)
+                    + (lastPiece ? topInset : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
@@ -67,10 +79,24 @@ Rectangle {
         }
     }
 
+    Loader {
+        id: reasoningLoader
+        x: root.sideInset
+        y: header.y + header.height + 6 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        active: root.firstPiece && root.reasoning !== ""
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        sourceComponent: ReasoningDisclosure {
+            width: reasoningLoader.width // qmllint disable unqualified
+            reasoning: root.reasoning // qmllint disable unqualified
+        }
+    }
+
     TextEdit {
         id: body
         x: root.sideInset
         y: root.firstPiece ? header.y + header.height + 6 * root.uiScale
+                             + (reasoningLoader.item ? reasoningLoader.height + 6 * root.uiScale : 0)
             : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
         width: root.width - 2 * root.sideInset
         readOnly: true
@@ -92,5 +118,23 @@ Rectangle {
         HoverHandler {
             cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
+        // Where a link goes, before it is opened.
+        ToolTip {
+            text: body.hoveredLink
+            visible: body.hoveredLink !== ""
+            delay: 300
+        }
+    }
+
+    ReplyFooter {
+        id: footer
+        x: root.sideInset
+        y: body.y + body.height + 8 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        visible: root.lastPiece && (root.usageLine !== "" || root.showRetry)
+        usageLine: root.usageLine
+        usageDetail: root.usageDetail
+        showRetry: root.showRetry
+        onRetryRequested: root.retryRequested()
     }
 }
