@@ -65,6 +65,9 @@ Item {
             Text {
                 id: spent
                 Layout.fillWidth: true
+                // Holds the row's room when empty, without a nameless label for screen readers.
+                opacity: text === "" ? 0 : 1
+                Accessible.ignored: text === ""
                 horizontalAlignment: Text.AlignRight
                 text: root.conversation.spentText
                 textFormat: Text.PlainText

@@ -4,19 +4,13 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-
 namespace UsageText {
 
 namespace {
 
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("UsageText", text);
-}
-
 QString tokens(qint64 count, const QLocale &locale)
 {
-    return tr("%1 tokens").arg(locale.toString(count));
+    return QCoreApplication::translate("UsageText", "%1 tokens").arg(locale.toString(count));
 }
 
 } // namespace
@@ -37,14 +31,15 @@ QString line(const ReplyUsage &usage, const QLocale &locale)
 
 QString detail(const ReplyUsage &usage, const QLocale &locale)
 {
-    return tr("Prompt: %1 (%2 cached) · Completion: %3 (%4 reasoning)")
+    return QCoreApplication::translate("UsageText",
+                                       "Prompt: %1 (%2 cached) · Completion: %3 (%4 reasoning)")
         .arg(tokens(usage.promptTokens, locale), locale.toString(usage.cachedTokens),
              tokens(usage.completionTokens, locale), locale.toString(usage.reasoningTokens));
 }
 
 QString total(qint64 tokenCount, double dollars, const QLocale &locale)
 {
-    return tr("Since this window opened: %1 · %2")
+    return QCoreApplication::translate("UsageText", "Since this window opened: %1 · %2")
         .arg(tokens(tokenCount, locale), formatCost(dollars));
 }
 

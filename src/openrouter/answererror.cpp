@@ -14,11 +14,6 @@ namespace AnswerError {
 
 namespace {
 
-QString tr(const char *text, int n = -1)
-{
-    return QCoreApplication::translate("AnswerError", text, nullptr, n);
-}
-
 // The "error" object of an OpenRouter error body, or an empty object.
 QJsonObject errorObject(const QByteArray &body)
 {
@@ -70,12 +65,15 @@ QString hint(const HttpResponse &response, const QJsonObject &error, const QDate
 {
     switch (response.status.value_or(0)) {
     case 401:
-        return tr("Check the API key in Settings.");
+        return QCoreApplication::translate("AnswerError", "Check the API key in Settings.");
     case 402:
-        return tr("Add credits at %1").arg(u"https://openrouter.ai/settings/credits");
+        return QCoreApplication::translate("AnswerError", "Add credits at %1")
+            .arg(u"https://openrouter.ai/settings/credits");
     case 429:
-        if (const std::optional<qint64> seconds = retryAfterSeconds(response, error, now))
-            return tr("Try again in %n s.", int(std::min<qint64>(*seconds, INT_MAX)));
+        if (const std::optional<qint64> seconds = retryAfterSeconds(response, error, now)) {
+            const int wait = int(std::min<qint64>(*seconds, INT_MAX));
+            return QCoreApplication::translate("AnswerError", "Try again in %n s.", nullptr, wait);
+        }
         return {};
     default:
         return {};
@@ -103,8 +101,9 @@ QString verbatim(const QString &text)
     qsizetype cut = maximumDetailLength;
     if (line[cut - 1].isHighSurrogate())
         --cut;
-    return line.left(cut) + tr(" … (%n more character(s) left out)", int(std::min<qsizetype>(
-                                                                              line.size() - cut, INT_MAX)));
+    const int left = int(std::min<qsizetype>(line.size() - cut, INT_MAX));
+    return line.left(cut) + QCoreApplication::translate(
+                                "AnswerError", " … (%n more character(s) left out)", nullptr, left);
 }
 
 QString detail(const HttpResponse &response, const QString &fallback, const QDateTime &now)
@@ -115,7 +114,8 @@ QString detail(const HttpResponse &response, const QString &fallback, const QDat
         text = verbatim(message.toString());
         const QJsonValue provider = error.value(u"metadata").toObject().value(u"provider_name");
         if (provider.isString() && !provider.toString().isEmpty())
-            text = tr("%1 (%2)").arg(text, verbatim(provider.toString()));
+            text = QCoreApplication::translate("AnswerError", "%1 (%2)")
+                       .arg(text, verbatim(provider.toString()));
     } else if (response.body.isEmpty()) {
         text = QStringLiteral("%1 %2")
                    .arg(response.status.value_or(0))
@@ -141,9 +141,11 @@ std::optional<QString> moderationReason(const QByteArray &body)
         if (reason.isString())
             why.append(reason.toString());
     }
-    QString text = why.isEmpty() ? tr("no reason given") : why.join(QStringLiteral(", "));
+    QString text = why.isEmpty() ? QCoreApplication::translate("AnswerError", "no reason given")
+                                 : why.join(QStringLiteral(", "));
     if (flagged.isString() && !flagged.toString().isEmpty())
-        text = tr("%1 (flagged: \"%2\")").arg(text, flagged.toString());
+        text = QCoreApplication::translate("AnswerError", "%1 (flagged: \"%2\")")
+                   .arg(text, flagged.toString());
     return verbatim(text);
 }
 

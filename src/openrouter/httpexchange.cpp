@@ -34,13 +34,16 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 QString durationText(std::chrono::milliseconds timeout)
 {
-    if (timeout.count() > 60'000 && timeout.count() % 60'000 == 0)
-        return QCoreApplication::translate("HttpExchange", "%n minute(s)", nullptr,
-                                           int(timeout.count() / 60'000));
-    if (timeout.count() % 1000 == 0)
-        return QCoreApplication::translate("HttpExchange", "%n second(s)", nullptr,
-                                           int(timeout.count() / 1000));
-    return QCoreApplication::translate("HttpExchange", "%1 ms").arg(timeout.count());
+    // The counts are worked out first: lupdate loses its way in a division
+    // inside the arguments of translate().
+    const qint64 ms = timeout.count();
+    const int minutes = int(ms / 60000);
+    const int seconds = int(ms / 1000);
+    if (ms > 60000 && ms % 60000 == 0)
+        return QCoreApplication::translate("HttpExchange", "%n minute(s)", nullptr, minutes);
+    if (ms % 1000 == 0)
+        return QCoreApplication::translate("HttpExchange", "%n second(s)", nullptr, seconds);
+    return QCoreApplication::translate("HttpExchange", "%1 ms").arg(ms);
 }
 
 bool isRedirect(int status)
