@@ -98,7 +98,7 @@ void BM_DecodeFoldAndSort(benchmark::State &state)
 {
     const QByteArray body = endpointCatalogue();
     for (auto _ : state) {
-        const ChatResult<QList<OpenRouterModel>> models = buildCatalogue(body);
+        const Result<QList<OpenRouterModel>> models = buildCatalogue(body);
         benchmark::DoNotOptimize(models.value().constData());
     }
     state.SetItemsProcessed(state.iterations() * 2000);

@@ -2,6 +2,43 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de" sourcelanguage="en">
 <context>
+    <name>AnswerError</name>
+    <message>
+        <source>Check the API key in Settings.</source>
+        <translation>Prüfen Sie den API-Schlüssel in den Einstellungen.</translation>
+    </message>
+    <message>
+        <source>Add credits at %1</source>
+        <translation>Guthaben aufladen unter %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>Try again in %n s.</source>
+        <translation>
+            <numerusform>Versuchen Sie es in %n s erneut.</numerusform>
+            <numerusform>Versuchen Sie es in %n s erneut.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source> … (%n more character(s) left out)</source>
+        <translation>
+            <numerusform> … (%n weiteres Zeichen ausgelassen)</numerusform>
+            <numerusform> … (%n weitere Zeichen ausgelassen)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>no reason given</source>
+        <translation>kein Grund angegeben</translation>
+    </message>
+    <message>
+        <source>%1 (flagged: &quot;%2&quot;)</source>
+        <translation>%1 (beanstandet: „%2“)</translation>
+    </message>
+</context>
+<context>
     <name>ApiEndpoint</name>
     <message>
         <source>the OpenRouter base URL &quot;%1&quot; is refused: %2</source>
@@ -22,6 +59,37 @@
     <message>
         <source>only https URLs are accepted</source>
         <translation>nur https-Adressen werden angenommen</translation>
+    </message>
+    <message>
+        <source>the API key contains a line break or another control character; enter it again in Settings</source>
+        <translation>der API-Schlüssel enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; geben Sie ihn in den Einstellungen erneut ein</translation>
+    </message>
+</context>
+<context>
+    <name>ApiError</name>
+    <message>
+        <source>API error: %1</source>
+        <translation>API-Fehler: %1</translation>
+    </message>
+    <message>
+        <source>Provider error: %1</source>
+        <translation>Anbieterfehler: %1</translation>
+    </message>
+    <message>
+        <source>All providers failed (%1). Last error: %2</source>
+        <translation>Alle Anbieter sind gescheitert (%1). Letzter Fehler: %2</translation>
+    </message>
+    <message>
+        <source>Your message was flagged by moderation: %1</source>
+        <translation>Ihre Nachricht wurde von der Moderation beanstandet: %1</translation>
+    </message>
+    <message>
+        <source>Empty response from API</source>
+        <translation>Leere Antwort der API</translation>
+    </message>
+    <message>
+        <source>Set your API key in Settings</source>
+        <translation>Legen Sie Ihren API-Schlüssel in den Einstellungen fest</translation>
     </message>
 </context>
 <context>
@@ -221,26 +289,18 @@
     </message>
 </context>
 <context>
-    <name>ChatError</name>
+    <name>ChatReply</name>
     <message>
-        <source>API error: %1</source>
-        <translation>API-Fehler: %1</translation>
+        <source>The model sent an empty reply: it reached its output limit, and may have used its whole budget on reasoning.</source>
+        <translation>Das Modell hat eine leere Antwort gesendet: Es hat seine Ausgabegrenze erreicht und womöglich sein ganzes Budget für das Nachdenken verbraucht.</translation>
     </message>
     <message>
-        <source>Provider error: %1</source>
-        <translation>Anbieterfehler: %1</translation>
+        <source>The model sent an empty reply.</source>
+        <translation>Das Modell hat eine leere Antwort gesendet.</translation>
     </message>
     <message>
-        <source>All providers failed (%1). Last error: %2</source>
-        <translation>Alle Anbieter sind gescheitert (%1). Letzter Fehler: %2</translation>
-    </message>
-    <message>
-        <source>Empty response from API</source>
-        <translation>Leere Antwort der API</translation>
-    </message>
-    <message>
-        <source>Set your API key in Settings</source>
-        <translation>Legen Sie Ihren API-Schlüssel in den Einstellungen fest</translation>
+        <source>The reply above was cut off at the model&apos;s output limit.</source>
+        <translation>Die Antwort oben wurde an der Ausgabegrenze des Modells abgeschnitten.</translation>
     </message>
 </context>
 <context>
@@ -252,6 +312,14 @@
     <message>
         <source>Invalid response</source>
         <translation>Ungültige Antwort</translation>
+    </message>
+    <message>
+        <source>Provider error</source>
+        <translation>Anbieterfehler</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
     </message>
 </context>
 <context>
@@ -765,9 +833,23 @@
         <source>Network error talking to %1: %2</source>
         <translation>Netzwerkfehler bei der Verbindung mit %1: %2</translation>
     </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
     <message>
-        <source>the API key contains a line break or another control character; enter it again in Settings</source>
-        <translation>der API-Schlüssel enthält einen Zeilenumbruch oder ein anderes Steuerzeichen; geben Sie ihn in den Einstellungen neu ein</translation>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
     </message>
 </context>
 <context>
@@ -904,6 +986,10 @@
         <source>New Conversation From Here</source>
         <translation>Neue Unterhaltung ab hier</translation>
     </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut senden</translation>
+    </message>
 </context>
 <context>
     <name>MessageView</name>
@@ -1026,6 +1112,17 @@
     </message>
 </context>
 <context>
+    <name>ReasoningDisclosure</name>
+    <message>
+        <source>Reasoning</source>
+        <translation>Überlegungen</translation>
+    </message>
+    <message>
+        <source>Shown while this window is open; not saved with the conversation.</source>
+        <translation>Wird gezeigt, solange dieses Fenster offen ist; nicht mit der Unterhaltung gespeichert.</translation>
+    </message>
+</context>
+<context>
     <name>RecentMenu</name>
     <message>
         <source>Open &amp;Recent</source>
@@ -1105,6 +1202,17 @@
     <message>
         <source>its arrays and objects nest more than %1 levels deep</source>
         <translation>ihre Arrays und Objekte sind mehr als %1 Ebenen tief verschachtelt</translation>
+    </message>
+</context>
+<context>
+    <name>ReplyFooter</name>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut senden</translation>
+    </message>
+    <message>
+        <source>Send the conversation again (Ctrl+R)</source>
+        <translation>Die Unterhaltung erneut senden (Strg+R)</translation>
     </message>
 </context>
 <context>
@@ -1277,6 +1385,18 @@
         <source>Done</source>
         <translation>Fertig</translation>
     </message>
+    <message>
+        <source>Reply formatting</source>
+        <translation>Antworten formatieren</translation>
+    </message>
+    <message>
+        <source>As written</source>
+        <translation>Wie geschrieben</translation>
+    </message>
+    <message>
+        <source>Formatted</source>
+        <translation>Formatiert</translation>
+    </message>
 </context>
 <context>
     <name>SettingsWindow</name>
@@ -1388,6 +1508,21 @@
     <message>
         <source>Page %1 of %2</source>
         <translation>Seite %1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>UsageText</name>
+    <message>
+        <source>%1 tokens</source>
+        <translation>%1 Tokens</translation>
+    </message>
+    <message>
+        <source>Prompt: %1 (%2 cached) · Completion: %3 (%4 reasoning)</source>
+        <translation>Eingabe: %1 (%2 zwischengespeichert) · Ausgabe: %3 (%4 Überlegungen)</translation>
+    </message>
+    <message>
+        <source>Since this window opened: %1 · %2</source>
+        <translation>Seit dieses Fenster offen ist: %1 · %2</translation>
     </message>
 </context>
 <context>

@@ -52,6 +52,7 @@ ThemedWindow {
         id: content
         anchors.fill: parent
         document: window.session.document
+        documentName: window.session.displayName
         onSettingsRequested: App.showSettingsWindow()
         onNewConversationRequested: (index) => App.newConversationFrom(window.session, index)
     }

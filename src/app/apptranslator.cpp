@@ -15,8 +15,12 @@ QString AppTranslator::install(const QLocale &locale)
     QCoreApplication *app = QCoreApplication::instance();
     auto *own = new QTranslator(app);
     if (!own->load(locale, QStringLiteral("confabo"), QStringLiteral("_"), catalogueFolder())) {
-        // English is the source language: no catalogue is the right answer.
-        delete own;
+        // English is the source language; its catalogue holds only the plural
+        // forms ("%n second(s)" reads "1 second", "60 seconds").
+        if (own->load(QStringLiteral("confabo_en"), catalogueFolder()))
+            QCoreApplication::installTranslator(own);
+        else
+            delete own;
         return {};
     }
     QCoreApplication::installTranslator(own);

@@ -133,11 +133,11 @@ void BotDetailController::loadModels()
         setLoading(true);
         ModelService::shared().fetchModels(
             key,
-            [this](const ChatResult<QList<OpenRouterModel>> &result) {
+            [this](const Result<QList<OpenRouterModel>> &result) {
                 if (result.ok())
                     applyCatalogue(result.value());
                 else
-                    setModelError(result.failure().text());
+                    setModelError(result.error().text());
                 setLoading(false);
             },
             this);

@@ -16,6 +16,7 @@ Item {
     readonly property alias sendButton: sendButton
     readonly property alias botPicker: botPicker
     readonly property alias keyHint: keyHint
+    readonly property alias spentLabel: spent
     readonly property alias settingsButton: settingsButton
     property alias fieldMaximumHeight: messageField.maximumHeight
 
@@ -60,7 +61,21 @@ Item {
                         messageField.focusField()
                 }
             }
-            Item { Layout.fillWidth: true }
+            // What the replies received in this window cost, quietly.
+            Text {
+                id: spent
+                Layout.fillWidth: true
+                // Holds the row's room when empty, without a nameless label for screen readers.
+                opacity: text === "" ? 0 : 1
+                Accessible.ignored: text === ""
+                horizontalAlignment: Text.AlignRight
+                text: root.conversation.spentText
+                textFormat: Text.PlainText
+                elide: Text.ElideLeft
+                font.pixelSize: 10 * root.uiScale
+                color: Theme.tertiary
+                Accessible.name: text
+            }
             Text {
                 id: keyHint
                 // Not before the store first answered, so a stored key never flashes as missing.

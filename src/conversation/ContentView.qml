@@ -13,11 +13,14 @@ Rectangle {
     id: root
 
     required property LiveDocument document
+    // The conversation's name as the window shows it.
+    property string documentName: ""
     readonly property alias conversation: conversation
     readonly property MessageListModel messageModel: conversation.messages
     readonly property alias messageField: bottomBar.messageField
     readonly property alias sendButton: bottomBar.sendButton
     readonly property alias keyHint: bottomBar.keyHint
+    readonly property alias spentLabel: bottomBar.spentLabel
     readonly property alias emptyState: emptyState
     readonly property alias messageList: messageList
     readonly property alias botPicker: bottomBar.botPicker
@@ -48,6 +51,7 @@ Rectangle {
     Conversation {
         id: conversation
         document: root.document
+        name: root.documentName
     }
 
     // Escape stops an awaited reply; the find bar keeps Escape for itself while it has the keyboard.
@@ -55,6 +59,11 @@ Rectangle {
         sequence: "Esc"
         enabled: conversation.awaitingReply
         onActivated: conversation.stop()
+    }
+    Shortcut {
+        sequence: "Ctrl+R"
+        enabled: conversation.canRetry
+        onActivated: conversation.retry()
     }
     Shortcut {
         sequences: [StandardKey.Find] // qmllint disable unqualified
@@ -133,6 +142,8 @@ Rectangle {
                 visible: !emptyState.visible
                 model: root.messageModel
                 loading: conversation.awaitingReply
+                canRetry: conversation.canRetry
+                onRetryRequested: conversation.retry()
                 foundRow: conversation.findOpen ? root.finder.currentRow : -1
                 foundStart: root.finder.currentStart
                 foundLength: root.finder.currentLength

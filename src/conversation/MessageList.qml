@@ -11,6 +11,8 @@ ListView {
     id: root
 
     property bool loading: false
+    // The conversation can be sent again: the last message offers Retry.
+    property bool canRetry: false
     readonly property real uiScale: Preferences.uiScale
     // footerItem is typed Item, without the footer's own properties.
     readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null // qmllint disable
@@ -37,6 +39,7 @@ ListView {
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
     signal newConversationRequested(int messageIndex)
+    signal retryRequested()
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
@@ -52,6 +55,9 @@ ListView {
         required afterBlankLine
         required pieceKind
         required codeLanguage
+        required usageLine
+        required usageDetail
+        required reasoning
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).
@@ -61,6 +67,8 @@ ListView {
         readonly property string findMark: found ? root.foundStart + ":" + root.foundLength : ""
 
         width: ListView.view.width
+        showRetry: root.canRetry && lastPiece && messageIndex === root.model.count - 1
+        onRetryRequested: root.retryRequested()
 
         Rectangle {
             anchors.fill: parent
@@ -112,6 +120,8 @@ ListView {
         onCopyMessage: (index) => root.copyMessageRequested(index)
         onCopyConversation: root.copyConversationRequested()
         onNewConversationFrom: (index) => root.newConversationRequested(index)
+        canRetry: root.canRetry
+        onRetry: root.retryRequested()
         onClosed: root.menuClosed()
     }
 

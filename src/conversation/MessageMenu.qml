@@ -7,6 +7,7 @@ Menu {
     id: root
 
     property int messageIndex: -1
+    property bool canRetry: false
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
     // Wide enough for its longest entry.
@@ -15,6 +16,7 @@ Menu {
     signal copyMessage(int messageIndex)
     signal copyConversation()
     signal newConversationFrom(int messageIndex)
+    signal retry()
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -33,5 +35,11 @@ Menu {
         text: qsTr("New Conversation From Here")
         Accessible.name: text
         onTriggered: root.newConversationFrom(root.messageIndex)
+    }
+    MenuItem {
+        text: qsTr("Retry")
+        Accessible.name: text
+        enabled: root.canRetry
+        onTriggered: root.retry()
     }
 }

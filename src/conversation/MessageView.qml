@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Confabo.Settings
 import Confabo.Conversation
 import Confabo.Ui
@@ -19,6 +20,14 @@ Rectangle {
     property bool afterBlankLine: false // keeps the gap of the blank line before the piece
     property string pieceKind: "inline" // "inline", "formatted" or "code" (see MessageListModel)
     property string codeLanguage: ""
+    // What came with a reply received while the window is open (the model's roles).
+    property string usageLine: ""
+    property string usageDetail: ""
+    property string reasoning: ""
+    // The Retry button under the message: it is the last, and can be sent again.
+    property bool showRetry: false
+
+    signal retryRequested()
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
@@ -34,9 +43,15 @@ Rectangle {
     readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
     readonly property Item bodyBox: isCode ? codeLoader : textBody
     readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
+    readonly property alias footer: footer
+    readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
+    // Below the header, and below the reasoning when the reply has some.
+    readonly property real firstBodyY: header.y + header.height + 6 * uiScale
+                                       + (reasoningLoader.item ? reasoningLoader.height + 6 * uiScale : 0)
 
     implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
-    implicitHeight: bodyBox.y + bodyBox.height + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
+    implicitHeight: bodyBox.y + bodyBox.height + (footer.visible ? footer.height + 8 * uiScale : 0)
+                    + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
@@ -76,7 +91,7 @@ Rectangle {
     Loader {
         id: codeLoader
         x: root.sideInset
-        y: root.firstPiece ? header.y + header.height + 6 * root.uiScale : 6 * root.uiScale
+        y: root.firstPiece ? root.firstBodyY : 6 * root.uiScale
         width: root.width - 2 * root.sideInset
         active: root.isCode
         // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
@@ -89,11 +104,24 @@ Rectangle {
         // qmllint enable unqualified
     }
 
+    Loader {
+        id: reasoningLoader
+        x: root.sideInset
+        y: header.y + header.height + 6 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        active: root.firstPiece && root.reasoning !== ""
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        sourceComponent: ReasoningDisclosure {
+            width: reasoningLoader.width // qmllint disable unqualified
+            reasoning: root.reasoning // qmllint disable unqualified
+        }
+    }
+
     TextEdit {
         id: textBody
         visible: !root.isCode
         x: root.sideInset
-        y: root.firstPiece ? header.y + header.height + 6 * root.uiScale
+        y: root.firstPiece ? root.firstBodyY
             : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
         width: root.width - 2 * root.sideInset
         readOnly: true
@@ -116,5 +144,23 @@ Rectangle {
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
+        // Where a link goes, before it is opened.
+        ToolTip {
+            text: textBody.hoveredLink
+            visible: textBody.hoveredLink !== ""
+            delay: 300
+        }
+    }
+
+    ReplyFooter {
+        id: footer
+        x: root.sideInset
+        y: root.bodyBox.y + root.bodyBox.height + 8 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        visible: root.lastPiece && (root.usageLine !== "" || root.showRetry)
+        usageLine: root.usageLine
+        usageDetail: root.usageDetail
+        showRetry: root.showRetry
+        onRetryRequested: root.retryRequested()
     }
 }

@@ -34,6 +34,8 @@ Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
     m_messages.setFormatted(preferences->formattedReplies());
     connect(preferences, &Preferences::replyFormattingChanged, this,
             [this] { m_messages.setFormatted(m_preferences->formattedReplies()); });
+    connect(&m_messages, &MessageListModel::transcriptChanged, this, &Conversation::refresh);
+    connect(ApiKey::instance(), &ApiKey::changed, this, &Conversation::refresh);
     // Any window of the application becoming active may follow a change of the key.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
@@ -113,6 +115,12 @@ void Conversation::refresh()
     update(m_canSend,
            !trimmedWhitespace(m_draft).isEmpty() && !isAwaitingReply() && bot.has_value(),
            &Conversation::canSendChanged);
+    const QString lastRole =
+        m_messages.isEmpty() ? QString() : m_messages.message(m_messages.count() - 1).role;
+    update(m_canRetry,
+           (lastRole == u"Error" || lastRole == u"User") && !isAwaitingReply() &&
+               bot.has_value() && ApiKey::instance()->hasKey(),
+           &Conversation::canRetryChanged);
 }
 
 std::optional<BotSnapshot> Conversation::activeBot() const
@@ -127,56 +135,6 @@ std::optional<BotSnapshot> Conversation::activeBot() const
             return snapshot;
     }
     return std::nullopt;
-}
-
-void Conversation::send()
-{
-    const QString text = trimmedWhitespace(m_draft).toString();
-    if (text.isEmpty() || !m_document)
-        return;
-    const std::optional<BotSnapshot> bot = activeBot();
-    if (!bot)
-        return;
-
-    m_document->appendMessages(
-        transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
-    setDraft(QString());
-
-    const QList<ChatMessage> messages = parseMessages(m_document->messages());
-
-    // The reply lands in the document even when this window has closed meanwhile:
-    // the document stays alive while a request is pending.
-    QPointer<LiveDocument> document = m_document;
-    QPointer<Conversation> self = this;
-    auto *request = new QObject(document);
-    m_request = request;
-    document->beginRequest();
-    const auto finish = [document, self, request](ChatResult<QString> result) {
-        request->deleteLater();
-        if (self && self->m_request == request)
-            self->m_request = nullptr;
-        if (document) {
-            if (result.ok())
-                document->appendResponse(MessageRole::Assistant, result.takeValue());
-            else
-                document->appendResponse(MessageRole::Error, result.failure().text());
-            document->endRequest();
-        }
-    };
-    ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, snapshot = *bot, finish,
-                                            request](const QString &key) {
-        chat.sendMessage(messages, snapshot.model, key, snapshot.systemPrompt, finish, request);
-    });
-}
-
-void Conversation::stop()
-{
-    if (!m_request)
-        return;
-    // Deleting the context aborts the transfer and drops its completion.
-    delete m_request.data();
-    if (m_document)
-        m_document->endRequest();
 }
 
 void Conversation::selectInitialBot()

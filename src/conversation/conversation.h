@@ -30,6 +30,12 @@ class Conversation : public QObject {
     Q_PROPERTY(bool hasActiveBot READ hasActiveBot NOTIFY hasActiveBotChanged)
     Q_PROPERTY(QString activeBotName READ activeBotName NOTIFY activeBotNameChanged)
     Q_PROPERTY(int activeLibraryRow READ activeLibraryRow NOTIFY activeLibraryRowChanged)
+    // The transcript ends with an error or an unanswered turn, and it can be sent again.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY canRetryChanged)
+    // What the replies received in this window cost together; empty before the first.
+    Q_PROPERTY(QString spentText READ spentText NOTIFY spentTextChanged)
+    // The conversation's name as its window shows it, for the record of what replies cost.
+    Q_PROPERTY(QString name MEMBER m_name NOTIFY nameChanged)
     // The find bar is open: only then is the transcript searched.
     Q_PROPERTY(bool findOpen READ isFindOpen NOTIFY findOpenChanged)
 
@@ -55,10 +61,16 @@ public:
     // The active bot's row in the library list, or -1.
     int activeLibraryRow() const { return m_activeLibraryRow; }
     bool canSend() const { return m_canSend; }
+    bool canRetry() const { return m_canRetry; }
+    QString spentText() const { return m_spentText; }
     bool isFindOpen() const { return m_findOpen; }
 
     // Appends the turn at once; the request leaves when a fresh read of the key answers.
     Q_INVOKABLE void send();
+    // Sends the conversation again without a new turn; the reply or the new error
+    // is appended. Errors at the end of the transcript (the failed attempts) stay
+    // there but do not go to the model.
+    Q_INVOKABLE void retry();
     Q_INVOKABLE void selectInitialBot();
     // The bot picker: makes the library bot at row the active one.
     Q_INVOKABLE void chooseLibraryBot(int row);
@@ -84,6 +96,9 @@ signals:
     void activeBotNameChanged();
     void activeLibraryRowChanged();
     void findOpenChanged();
+    void canRetryChanged();
+    void spentTextChanged();
+    void nameChanged();
 
 private:
     void reconcileActiveBot();
@@ -92,6 +107,12 @@ private:
     // Recomputes what is derived from the document, the library and the draft,
     // and tells each property that changed.
     void refresh();
+    // Sends messages to the active bot; the reply lands in the document.
+    void request(const BotSnapshot &bot, const QList<ChatMessage> &messages);
+    // A reply has been appended: its extras go to the message shown at messageIndex.
+    void received(const ChatReply &reply, int messageIndex);
+    // The one place a paid reply is written down, whether or not its window is still open.
+    static void recordPaidReply(const ReplyUsage &usage, const QString &conversationName);
 
     QPointer<LiveDocument> m_document;
     BotLibraryModel *m_library;
@@ -103,6 +124,11 @@ private:
     int m_libraryCount = 0;
     bool m_findOpen = false;
     bool m_canSend = false;
+    bool m_canRetry = false;
+    QString m_name;
+    QString m_spentText;
+    qint64 m_spentTokens = 0;
+    double m_spentCost = 0;
     bool m_hasActiveBot = false;
     QString m_activeBotName;
     int m_activeLibraryRow = -1;

@@ -97,20 +97,23 @@ qsizetype scanBareUrl(QStringView text, qsizetype pos)
     while (end < rest.size() && !rest[end].isSpace() && !isAsciiControl(rest[end]) &&
            !QStringView(u"<[]").contains(rest[end]))
         ++end;
-    // Trailing punctuation belongs to the sentence, and so does a closing
-    // parenthesis that the URL did not open.
-    qsizetype opened = rest.sliced(0, end).count(u'(');
-    qsizetype closed = rest.sliced(0, end).count(u')');
+    // Trailing punctuation belongs to the sentence, and so does a closing bracket or
+    // quote that the URL did not open: the end of a JSON text such as
+    // "https://example.com/x"} is not part of the address.
+    const auto unbalanced = [&rest, &end](QChar open, QChar close) {
+        const QStringView url = rest.sliced(0, end);
+        return open == close ? url.count(close) % 2 == 1 : url.count(close) > url.count(open);
+    };
     while (end > domainEnd) {
         const QChar last = rest[end - 1];
-        if (QStringView(u"?!.,:*_~'\"").contains(last)) {
-            --end;
-        } else if (last == u')' && closed > opened) {
-            --closed;
-            --end;
-        } else {
+        const bool sentence = QStringView(u"?!.,:*_~").contains(last);
+        const bool closing = (last == u')' && unbalanced(u'(', u')')) ||
+                             (last == u'}' && unbalanced(u'{', u'}')) ||
+                             (last == u'>' && unbalanced(u'<', u'>')) ||
+                             ((last == u'"' || last == u'\'') && unbalanced(last, last));
+        if (!sentence && !closing)
             break;
-        }
+        --end;
     }
     while (end > domainStart && rest[end - 1] == u'.')
         --end;

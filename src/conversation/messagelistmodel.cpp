@@ -105,6 +105,7 @@ void MessageListModel::replaceAll(bool extendsPrevious)
         // Nothing in common and not an append: another transcript took its place.
         beginResetModel();
         m_rows.clear();
+        m_extras.clear();
         m_rows.reserve(newCount);
         for (ChatMessage &message : messages)
             m_rows.append(makeRow(std::move(message)));
@@ -121,6 +122,15 @@ QString MessageListModel::messageText(int messageIndex) const
     if (messageIndex < 0 || messageIndex >= m_rows.size())
         return {};
     return m_rows[messageIndex].message.content;
+}
+
+void MessageListModel::setReplyExtras(int messageIndex, ReplyExtras extras)
+{
+    if (messageIndex < 0 || messageIndex >= m_rows.size())
+        return;
+    m_extras.insert(m_rows[messageIndex].message.id, std::move(extras));
+    emit dataChanged(index(m_firstRow[messageIndex]), index(m_firstRow[messageIndex + 1] - 1),
+                     {UsageLineRole, UsageDetailRole, ReasoningRole});
 }
 
 int MessageListModel::firstRowOfMessage(int messageIndex) const

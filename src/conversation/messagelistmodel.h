@@ -41,8 +41,19 @@ public:
         AfterBlankLineRole,   // whether a blank line separates the row from the one before
         PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
         CodeLanguageRole, // a code row's language, from its fence; else empty
+        UsageLineRole,        // on a reply's last row: model, provider, tokens and cost, or empty
+        UsageDetailRole,      // the usage line's breakdown of the tokens
+        ReasoningRole,        // on a reply's first row: the model's reasoning, or empty
     };
     Q_ENUM(Roles)
+
+    // What came with a reply received while the window is open. Kept in memory
+    // only (the file has no place for it), with the message it belongs to.
+    struct ReplyExtras {
+        QString usageLine;
+        QString usageDetail;
+        QString reasoning;
+    };
 
     explicit MessageListModel(QObject *parent = nullptr);
 
@@ -57,6 +68,8 @@ public:
 
     // The whole text of a message, however many rows show it; empty when out of range.
     Q_INVOKABLE QString messageText(int messageIndex) const;
+    // Attaches extras to a message for as long as the model keeps it.
+    void setReplyExtras(int messageIndex, ReplyExtras extras);
     // The first row of a message, or -1.
     Q_INVOKABLE int firstRowOfMessage(int messageIndex) const;
     // The Markdown a row is rendered from: a stretch of its message's text. Holds
@@ -119,4 +132,5 @@ private:
     qsizetype m_shownSize = 0; // the length of the transcript the rows show
     QList<Row> m_rows;         // one per message
     QList<int> m_firstRow{0};  // the first row of each message, and the row count last
+    QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -165,6 +165,18 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
                                                     : QStringLiteral("inline");
     case CodeLanguageRole:
         return piece.language;
+    case UsageLineRole:
+    case UsageDetailRole:
+    case ReasoningRole: {
+        const auto extras = m_extras.constFind(row.message.id);
+        if (extras == m_extras.cend())
+            return QString();
+        if (role == ReasoningRole)
+            return pieceIndex == 0 ? extras->reasoning : QString();
+        if (pieceIndex != row.pieces.size() - 1)
+            return QString();
+        return role == UsageLineRole ? extras->usageLine : extras->usageDetail;
+    }
     default:
         return {};
     }
@@ -178,5 +190,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {MessageIndexRole, "messageIndex"}, {FirstPieceRole, "firstPiece"},
         {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
         {PieceKindRole, "pieceKind"},       {CodeLanguageRole, "codeLanguage"},
+        {UsageLineRole, "usageLine"},       {UsageDetailRole, "usageDetail"},
+        {ReasoningRole, "reasoning"},
     };
 }

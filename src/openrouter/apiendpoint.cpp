@@ -15,16 +15,16 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
-ChatError refused(const QString &baseURL, const QString &why)
+ApiError refused(const QString &baseURL, const QString &why)
 {
-    return ChatError::apiError(
+    return ApiError::apiError(
         QCoreApplication::translate("ApiEndpoint", "the OpenRouter base URL \"%1\" is refused: %2")
             .arg(baseURL, why));
 }
 
 } // namespace
 
-ChatResult<QUrl> resolve(const QString &baseURL, QStringView path)
+Result<QUrl> resolve(const QString &baseURL, QStringView path)
 {
     QUrl url(baseURL.trimmed(), QUrl::StrictMode);
     if (!url.isValid() || url.isRelative() || url.host().isEmpty())
@@ -52,6 +52,17 @@ ChatResult<QUrl> resolve(const QString &baseURL, QStringView path)
         basePath.chop(1);
     url.setPath(basePath + path.toString());
     return url;
+}
+
+Result<QByteArray> authorization(const QString &apiKey)
+{
+    for (const QChar c : apiKey) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return ApiError::apiError(QCoreApplication::translate(
+                "ApiEndpoint", "the API key contains a line break or another "
+                               "control character; enter it again in Settings"));
+    }
+    return "Bearer " + apiKey.toUtf8();
 }
 
 } // namespace ApiEndpoint

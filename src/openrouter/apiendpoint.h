@@ -1,7 +1,8 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +23,10 @@ inline constexpr std::chrono::milliseconds defaultDeadline{15 * 60'000};
 using BaseURLProvider = std::function<QString()>;
 
 // The base URL with path appended, or an apiError saying why the base URL is refused.
-ChatResult<QUrl> resolve(const QString &baseURL, QStringView path);
+Result<QUrl> resolve(const QString &baseURL, QStringView path);
+
+// "Bearer " and the key, or an apiError when the key holds a line break or another
+// control character, which would end the header and let the rest pose as more headers.
+Result<QByteArray> authorization(const QString &apiKey);
 
 } // namespace ApiEndpoint

@@ -1,8 +1,8 @@
 #include "chatservice.h"
+#include "answererror.h"
 #include "chatwire.h"
 #include "httpexchange.h"
 #include "pendingcall.h"
-#include "utf8text.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -17,7 +17,7 @@ constexpr qsizetype decodeInBackgroundFrom = 256 * 1024;
 
 // One call of sendMessage: up to one attempt per preferred provider, one after
 // another, each with the providers from its index to the end of the list.
-class ChatCall : public PendingCall<QString> {
+class ChatCall : public PendingCall<ChatReply> {
 public:
     ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
              std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, QString model,
@@ -31,14 +31,14 @@ public:
     void performRequest(qsizetype index)
     {
         if (abandoned() || !m_network)
-            return finishLater(ChatFailure::transport(QCoreApplication::translate(
+            return finishLater(ApiError::transport(QCoreApplication::translate(
                 "ChatService", "Network error: the request was cancelled")));
-        const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
+        const Result<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/chat/completions");
         if (!url.ok())
-            return finishLater(url.failure());
-        const ChatResult<QByteArray> authorization = bearerAuthorization(m_apiKey);
+            return finishLater(url.error());
+        const Result<QByteArray> authorization = ApiEndpoint::authorization(m_apiKey);
         if (!authorization.ok())
-            return finishLater(authorization.failure());
+            return finishLater(authorization.error());
 
         const QStringList providers = ChatService::preferredProviders.mid(index);
         const OutgoingRequest outgoing{
@@ -50,36 +50,41 @@ public:
             m_deadline};
         watch(sendHttpRequest(
             *m_network, outgoing,
-            [this, index](const ChatResult<HttpResponse> &outcome) { classify(index, outcome); }));
+            [this, index](const Result<HttpResponse> &outcome) { classify(index, outcome); }));
     }
 
 private:
-    void classify(qsizetype index, const ChatResult<HttpResponse> &outcome)
+    void classify(qsizetype index, const Result<HttpResponse> &outcome)
     {
         if (!outcome.ok())
-            return finish(outcome.failure());
+            return finish(outcome.error());
         const HttpResponse &response = outcome.value();
         if (!response.status)
-            return finish(ChatError::apiError(
+            return finish(ApiError::apiError(
                 QCoreApplication::translate("ChatService", "Invalid response")));
 
         const int status = *response.status;
+        if (status == 403) {
+            // Moderation refuses the input itself: another provider would too.
+            if (const std::optional<QString> reason = AnswerError::moderationReason(response.body))
+                return finish(ApiError::flagged(*reason));
+        }
         if (status == 403 || status == 502 || status == 503) {
-            const ChatError error = ChatError::providerError(
-                Utf8Text::decode(response.body).value_or(QStringLiteral("Provider error")));
+            const ApiError error = ApiError::providerError(AnswerError::detail(
+                response, QCoreApplication::translate("ChatService", "Provider error")));
             if (index + 1 < ChatService::preferredProviders.size())
                 return performRequest(index + 1);
-            return finish(ChatError::allProvidersFailed(ChatService::preferredProviders,
-                                                        error.errorDescription()));
+            return finish(
+                ApiError::allProvidersFailed(ChatService::preferredProviders, error.text()));
         }
         if (status != 200)
-            return finish(ChatError::apiError(
-                Utf8Text::decode(response.body).value_or(QStringLiteral("Unknown error"))));
+            return finish(ApiError::apiError(AnswerError::detail(
+                response, QCoreApplication::translate("ChatService", "Unknown error"))));
         if (response.body.size() < decodeInBackgroundFrom)
             return finish(decodeChatReply(response.body));
         // Decoded on a worker, so that the window keeps drawing; a call abandoned
         // meanwhile still drops the result.
-        auto *decoding = new QFutureWatcher<ChatResult<QString>>(this);
+        auto *decoding = new QFutureWatcher<Result<ChatReply>>(this);
         connect(decoding, &QFutureWatcherBase::finished, this,
                 [this, decoding] { finish(decoding->future().takeResult()); });
         decoding->setFuture(QtConcurrent::run(decodeChatReply, response.body));
@@ -111,6 +116,6 @@ void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString 
                               assembleMessages(messages, systemPrompt), apiKey,
                               std::move(completion), context);
     if (apiKey.isEmpty())
-        return call->finishLater(ChatError::missingAPIKey());
+        return call->finishLater(ApiError::missingApiKey());
     call->performRequest(0);
 }

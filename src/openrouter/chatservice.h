@@ -1,7 +1,8 @@
 #pragma once
 
 #include "apiendpoint.h"
-#include "chatfailure.h"
+#include "chatreply.h"
+#include "result.h"
 #include "chatmessage.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ class QObject;
 // while its calls are in flight.
 class ChatService {
 public:
-    using Completion = std::function<void(ChatResult<QString>)>;
+    using Completion = std::function<void(Result<ChatReply>)>;
 
     // Tried in this order; a provider error moves on to the rest of the list.
     static inline const QStringList preferredProviders{
@@ -32,7 +33,7 @@ public:
                          std::chrono::milliseconds deadline = ApiEndpoint::defaultDeadline);
 
     // Calls completion exactly once, on this thread and never before returning,
-    // with the reply text or the failure. Without a context the completion runs
+    // with the reply or the failure. Without a context the completion runs
     // even if the caller is gone; with one, destroying it cancels the call.
     void sendMessage(const QList<ChatMessage> &messages, const QString &model,
                      const QString &apiKey, const QString &systemPrompt, Completion completion,

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "chatreply.h"
+#include "result.h"
 #include "chatmessage.h"
 
 #include <QByteArray>
@@ -25,6 +26,8 @@ QList<APIMessage> assembleMessages(const QList<ChatMessage> &messages, const QSt
 QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &messages,
                              const QStringList &providers);
 
-// The first choice's content, exactly as received; emptyResponse when there
-// are no choices; a decoding failure when the body is not a valid answer.
-ChatResult<QString> decodeChatReply(const QByteArray &body);
+// The first choice's content, exactly as received (a refusal, or content given as
+// text parts, read as its text), with the usage, reasoning and finish reason;
+// emptyResponse when there are no choices; a decoding failure when the body is
+// not a valid answer.
+Result<ChatReply> decodeChatReply(const QByteArray &body);

@@ -34,11 +34,16 @@ bool isTransportError(QNetworkReply::NetworkError error)
 
 QString durationText(std::chrono::milliseconds timeout)
 {
-    if (timeout.count() > 60'000 && timeout.count() % 60'000 == 0)
-        return QStringLiteral("%1 minutes").arg(timeout.count() / 60'000);
-    if (timeout.count() % 1000 == 0)
-        return QStringLiteral("%1 seconds").arg(timeout.count() / 1000);
-    return QStringLiteral("%1 ms").arg(timeout.count());
+    // The counts are worked out first: lupdate loses its way in a division
+    // inside the arguments of translate().
+    const qint64 ms = timeout.count();
+    const int minutes = int(ms / 60000);
+    const int seconds = int(ms / 1000);
+    if (ms > 60000 && ms % 60000 == 0)
+        return QCoreApplication::translate("HttpExchange", "%n minute(s)", nullptr, minutes);
+    if (ms % 1000 == 0)
+        return QCoreApplication::translate("HttpExchange", "%n second(s)", nullptr, seconds);
+    return QCoreApplication::translate("HttpExchange", "%1 ms").arg(ms);
 }
 
 bool isRedirect(int status)
@@ -107,9 +112,9 @@ private:
         });
     }
 
-    ChatFailure dropped() const
+    ApiError dropped() const
     {
-        return ChatFailure::transport(
+        return ApiError::transport(
             QCoreApplication::translate("HttpExchange",
                                         "Network error: the request to %1 was dropped")
                 .arg(m_origin.host()));
@@ -132,13 +137,13 @@ private:
     void follow(int status, const QUrl &target)
     {
         if (!sameOrigin(m_origin, target))
-            return finish(ChatError::apiError(
+            return finish(ApiError::apiError(
                 QCoreApplication::translate("HttpExchange",
                                             "the server redirected to %1; the API key is only sent "
                                             "to the configured base URL")
                     .arg(target.toDisplayString())));
         if (++m_redirects > maximumRedirects)
-            return finish(ChatFailure::transport(
+            return finish(ApiError::transport(
                 QCoreApplication::translate("HttpExchange",
                                             "Network error: too many redirects from %1")
                     .arg(m_origin.host())));
@@ -151,39 +156,41 @@ private:
         send();
     }
 
-    ChatResult<HttpResponse> outcome(QNetworkReply &reply) const
+    Result<HttpResponse> outcome(QNetworkReply &reply) const
     {
         const QNetworkReply::NetworkError error = reply.error();
         const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (m_deadlinePassed)
-            return ChatFailure::transport(
+            return ApiError::transport(
                 QCoreApplication::translate("HttpExchange",
                                             "Network error: no whole answer from %1 within %2")
                     .arg(m_origin.host(), durationText(m_outgoing.deadline)));
         if (error == QNetworkReply::OperationCanceledError)
-            return ChatFailure::transport(
+            return ApiError::transport(
                 QCoreApplication::translate("HttpExchange",
                                             "Network error: no answer from %1 within %2")
                     .arg(m_origin.host(), durationText(m_outgoing.timeout)));
         // Qt asks to send the body again after a connection that ended with no
         // HTTP answer (closed, reset, or bytes that are not HTTP); it cannot be.
         if (error == QNetworkReply::ContentReSendError)
-            return ChatFailure::transport(
+            return ApiError::transport(
                 QCoreApplication::translate("HttpExchange",
                                             "Network error: the connection to %1 ended without an "
                                             "HTTP answer; the request was not sent again, so it "
                                             "is not paid for twice")
                     .arg(m_origin.host()));
         if (isTransportError(error) || (!status.isValid() && error != QNetworkReply::NoError))
-            return ChatFailure::transport(
+            return ApiError::transport(
                 QCoreApplication::translate("HttpExchange", "Network error talking to %1: %2")
                     .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
-            return HttpResponse{std::nullopt, reply.readAll()};
-        return HttpResponse{status.toInt(), reply.readAll()};
+            return HttpResponse{std::nullopt, reply.readAll(), {}, {}};
+        return HttpResponse{status.toInt(), reply.readAll(),
+                            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+                            reply.rawHeaderPairs()};
     }
 
-    void finish(ChatResult<HttpResponse> result)
+    void finish(Result<HttpResponse> result)
     {
         if (!m_done)
             return;
@@ -213,15 +220,13 @@ HttpExchange *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequ
     return new Exchange(network, outgoing, std::move(done));
 }
 
-ChatResult<QByteArray> bearerAuthorization(const QString &apiKey)
+QByteArray HttpResponse::header(QByteArrayView name) const
 {
-    for (const QChar c : apiKey) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return ChatError::apiError(QCoreApplication::translate(
-                "HttpExchange", "the API key contains a line break or another "
-                                "control character; enter it again in Settings"));
+    for (const auto &[key, value] : headers) {
+        if (name.compare(key, Qt::CaseInsensitive) == 0)
+            return value;
     }
-    return "Bearer " + apiKey.toUtf8();
+    return {};
 }
 
 QNetworkAccessManager &defaultNetworkAccessManager()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,9 +27,14 @@ struct OutgoingRequest {
 struct HttpResponse {
     std::optional<int> status; // nothing when the answer was not an HTTP response
     QByteArray body;
+    QByteArray reasonPhrase;
+    QList<std::pair<QByteArray, QByteArray>> headers;
+
+    // The first header of that name, compared without case, or empty.
+    QByteArray header(QByteArrayView name) const;
 };
 
-using HttpCompletion = std::function<void(ChatResult<HttpResponse>)>;
+using HttpCompletion = std::function<void(Result<HttpResponse>)>;
 
 // One request in flight, with the same-origin redirects it follows.
 class HttpExchange : public QObject {
@@ -49,10 +54,6 @@ protected:
 // the same origin, so the key never reaches another host.
 HttpExchange *sendHttpRequest(QNetworkAccessManager &network, const OutgoingRequest &outgoing,
                               HttpCompletion done);
-
-// "Bearer " and the key, or an apiError when the key holds a line break or another
-// control character, which would end the header and let the rest pose as more headers.
-ChatResult<QByteArray> bearerAuthorization(const QString &apiKey);
 
 // The process's network manager for the interface thread, made on first use.
 QNetworkAccessManager &defaultNetworkAccessManager();

@@ -57,7 +57,7 @@ std::unique_ptr<KeyStatusService> &sharedInstance()
 
 } // namespace
 
-ChatResult<KeyStatus> decodeKeyStatus(const QByteArray &body)
+Result<KeyStatus> decodeKeyStatus(const QByteArray &body)
 {
     using namespace ReplyDecoding;
     return decode<KeyStatus>(body, [](const nlohmann::json &json) {
@@ -105,23 +105,23 @@ void KeyStatusService::fetch(const QString &apiKey, Completion completion, QObje
 {
     auto *call = new PendingCall<KeyStatus>(std::move(completion), context);
     if (apiKey.isEmpty())
-        return call->finishLater(ChatError::missingAPIKey());
-    const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/key");
+        return call->finishLater(ApiError::missingApiKey());
+    const Result<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/key");
     if (!url.ok())
-        return call->finishLater(url.failure());
-    const ChatResult<QByteArray> authorization = bearerAuthorization(apiKey);
+        return call->finishLater(url.error());
+    const Result<QByteArray> authorization = ApiEndpoint::authorization(apiKey);
     if (!authorization.ok())
-        return call->finishLater(authorization.failure());
+        return call->finishLater(authorization.error());
 
     const OutgoingRequest outgoing{
         url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout, m_deadline};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
-    call->watch(sendHttpRequest(network, outgoing, [call](const ChatResult<HttpResponse> &outcome) {
+    call->watch(sendHttpRequest(network, outgoing, [call](const Result<HttpResponse> &outcome) {
         if (!outcome.ok())
-            return call->finish(outcome.failure());
+            return call->finish(outcome.error());
         const HttpResponse &response = outcome.value();
         if (response.status != 200)
-            return call->finish(ChatError::apiError(refusal(response)));
+            return call->finish(ApiError::apiError(refusal(response)));
         call->finish(decodeKeyStatus(response.body));
     }));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apiendpoint.h"
-#include "chatfailure.h"
+#include "result.h"
 
 #include <QByteArray>
 
@@ -23,13 +23,13 @@ struct KeyStatus {
 };
 
 // The key's status from an answer's body, or why it cannot be read.
-ChatResult<KeyStatus> decodeKeyStatus(const QByteArray &body);
+Result<KeyStatus> decodeKeyStatus(const QByteArray &body);
 
 // Asks OpenRouter what the key has used and has left. Used from the interface
 // thread; each call asks afresh, since the figures change with every reply.
 class KeyStatusService {
 public:
-    using Completion = std::function<void(ChatResult<KeyStatus>)>;
+    using Completion = std::function<void(Result<KeyStatus>)>;
 
     // A status is one small answer: it has no reason to take minutes.
     static constexpr std::chrono::milliseconds defaultDeadline{60'000};

@@ -41,7 +41,7 @@ OpenRouterModel modelOf(const ZDREndpoint &endpoint)
 
 } // namespace
 
-ChatResult<std::vector<ZDREndpoint>> decodeEndpoints(const QByteArray &body)
+Result<std::vector<ZDREndpoint>> decodeEndpoints(const QByteArray &body)
 {
     using namespace ReplyDecoding;
     return decode<std::vector<ZDREndpoint>>(body, [](const nlohmann::json &json) {
@@ -90,11 +90,11 @@ void sortModelsByName(QList<OpenRouterModel> &models)
                      });
 }
 
-ChatResult<QList<OpenRouterModel>> buildCatalogue(const QByteArray &body)
+Result<QList<OpenRouterModel>> buildCatalogue(const QByteArray &body)
 {
-    const ChatResult<std::vector<ZDREndpoint>> endpoints = decodeEndpoints(body);
+    const Result<std::vector<ZDREndpoint>> endpoints = decodeEndpoints(body);
     if (!endpoints.ok())
-        return endpoints.failure();
+        return endpoints.error();
     QList<OpenRouterModel> models = foldEndpoints(endpoints.value());
     sortModelsByName(models);
     return models;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 #include "openroutermodel.h"
 
 #include <QByteArray>
@@ -21,7 +21,7 @@ struct ZDREndpoint {
     std::optional<std::string> completionPrice;
 };
 
-ChatResult<std::vector<ZDREndpoint>> decodeEndpoints(const QByteArray &body);
+Result<std::vector<ZDREndpoint>> decodeEndpoints(const QByteArray &body);
 
 // One entry per model id: the last endpoint's name, the largest context length,
 // and each price the lowest of its endpoints, the two taken independently.
@@ -31,4 +31,4 @@ QList<OpenRouterModel> foldEndpoints(const std::vector<ZDREndpoint> &endpoints);
 void sortModelsByName(QList<OpenRouterModel> &models);
 
 // Decodes, folds and sorts an answer of the endpoint list.
-ChatResult<QList<OpenRouterModel>> buildCatalogue(const QByteArray &body);
+Result<QList<OpenRouterModel>> buildCatalogue(const QByteArray &body);

@@ -1,9 +1,10 @@
 #include "modelservice.h"
+#include "answererror.h"
 #include "httpexchange.h"
 #include "modelcatalogue.h"
 #include "pendingcall.h"
-#include "utf8text.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThreadPool>
@@ -25,7 +26,7 @@ template <typename Cache>
 void buildInBackground(QByteArray body, ModelsCall *call, std::shared_ptr<Cache> cache)
 {
     QThreadPool::globalInstance()->start([body = std::move(body), call = QPointer(call), cache] {
-        ChatResult<Models> result = buildCatalogue(body);
+        Result<Models> result = buildCatalogue(body);
         QMetaObject::invokeMethod(
             call,
             [call, cache, result = std::move(result)] {
@@ -72,24 +73,24 @@ void ModelService::fetchModels(const QString &apiKey, Completion completion, QOb
     if (apiKey.isEmpty())
         return call->finishLater(Models{});
 
-    const ChatResult<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/endpoints/zdr");
+    const Result<QUrl> url = ApiEndpoint::resolve(m_baseURL(), u"/api/v1/endpoints/zdr");
     if (!url.ok())
-        return call->finishLater(url.failure());
-    const ChatResult<QByteArray> authorization = bearerAuthorization(apiKey);
+        return call->finishLater(url.error());
+    const Result<QByteArray> authorization = ApiEndpoint::authorization(apiKey);
     if (!authorization.ok())
-        return call->finishLater(authorization.failure());
+        return call->finishLater(authorization.error());
 
     const OutgoingRequest outgoing{
         url.value(), "GET", {{"Authorization", authorization.value()}}, {}, m_timeout, m_deadline};
     QNetworkAccessManager &network = m_network ? *m_network : defaultNetworkAccessManager();
     call->watch(sendHttpRequest(
-        network, outgoing, [call, cache = m_cache](const ChatResult<HttpResponse> &outcome) {
+        network, outgoing, [call, cache = m_cache](const Result<HttpResponse> &outcome) {
             if (!outcome.ok())
-                return call->finish(outcome.failure());
+                return call->finish(outcome.error());
             const HttpResponse &response = outcome.value();
             if (response.status != 200)
-                return call->finish(ChatError::apiError(
-                    Utf8Text::decode(response.body).value_or(QStringLiteral("Unknown error"))));
+                return call->finish(ApiError::apiError(AnswerError::detail(
+                    response, QCoreApplication::translate("ChatService", "Unknown error"))));
             buildInBackground(response.body, call, cache);
         }));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "apiendpoint.h"
-#include "chatfailure.h"
+#include "result.h"
 #include "openroutermodel.h"
 
 #include <QList>
@@ -21,7 +21,7 @@ class QObject;
 class ModelService {
 public:
     using Models = QList<OpenRouterModel>;
-    using Completion = std::function<void(ChatResult<Models>)>;
+    using Completion = std::function<void(Result<Models>)>;
 
     explicit ModelService(ApiEndpoint::BaseURLProvider baseURL,
                           QNetworkAccessManager *network = nullptr,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 #include "httpexchange.h"
 
 #include <QObject>
@@ -15,7 +15,7 @@
 // the context cancels the call and the completion is dropped.
 template <typename T> class PendingCall : public QObject {
 public:
-    using Completion = std::function<void(ChatResult<T>)>;
+    using Completion = std::function<void(Result<T>)>;
 
     PendingCall(Completion completion, QObject *context)
         : m_completion(std::move(completion)), m_context(context), m_hasContext(context != nullptr)
@@ -32,7 +32,7 @@ public:
     // The request in flight, aborted when the context goes away.
     void watch(HttpExchange *exchange) { m_exchange = exchange; }
 
-    void finish(ChatResult<T> result)
+    void finish(Result<T> result)
     {
         if (m_finished)
             return;
@@ -44,7 +44,7 @@ public:
     }
 
     // Never before the caller's own call has returned.
-    void finishLater(ChatResult<T> result)
+    void finishLater(Result<T> result)
     {
         QMetaObject::invokeMethod(
             this, [this, result = std::move(result)]() mutable { finish(std::move(result)); },

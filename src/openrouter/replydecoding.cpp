@@ -146,7 +146,62 @@ QString text(const nlohmann::json &string)
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
-ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason)
+namespace {
+
+int hexUnit(const char *p)
+{
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = QChar::fromLatin1(p[i]).isDigit() ? p[i] - '0'
+                          : (p[i] | 0x20) >= 'a' && (p[i] | 0x20) <= 'f' ? (p[i] | 0x20) - 'a' + 10
+                                                                         : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+} // namespace
+
+std::optional<QByteArray> withLoneSurrogatesReplaced(const QByteArray &body)
+{
+    QByteArray out;
+    bool inString = false, replaced = false;
+    const char *p = body.constData(), *end = p + body.size();
+    out.reserve(body.size());
+    while (p < end) {
+        if (*p == '"') {
+            inString = !inString;
+        } else if (inString && *p == '\\' && end - p >= 2) {
+            if (p[1] != 'u' || end - p < 6) {
+                out.append(p, 2);
+                p += 2;
+                continue;
+            }
+            const int unit = hexUnit(p + 2);
+            const bool paired = QChar::isHighSurrogate(char16_t(unit)) && end - p >= 12 &&
+                                p[6] == '\\' && p[7] == 'u' &&
+                                QChar::isLowSurrogate(char16_t(hexUnit(p + 8)));
+            if (paired) {
+                out.append(p, 12);
+                p += 12;
+            } else if (unit >= 0 && QChar::isSurrogate(char16_t(unit))) {
+                out.append("\\ufffd");
+                replaced = true;
+                p += 6;
+            } else {
+                out.append(p, 6);
+                p += 6;
+            }
+            continue;
+        }
+        out.append(*p++);
+    }
+    return replaced ? std::optional(out) : std::nullopt;
+}
+
+ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason)
 {
     if (parsed && parsed->is_object()) {
         const nlohmann::json *error = member(*parsed, JsonPath{nullptr, "error"});
@@ -161,7 +216,7 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
                 text += QCoreApplication::translate("ReplyDecoding", " (code %1)")
                             .arg(code->is_string() ? ReplyDecoding::text(*code)
                                                    : QString::fromStdString(code->dump()));
-            return ChatFailure::decoding(text);
+            return ApiError::decoding(text);
         }
     }
     QString text =
@@ -170,7 +225,7 @@ ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const 
     if (!body.isEmpty())
         text += QCoreApplication::translate("ReplyDecoding", " The answer began: %1")
                     .arg(excerpt(body));
-    return ChatFailure::decoding(text);
+    return ApiError::decoding(text);
 }
 
 } // namespace ReplyDecoding

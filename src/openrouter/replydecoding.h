@@ -1,12 +1,13 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string_view>
 
 // Reading of the API's JSON answers, strict about the keys the client needs and
@@ -44,16 +45,23 @@ QString text(const nlohmann::json &string);
 
 // The decoding failure for an answer that could not be read. An OpenRouter error
 // object ({"error":{"message":...}}) answered with status 200 shows its message.
-ChatFailure failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason);
+ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QString &reason);
+
+// body with every escaped lone surrogate (\ud800 with no low half after it, or a
+// low half alone) made \ufffd, or nothing when it holds none.
+std::optional<QByteArray> withLoneSurrogatesReplaced(const QByteArray &body);
 
 // Decodes body with decode(json), turning anything undecodable into a failure.
 template <typename T, typename Decode>
-ChatResult<T> decode(const QByteArray &body, Decode decodeJson)
+Result<T> decode(const QByteArray &body, Decode decodeJson)
 {
     nlohmann::json json;
     try {
         json = parse(body);
     } catch (const Undecodable &e) {
+        // An answer already paid for is not thrown away for one broken escape.
+        if (std::optional<QByteArray> repaired = withLoneSurrogatesReplaced(body))
+            return decode<T>(*repaired, decodeJson);
         return failure(body, nullptr, e.reason);
     }
     try {

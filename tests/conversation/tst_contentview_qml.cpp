@@ -49,6 +49,12 @@ public:
         m_server.enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
         Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
     }
+    // The next request gets this answer.
+    Q_INVOKABLE void answerNext(int status, const QString &body)
+    {
+        m_server.enqueue(status, body.toUtf8());
+        Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
+    }
     Q_INVOKABLE void appendResponse(LiveDocument *document, const QString &block)
     {
         document->appendResponse(block);

@@ -115,6 +115,21 @@ static void addInlineRows()
     QTest::newRow("bare url") << "see https://qt.io/docs." << "see <a href=\"https://qt.io/docs\">https://qt.io/docs</a>.";
     QTest::newRow("bare url in parentheses")
         << "(https://a.com/x_(y))" << "(<a href=\"https://a.com/x_(y)\">https://a.com/x_(y)</a>)";
+    // A bare URL ends before closing brackets and quotes it did not open.
+    const auto bare = [](const char *url) {
+        return QStringLiteral("<a href=\"%1\">%1</a>").arg(QLatin1String(url));
+    };
+    QTest::newRow("bare url in JSON") << R"({"message":"Add credits at https://openrouter.ai/settings/credits"})"
+        << "{&quot;message&quot;:&quot;Add credits at " + bare("https://openrouter.ai/settings/credits") + "&quot;}";
+    QTest::newRow("bare url in single quotes") << "'see https://a.com/x'" << "'see " + bare("https://a.com/x") + "'";
+    QTest::newRow("bare url keeps a quote it holds") << "https://a.com/it's"
+        << bare("https://a.com/it's");
+    QTest::newRow("bare url in braces") << "{see https://a.com/x}" << "{see " + bare("https://a.com/x") + "}";
+    QTest::newRow("bare url keeps balanced braces") << "https://a.com/{id}"
+        << "<a href=\"https://a.com/%7Bid%7D\">https://a.com/{id}</a>";
+    QTest::newRow("bare url before an angle bracket") << "https://a.com/x>" << bare("https://a.com/x") + "&gt;";
+    QTest::newRow("bare url before a square bracket") << "see https://a.com/x]" << "see " + bare("https://a.com/x") + "]";
+    QTest::newRow("bare url, punctuation after a bracket") << "(see https://a.com/x)." << "(see " + bare("https://a.com/x") + ").";
     QTest::newRow("bare url keeps underscores") << "https://a.com/some_path_here"
                                                << "<a href=\"https://a.com/some_path_here\">https://a.com/some_path_here</a>";
     QTest::newRow("bare url in emphasis") << "*https://a.com*" << "<i><a href=\"https://a.com\">https://a.com</a></i>";

@@ -47,6 +47,10 @@ QList<ChatMessage> transcript(const Roles &roles)
     return messages;
 }
 
+// The outcome column's values besides an ApiError::Kind: a reply, or any failure the
+// client detects itself, whose text is compared exactly.
+constexpr int replyKind = -1, detectedKind = -2;
+
 QJsonArray jsonStrings(const QStringList &list)
 {
     return QJsonArray::fromStringList(list);
@@ -65,12 +69,12 @@ class TestChatService : public QObject {
         return ChatService([base] { return base; }, nullptr, timeout);
     }
 
-    std::shared_ptr<Delivery<QString>> send(const ChatService &chat,
+    std::shared_ptr<Delivery<ChatReply>> send(const ChatService &chat,
                                             const QString &key = u"sk-test"_qs,
                                             const QList<ChatMessage> &messages = {},
                                             const QString &prompt = u"Be brief."_qs)
     {
-        auto delivery = std::make_shared<Delivery<QString>>();
+        auto delivery = std::make_shared<Delivery<ChatReply>>();
         chat.sendMessage(messages, u"meta-llama/llama-3.3-70b-instruct"_qs, key, prompt,
                          recorder(delivery));
         delivery->returned = true;
@@ -98,35 +102,34 @@ private slots:
 
     void errorDescriptions_data()
     {
-        QTest::addColumn<ChatError>("error");
+        QTest::addColumn<ApiError>("error");
         QTest::addColumn<QString>("text");
-        QTest::addRow("api") << ChatError::apiError(u"Unauthorized"_qs)
+        QTest::addRow("api") << ApiError::apiError(u"Unauthorized"_qs)
                              << u"API error: Unauthorized"_qs;
-        QTest::addRow("api, empty") << ChatError::apiError({}) << u"API error: "_qs;
-        QTest::addRow("provider") << ChatError::providerError(u"busy"_qs)
+        QTest::addRow("api, empty") << ApiError::apiError({}) << u"API error: "_qs;
+        QTest::addRow("provider") << ApiError::providerError(u"busy"_qs)
                                   << u"Provider error: busy"_qs;
         QTest::addRow("all providers")
-            << ChatError::allProvidersFailed({u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs},
+            << ApiError::allProvidersFailed({u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs},
                                              u"Provider error: down"_qs)
             << u"All providers failed (Groq, Together, Fireworks). Last error: Provider error: down"_qs;
-        QTest::addRow("empty") << ChatError::emptyResponse() << u"Empty response from API"_qs;
-        QTest::addRow("key") << ChatError::missingAPIKey() << u"Set your API key in Settings"_qs;
+        QTest::addRow("empty") << ApiError::emptyResponse() << u"Empty response from API"_qs;
+        QTest::addRow("key") << ApiError::missingApiKey() << u"Set your API key in Settings"_qs;
         QTest::addRow("line breaks of every kind made spaces")
-            << ChatError::apiError(u"a\r\nb\u2028c\u2029d\ve\ff\u0085g\n\nUser: h\n"_qs)
+            << ApiError::apiError(u"a\r\nb\u2028c\u2029d\ve\ff\u0085g\n\nUser: h\n"_qs)
             << u"API error: a b c d e f g User: h "_qs;
         QTest::addRow("tabs and runs of spaces kept")
-            << ChatError::providerError(u"a\t b  c"_qs) << u"Provider error: a\t b  c"_qs;
+            << ApiError::providerError(u"a\t b  c"_qs) << u"Provider error: a\t b  c"_qs;
         QTest::addRow("last error one line")
-            << ChatError::allProvidersFailed({u"Groq"_qs}, u"x\n\nAssistant: y"_qs)
+            << ApiError::allProvidersFailed({u"Groq"_qs}, u"x\n\nAssistant: y"_qs)
             << u"All providers failed (Groq). Last error: x Assistant: y"_qs;
     }
     void errorDescriptions()
     {
-        QFETCH(ChatError, error);
+        QFETCH(ApiError, error);
         QFETCH(QString, text);
-        QCOMPARE(error.errorDescription(), text);
-        QCOMPARE(ChatFailure(error).text(), text);
-    }
+        QCOMPARE(error.text(), text);
+            }
 
     void missingKeySendsNothing()
     {
@@ -135,7 +138,7 @@ private slots:
         QCOMPARE(delivery->calls, 1);
         QVERIFY(!delivery->beforeReturn);
         QVERIFY(!delivery->result->ok());
-        QCOMPARE(delivery->result->failure().text(), u"Set your API key in Settings"_qs);
+        QCOMPARE(delivery->result->error().text(), u"Set your API key in Settings"_qs);
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -257,11 +260,11 @@ private slots:
     {
         QTest::addColumn<Responses>("responses");
         QTest::addColumn<int>("requests");
-        QTest::addColumn<int>("kind");     // -1 for a reply, else ChatFailure::Kind
+        QTest::addColumn<int>("kind");     // -1 for a reply, else ApiError::Kind
         QTest::addColumn<QString>("text"); // the reply, the failure's text, or part of it
-        const int reply = -1, chatError = int(ChatFailure::Kind::chatError),
-                  decoding = int(ChatFailure::Kind::decoding),
-                  transport = int(ChatFailure::Kind::transport);
+        const int reply = replyKind, chatError = detectedKind,
+                  decoding = int(ApiError::Kind::Decoding),
+                  transport = int(ApiError::Kind::Transport);
         const QByteArray notUtf8("\xff\xfe bad \xc3");
 
         QTest::addRow("reply") << Responses{answer(200, replyWith(R"("Hello there")"))} << 1
@@ -292,7 +295,7 @@ private slots:
             << 1 << reply << u"big"_qs;
         QTest::addRow("a lone surrogate escape elsewhere")
             << Responses{answer(200, R"({"id":"\udc00","choices":[{"message":{"content":"x"}}]})")}
-            << 1 << decoding << u"it is not valid JSON"_qs;
+            << 1 << reply << u"x"_qs;
         const QString longReply = u"Zoë said: \"ok\"\n"_qs.repeated(40'000);
         QTest::addRow("a long reply, decoded while the window draws")
             << Responses{answer(200, replyWith('"' +
@@ -320,18 +323,19 @@ private slots:
                                                    answer(200, replyWith("\"x\""))}
                                       << 2 << chatError << u"API error: boom"_qs;
         QTest::addRow("401") << Responses{answer(401, R"({"error":{"message":"No auth"}})")} << 1
-                             << chatError << uR"(API error: {"error":{"message":"No auth"}})"_qs;
+                             << chatError << u"API error: No auth. Check the API key in Settings."_qs;
         QTest::addRow("429") << Responses{answer(429, "slow down")} << 1 << chatError
                              << u"API error: slow down"_qs;
         QTest::addRow("500 with empty body")
-            << Responses{answer(500, {})} << 1 << chatError << u"API error: "_qs;
+            << Responses{answer(500, {})} << 1 << chatError
+            << u"API error: 500 Internal Server Error"_qs;
         QTest::addRow("500 not UTF-8")
             << Responses{answer(500, notUtf8)} << 1 << chatError << u"API error: Unknown error"_qs;
         QTest::addRow("empty choices") << Responses{answer(200, R"({"choices":[]})")} << 1
                                        << chatError << u"Empty response from API"_qs;
-        QTest::addRow("null content")
-            << Responses{answer(200, replyWith("null"))} << 1 << decoding
-            << u"choices[0].message.content is null, expected a string"_qs;
+        QTest::addRow("content a number")
+            << Responses{answer(200, replyWith("7"))} << 1 << decoding
+            << u"choices[0].message.content is the number 7, expected a string"_qs;
         QTest::addRow("missing choices")
             << Responses{answer(200, R"({"id":"x"})")} << 1 << decoding
             << u"choices is missing. The answer began: {\"id\":\"x\"}"_qs;
@@ -432,20 +436,24 @@ private slots:
         for (qsizetype i = 0; i < m_server->requests().size(); ++i)
             verifyRequestShape(m_server->requests()[i], i);
 
-        const ChatResult<QString> &result = *delivery->result;
-        if (kind < 0) {
-            QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.failure().text()));
-            QCOMPARE(result.value(), text);
+        const Result<ChatReply> &result = *delivery->result;
+        if (kind == replyKind) {
+            QVERIFY2(result.ok(), qPrintable(result.ok() ? QString() : result.error().text()));
+            QCOMPARE(result.value().text, text);
             return;
         }
         QVERIFY(!result.ok());
-        QCOMPARE(int(result.failure().kind()), kind);
-        static const QRegularExpression lineBreak(u"[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]"_qs);
-        QVERIFY2(!result.failure().text().contains(lineBreak), qPrintable(result.failure().text()));
-        if (kind == int(ChatFailure::Kind::chatError))
-            QCOMPARE(result.failure().text(), text);
+        if (kind == detectedKind)
+            QVERIFY(result.error().kind() != ApiError::Kind::Transport &&
+                    result.error().kind() != ApiError::Kind::Decoding);
         else
-            QVERIFY2(result.failure().text().contains(text), qPrintable(result.failure().text()));
+            QCOMPARE(int(result.error().kind()), kind);
+        static const QRegularExpression lineBreak(u"[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]"_qs);
+        QVERIFY2(!result.error().text().contains(lineBreak), qPrintable(result.error().text()));
+        if (kind == detectedKind)
+            QCOMPARE(result.error().text(), text);
+        else
+            QVERIFY2(result.error().text().contains(text), qPrintable(result.error().text()));
     }
 
     // A byte now and then keeps the idle timeout from firing; the deadline still ends it.
@@ -460,8 +468,8 @@ private slots:
         QVERIFY(waitForDelivery(*delivery, 15000));
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(!delivery->result->ok());
-        QCOMPARE(delivery->result->failure().kind(), ChatFailure::Kind::transport);
-        QCOMPARE(delivery->result->failure().text(),
+        QCOMPARE(delivery->result->error().kind(), ApiError::Kind::Transport);
+        QCOMPARE(delivery->result->error().text(),
                  u"Network error: no whole answer from 127.0.0.1 within 300 ms"_qs);
     }
 
@@ -473,9 +481,9 @@ private slots:
         closed.close();
         auto delivery = send(ChatService([base] { return base; }));
         QVERIFY(waitForDelivery(*delivery));
-        QCOMPARE(int(delivery->result->failure().kind()), int(ChatFailure::Kind::transport));
-        QVERIFY2(delivery->result->failure().text().contains(u"refused"_qs),
-                 qPrintable(delivery->result->failure().text()));
+        QCOMPARE(int(delivery->result->error().kind()), int(ApiError::Kind::Transport));
+        QVERIFY2(delivery->result->error().text().contains(u"refused"_qs),
+                 qPrintable(delivery->result->error().text()));
     }
 
     void baseURLs_data()
@@ -514,14 +522,14 @@ private slots:
     {
         QFETCH(QString, base);
         QFETCH(QString, resolved);
-        const ChatResult<QUrl> url = ApiEndpoint::resolve(base, u"/api/v1/chat/completions");
+        const Result<QUrl> url = ApiEndpoint::resolve(base, u"/api/v1/chat/completions");
         if (resolved.isEmpty()) {
             QVERIFY(!url.ok());
-            QCOMPARE(url.failure().chatError()->kind(), ChatError::Kind::apiError);
-            QVERIFY(url.failure().text().startsWith(u"API error: the OpenRouter base URL \""_qs +
+            QCOMPARE(url.error().kind(), ApiError::Kind::ApiError);
+            QVERIFY(url.error().text().startsWith(u"API error: the OpenRouter base URL \""_qs +
                                                     base));
         } else {
-            QVERIFY2(url.ok(), qPrintable(url.ok() ? QString() : url.failure().text()));
+            QVERIFY2(url.ok(), qPrintable(url.ok() ? QString() : url.error().text()));
             QCOMPARE(url.value().toString(), resolved);
         }
     }
@@ -550,9 +558,9 @@ private slots:
         auto delivery = send(ChatService([base] { return base; }), key);
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(!delivery->beforeReturn);
-        QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::apiError);
-        QVERIFY2(delivery->result->failure().text().contains(text),
-                 qPrintable(delivery->result->failure().text()));
+        QCOMPARE(delivery->result->error().kind(), ApiError::Kind::ApiError);
+        QVERIFY2(delivery->result->error().text().contains(text),
+                 qPrintable(delivery->result->error().text()));
         QVERIFY(m_server->requests().isEmpty());
     }
 
@@ -569,8 +577,8 @@ private slots:
         base = second.baseURL();
         auto two = send(chat);
         QVERIFY(waitForDelivery(*two));
-        QCOMPARE(one->result->value(), u"first"_qs);
-        QCOMPARE(two->result->value(), u"second"_qs);
+        QCOMPARE(one->result->value().text, u"first"_qs);
+        QCOMPARE(two->result->value().text, u"second"_qs);
         QCOMPARE(m_server->requests().size(), 1);
         QCOMPARE(second.requests().size(), 1);
     }
@@ -597,15 +605,15 @@ private slots:
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(other.requests().isEmpty());
         if (sameOrigin) {
-            QCOMPARE(delivery->result->value(), u"moved"_qs);
+            QCOMPARE(delivery->result->value().text, u"moved"_qs);
             QCOMPARE(m_server->requests().size(), 2);
             QCOMPARE(m_server->requests()[1].path, "/v2/chat");
             QCOMPARE(m_server->requests()[1].header("Authorization"), "Bearer sk-test");
             QCOMPARE(m_server->requests()[1].body, m_server->requests()[0].body);
         } else {
             QCOMPARE(m_server->requests().size(), 1);
-            QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::apiError);
-            QVERIFY(delivery->result->failure().text().contains(u"redirected to"_qs));
+            QCOMPARE(delivery->result->error().kind(), ApiError::Kind::ApiError);
+            QVERIFY(delivery->result->error().text().contains(u"redirected to"_qs));
         }
     }
 
@@ -615,19 +623,19 @@ private slots:
     {
         m_server->enqueue(
             {200, replyWith(R"("late")"), {}, 50ms, ScriptedResponse::Behaviour::answer});
-        std::shared_ptr<Delivery<QString>> delivery;
+        std::shared_ptr<Delivery<ChatReply>> delivery;
         {
             const ChatService chat = service();
             delivery = send(chat);
         }
         QVERIFY(waitForDelivery(*delivery));
-        QCOMPARE(delivery->result->value(), u"late"_qs);
+        QCOMPARE(delivery->result->value().text, u"late"_qs);
     }
 
     void destroyedContextCancels()
     {
         m_server->enqueue({200, {}, {}, {}, ScriptedResponse::Behaviour::neverAnswer});
-        auto delivery = std::make_shared<Delivery<QString>>();
+        auto delivery = std::make_shared<Delivery<ChatReply>>();
         auto *context = new QObject;
         service().sendMessage({}, u"m"_qs, u"sk-test"_qs, {}, recorder(delivery), context);
         QTRY_COMPARE(m_server->requests().size(), 1);

@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(delivery->calls, 1);
         QVERIFY(!delivery->beforeReturn);
         if (!delivery->result->ok())
-            QFAIL(qPrintable(delivery->result->failure().text()));
+            QFAIL(qPrintable(delivery->result->error().text()));
         QCOMPARE(delivery->result->value(), status);
 
         QCOMPARE(m_server->requests().size(), 1);
@@ -72,8 +72,8 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("text");
 
-        const int api = int(ChatFailure::Kind::chatError);
-        const int decoding = int(ChatFailure::Kind::decoding);
+        const int api = int(ApiError::Kind::ApiError);
+        const int decoding = int(ApiError::Kind::Decoding);
         QTest::addRow("401 error object")
             << 401 << QByteArray(R"({"error":{"code":401,"message":"No auth credentials found"}})")
             << api << u"API error: No auth credentials found"_qs;
@@ -98,9 +98,9 @@ private slots:
         QVERIFY(waitForDelivery(*delivery));
         QCOMPARE(delivery->calls, 1);
         QVERIFY(!delivery->result->ok());
-        QCOMPARE(int(delivery->result->failure().kind()), kind);
-        QVERIFY2(delivery->result->failure().text().contains(text),
-                 qPrintable(delivery->result->failure().text()));
+        QCOMPARE(int(delivery->result->error().kind()), kind);
+        QVERIFY2(delivery->result->error().text().contains(text),
+                 qPrintable(delivery->result->error().text()));
     }
 
     void aLongRefusalIsCut()
@@ -109,7 +109,7 @@ private slots:
         const auto delivery = fetch();
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(!delivery->result->ok());
-        QVERIFY(delivery->result->failure().text().size() < 400);
+        QVERIFY(delivery->result->error().text().size() < 400);
     }
 
     void aSilentServerIsATransportFailure()
@@ -118,7 +118,7 @@ private slots:
         const auto delivery = fetch();
         QVERIFY(waitForDelivery(*delivery, 30000));
         QVERIFY(!delivery->result->ok());
-        QCOMPARE(delivery->result->failure().kind(), ChatFailure::Kind::transport);
+        QCOMPARE(delivery->result->error().kind(), ApiError::Kind::Transport);
     }
 
     void noKeyAsksNothing()
@@ -127,7 +127,7 @@ private slots:
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(!delivery->beforeReturn);
         QVERIFY(!delivery->result->ok());
-        QCOMPARE(delivery->result->failure().chatError()->kind(), ChatError::Kind::missingAPIKey);
+        QCOMPARE(delivery->result->error().kind(), ApiError::Kind::MissingApiKey);
         QVERIFY(m_server->requests().isEmpty());
     }
 };

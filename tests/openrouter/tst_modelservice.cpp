@@ -182,9 +182,9 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(Models, models);
-        const ChatResult<Models> catalogue = buildCatalogue(body);
+        const Result<Models> catalogue = buildCatalogue(body);
         QVERIFY2(catalogue.ok(),
-                 qPrintable(catalogue.ok() ? QString() : catalogue.failure().text()));
+                 qPrintable(catalogue.ok() ? QString() : catalogue.error().text()));
         QCOMPARE(catalogue.value(), models);
     }
 
@@ -216,11 +216,11 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, reason);
-        const ChatResult<Models> catalogue = buildCatalogue(body);
+        const Result<Models> catalogue = buildCatalogue(body);
         QVERIFY(!catalogue.ok());
-        QCOMPARE(catalogue.failure().kind(), ChatFailure::Kind::decoding);
-        QVERIFY2(catalogue.failure().text().contains(reason),
-                 qPrintable(catalogue.failure().text()));
+        QCOMPARE(catalogue.error().kind(), ApiError::Kind::Decoding);
+        QVERIFY2(catalogue.error().text().contains(reason),
+                 qPrintable(catalogue.error().text()));
     }
 
     void fetchesOnceThenServesTheCache()
@@ -299,8 +299,8 @@ private slots:
         auto failed = fetch();
         QVERIFY(waitForDelivery(*failed));
         QVERIFY(!failed->result->ok());
-        QVERIFY2(failed->result->failure().text().startsWith(text),
-                 qPrintable(failed->result->failure().text()));
+        QVERIFY2(failed->result->error().text().startsWith(text),
+                 qPrintable(failed->result->error().text()));
         QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
 
         m_server->enqueue(200, twoModels); // the next call tries again
@@ -315,7 +315,7 @@ private slots:
         auto delivery = fetch(u"sk-test\r\nX-Injected: yes"_qs);
         QVERIFY(waitForDelivery(*delivery));
         QVERIFY(
-            delivery->result->failure().text().startsWith(u"API error: the API key contains"_qs));
+            delivery->result->error().text().startsWith(u"API error: the API key contains"_qs));
         QVERIFY(m_server->requests().isEmpty());
         QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
     }
@@ -343,7 +343,7 @@ private slots:
         m_server->enqueue(200, twoModels);
         auto delivery = std::make_shared<Delivery<Models>>();
         QThread *deliveredOn = nullptr;
-        ModelService::shared().fetchModels(u"k"_qs, [&, delivery](ChatResult<Models> result) {
+        ModelService::shared().fetchModels(u"k"_qs, [&, delivery](Result<Models> result) {
             deliveredOn = QThread::currentThread();
             recorder(delivery)(std::move(result));
         });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chatfailure.h"
+#include "result.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -11,14 +11,14 @@
 // Collects what a completion delivers, and how often.
 template <typename T> struct Delivery {
     int calls = 0;
-    std::optional<ChatResult<T>> result;
+    std::optional<Result<T>> result;
     bool returned = false;     // set by the test once the call has returned
     bool beforeReturn = false; // the completion ran inside the call itself
 };
 
 template <typename T> auto recorder(const std::shared_ptr<Delivery<T>> &delivery)
 {
-    return [delivery](ChatResult<T> result) {
+    return [delivery](Result<T> result) {
         ++delivery->calls;
         delivery->beforeReturn = !delivery->returned;
         delivery->result = std::move(result);

@@ -1,0 +1,105 @@
+// Sending a turn, sending again, and what a reply brings besides its text.
+
+#include "apikey.h"
+#include "conversation.h"
+#include "usageledger.h"
+#include "usagetext.h"
+
+#include <QDateTime>
+
+void Conversation::send()
+{
+    const QString text = trimmedWhitespace(m_draft).toString();
+    if (text.isEmpty() || !m_document || isAwaitingReply())
+        return;
+    const std::optional<BotSnapshot> bot = activeBot();
+    if (!bot)
+        return;
+
+    m_document->appendMessages(
+        transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
+    setDraft(QString());
+    request(*bot, parseMessages(m_document->messages()));
+}
+
+void Conversation::retry()
+{
+    if (!m_canRetry || !m_document)
+        return;
+    const std::optional<BotSnapshot> bot = activeBot();
+    if (!bot)
+        return;
+    QList<ChatMessage> messages = parseMessages(m_document->messages());
+    while (!messages.isEmpty() && messages.last().role == u"Error")
+        messages.removeLast();
+    request(*bot, messages);
+}
+
+void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &messages)
+{
+    // The reply lands in the document even when this window has closed meanwhile:
+    // the document stays alive while a request is pending.
+    QPointer<LiveDocument> document = m_document;
+    QPointer<Conversation> self = this;
+    auto *request = new QObject(document);
+    m_request = request;
+    document->beginRequest();
+    const auto finish = [document, self, request, name = m_name](Result<ChatReply> result) {
+        request->deleteLater();
+        if (self && self->m_request == request)
+            self->m_request = nullptr;
+        if (!document)
+            return;
+        if (!result.ok()) {
+            document->appendResponse(MessageRole::Error, result.error().text());
+            document->endRequest();
+            return;
+        }
+        ChatReply reply = result.takeValue();
+        recordPaidReply(reply.usage, name);
+        const QString note = reply.note();
+        if (!trimmedWhitespace(reply.text).isEmpty())
+            document->appendResponse(MessageRole::Assistant, std::exchange(reply.text, {}));
+        const bool shown = self && self->m_document == document;
+        int shownAt = shown ? self->m_messages.count() - 1 : -1;
+        if (!note.isEmpty()) {
+            document->appendResponse(MessageRole::Error, note);
+            // An empty reply has only its note to carry what it cost.
+            if (shown && self->m_messages.message(shownAt).role != u"Assistant")
+                shownAt = self->m_messages.count() - 1;
+        }
+        document->endRequest();
+        if (self)
+            self->received(reply, shown ? shownAt : -1);
+    };
+    ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, bot, finish,
+                                            request](const QString &key) {
+        chat.sendMessage(messages, bot.model, key, bot.systemPrompt, finish, request);
+    });
+}
+
+void Conversation::received(const ChatReply &reply, int messageIndex)
+{
+    if (messageIndex >= 0)
+        m_messages.setReplyExtras(messageIndex, {UsageText::line(reply.usage),
+                                                 UsageText::detail(reply.usage), reply.reasoning});
+    m_spentTokens += reply.usage.totalTokens();
+    m_spentCost += reply.usage.cost.value_or(0);
+    m_spentText = UsageText::total(m_spentTokens, m_spentCost);
+    emit spentTextChanged();
+}
+
+void Conversation::recordPaidReply(const ReplyUsage &usage, const QString &conversationName)
+{
+    UsageLedger::instance()->record(QDateTime::currentDateTime(), usage, conversationName);
+}
+
+void Conversation::stop()
+{
+    if (!m_request)
+        return;
+    // Deleting the context aborts the transfer and drops its completion.
+    delete m_request.data();
+    if (m_document)
+        m_document->endRequest();
+}

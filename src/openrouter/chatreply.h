@@ -1,0 +1,19 @@
+#pragma once
+
+#include "replyusage.h"
+
+#include <QString>
+
+// One answer of the model: the reply, and what came with it.
+struct ChatReply {
+    QString text;         // as received; the refusal when the model refused
+    QString reasoning;    // the model's reasoning, when the answer carries it
+    QString finishReason; // "stop", "length", …, or empty when the answer does not say
+    ReplyUsage usage;
+
+    // What the person should know beyond the reply (cut off, or empty), for an
+    // "Error: " block after it; empty when nothing is to be said.
+    QString note() const;
+
+    friend bool operator==(const ChatReply &, const ChatReply &) = default;
+};
