@@ -29,11 +29,11 @@ void KeyBalance::refresh()
                         tr("Set your API key above to see what it has used."));
         KeyStatusService::shared().fetch(
             key,
-            [this](const ChatResult<KeyStatus> &result) {
+            [this](const Result<KeyStatus> &result) {
                 if (!result.ok())
                     return show(State::Failed, unknown(), unknown(),
                                 tr("OpenRouter could not be asked about the key: %1")
-                                    .arg(result.failure().text()));
+                                    .arg(result.error().text()));
                 const KeyStatus &status = result.value();
                 const QString remaining =
                     status.limit ? tr("%1 of %2")
