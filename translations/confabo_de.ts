@@ -392,6 +392,10 @@
         <source>Matches</source>
         <translation>Treffer</translation>
     </message>
+    <message>
+        <source>Search Again</source>
+        <translation>Erneut suchen</translation>
+    </message>
 </context>
 <context>
     <name>ConversationWindow</name>
