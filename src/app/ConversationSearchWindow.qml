@@ -120,7 +120,9 @@ ThemedWindow {
                 color: Theme.secondary
                 elide: Text.ElideRight
                 // One and many are told apart here: English has no catalogue for plurals.
-                function counted(n, one, many) { return n === 1 ? one : many.arg(n) }
+                function counted(n, one, many) {
+                    return n === 1 ? one : many.arg(n.toLocaleString(Qt.locale(), "f", 0))
+                }
                 text: results.query === "" ? qsTr("Type to search the recent conversations and the folders above.")
                     : results.busy ? counted(results.searchedFiles, qsTr("Searching… 1 file read"),
                                              qsTr("Searching… %1 files read"))

@@ -189,6 +189,7 @@ private slots:
                               u"F damaged.confabo"_qs, u"P It is a damaged conversa"_qs}));
         QCOMPARE(results->hitCount(), 5);
         QCOMPARE(results->matchingFiles(), 2);
+        QCOMPARE(evaluate(search, u"status.text"_qs).toString(), u"5 matches in 2 files."_qs);
 
         // Whole words: "kites" goes.
         evaluate(search, u"wholeWordBox.forceActiveFocus()"_qs);
