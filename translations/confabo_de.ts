@@ -468,6 +468,10 @@
         <source>Matches</source>
         <translation>Treffer</translation>
     </message>
+    <message>
+        <source>Search Again</source>
+        <translation>Erneut suchen</translation>
+    </message>
 </context>
 <context>
     <name>ConversationExport</name>
