@@ -37,6 +37,7 @@ Menu {
         onTriggered: root.newConversationFrom(root.messageIndex)
     }
     MenuItem {
+        objectName: "retry"
         text: qsTr("Retry")
         Accessible.name: text
         enabled: root.canRetry
