@@ -33,9 +33,9 @@ int answerOnTerminal(int argc, char *argv[], const QStringList &arguments)
     AppTranslator::install();
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::Fail) {
-        std::fprintf(stderr, "confabo: %s\n%s\n", qPrintable(line.output),
-                     qPrintable(QCoreApplication::translate("CommandLine",
-                                                            "Try 'confabo --help'.")));
+        std::fprintf(
+            stderr, "confabo: %s\n%s\n", qPrintable(line.output),
+            qPrintable(QCoreApplication::translate("CommandLine", "Try 'confabo --help'.")));
         return 2;
     }
     std::fputs(qPrintable(line.output), stdout);

@@ -37,17 +37,24 @@ const std::array ownOptions{
               QT_TRANSLATE_NOOP("CommandLine", "Open a new, untitled conversation window."),
               nullptr,
               [](CommandLine &line, const QStringList &) { line.newWindow = true; }},
-    OwnOption{{u"dbus-activated"_s}, nullptr, nullptr,
+    OwnOption{{u"dbus-activated"_s},
+              nullptr,
+              nullptr,
               [](CommandLine &line, const QStringList &) { line.dbusActivated = true; }},
 };
 
 // The options QGuiApplication, its platform plugins and Qt Quick read for
 // themselves, with or without a value, in their one- and two-dash forms.
 const std::array qtOptionsWithValue{
-    "platform"_L1, "platformpluginpath"_L1, "platformtheme"_L1, "plugin"_L1,
-    "qwindowgeometry"_L1, "qwindowicon"_L1, "qwindowtitle"_L1, "geometry"_L1,
-    "title"_L1, "icon"_L1, "display"_L1, "name"_L1, "visual"_L1,
-    "session"_L1, "style"_L1, "stylesheet"_L1, "qmljsdebugger"_L1,
+    "platform"_L1,        "platformpluginpath"_L1,
+    "platformtheme"_L1,   "plugin"_L1,
+    "qwindowgeometry"_L1, "qwindowicon"_L1,
+    "qwindowtitle"_L1,    "geometry"_L1,
+    "title"_L1,           "icon"_L1,
+    "display"_L1,         "name"_L1,
+    "visual"_L1,          "session"_L1,
+    "style"_L1,           "stylesheet"_L1,
+    "qmljsdebugger"_L1,
 };
 const std::array qtSwitches{
     "reverse"_L1, "sync"_L1, "nograb"_L1, "dograb"_L1, "cmap"_L1, "testability"_L1,
@@ -66,8 +73,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     // "-reverse" is one option, as Qt reads it, never -r -e -v -e -r -s -e.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QCoreApplication::translate("CommandLine", "Chat with language models through OpenRouter."));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine", "Chat with language models through OpenRouter."));
     std::vector<QCommandLineOption> own;
     for (const OwnOption &option : ownOptions) {
         QCommandLineOption parsed(option.names,

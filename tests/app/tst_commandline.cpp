@@ -74,24 +74,26 @@ private slots:
         // A session manager restoring the session passes -session; none of Qt's
         // values may be taken for a file.
         QTest::addRow("Qt's options and their values left to Qt")
-            << QStringList{u"-session"_s,         u"1234abcd"_s,  u"-reverse"_s, u"-style"_s,
-                           u"Fusion"_s,           u"-platform"_s, u"xcb"_s,      u"--display"_s,
-                           u":1"_s,               u"-qwindowgeometry"_s,        u"640x480"_s,
-                           u"-qmljsdebugger=port:1"_s, u"a.confabo"_s, u"--new-window"_s}
+            << QStringList{u"-session"_s,  u"1234abcd"_s,
+                           u"-reverse"_s,  u"-style"_s,
+                           u"Fusion"_s,    u"-platform"_s,
+                           u"xcb"_s,       u"--display"_s,
+                           u":1"_s,        u"-qwindowgeometry"_s,
+                           u"640x480"_s,   u"-qmljsdebugger=port:1"_s,
+                           u"a.confabo"_s, u"--new-window"_s}
             << CommandLine::Action::Run << QStringList{u"a.confabo"_s} << true;
         QTest::addRow("-reverse is not compacted -r -e -v -e -r -s -e")
             << QStringList{u"-reverse"_s} << CommandLine::Action::Run << QStringList{} << false;
         QTest::addRow("a single dash takes a long name")
             << QStringList{u"-version"_s} << CommandLine::Action::ShowVersion << QStringList{}
             << false;
-        QTest::addRow("unknown option")
-            << QStringList{u"--bogus"_s} << CommandLine::Action::Fail << QStringList{u"bogus"_s}
-            << false;
+        QTest::addRow("unknown option") << QStringList{u"--bogus"_s} << CommandLine::Action::Fail
+                                        << QStringList{u"bogus"_s} << false;
         QTest::addRow("no compacted short options")
             << QStringList{u"-hv"_s} << CommandLine::Action::Fail << QStringList{u"hv"_s} << false;
         QTest::addRow("Qt's option without its value")
-            << QStringList{u"-session"_s} << CommandLine::Action::Fail
-            << QStringList{u"session"_s} << false;
+            << QStringList{u"-session"_s} << CommandLine::Action::Fail << QStringList{u"session"_s}
+            << false;
     }
 
     // For a failure, `files` holds what the error names.
@@ -208,8 +210,9 @@ private slots:
         QTest::addRow("dumps asked for") << QStringList() << u"1"_s << true;
         QTest::addRow("only 1 asks for dumps") << QStringList() << u"yes"_s << false;
         QTest::addRow("restored by a session manager")
-            << QStringList{u"-session"_s, u"10abcdef"_s, u"-reverse"_s, u"-style"_s, u"Fusion"_s,
-                           u"-platform"_s, u"offscreen"_s, u"-qwindowgeometry"_s, u"640x480"_s}
+            << QStringList{u"-session"_s,  u"10abcdef"_s,         u"-reverse"_s,
+                           u"-style"_s,    u"Fusion"_s,           u"-platform"_s,
+                           u"offscreen"_s, u"-qwindowgeometry"_s, u"640x480"_s}
             << QString() << false;
     }
 
@@ -249,11 +252,11 @@ private slots:
         QCOMPARE(confabo.state(), QProcess::Running);
         // The answer comes from its event loop: it is done starting and takes a
         // logout's SIGTERM as a clean end.
-        const QDBusMessage answer = bus.call(
-            QDBusMessage::createMethodCall(name, u"/com/confabo/Confabo"_s,
-                                           u"org.freedesktop.Application"_s, u"Activate"_s)
-            << QVariantMap(),
-            QDBus::Block, 30000);
+        const QDBusMessage answer =
+            bus.call(QDBusMessage::createMethodCall(name, u"/com/confabo/Confabo"_s,
+                                                    u"org.freedesktop.Application"_s, u"Activate"_s)
+                         << QVariantMap(),
+                     QDBus::Block, 30000);
         QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(debuggerMayAttach(confabo.processId()), dumpable);
         stopOnFailure.dismiss();
