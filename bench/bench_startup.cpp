@@ -210,6 +210,9 @@ pid_t launch(const std::vector<std::string> &argv, const fs::path &home)
     env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"))
         env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+    // The memory count reads /proc/<pid>/smaps_rollup, which a non-dumpable
+    // process (Confabo, for its API key) keeps from its user's other programs.
+    env.push_back("CONFABO_ALLOW_CORE_DUMPS=1");
     std::vector<char *> args, envp;
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
