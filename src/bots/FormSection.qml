@@ -9,6 +9,8 @@ ColumnLayout {
 
     property string title
     default property alias rows: rowColumn.data
+    // Where the first row starts, below the header and the panel's margin.
+    readonly property real rowsTop: panel.y + rowColumn.anchors.margins
 
     spacing: 6
 
@@ -21,6 +23,7 @@ ColumnLayout {
         color: Theme.secondary
     }
     Rectangle {
+        id: panel
         Layout.fillWidth: true
         implicitHeight: rowColumn.implicitHeight + 2 * rowColumn.anchors.margins
         radius: 8

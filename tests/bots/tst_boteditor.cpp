@@ -334,6 +334,35 @@ private slots:
         QTRY_COMPARE(modelOf(*m_library, u"Beta"_qs), u"m/4"_qs);
     }
 
+    // A long prompt scrolls inside its box, which takes the window's free height:
+    // typing at its end keeps the caret in view.
+    void longPromptKeepsTheCaretInView()
+    {
+        m_server->enqueue(200, catalogue);
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        view.window->resize(480, 900);
+        view.root->setHeight(900);
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        auto *area = view.item("systemPromptArea");
+        auto *box = view.item("systemPromptScroll");
+        QString prompt;
+        for (int line = 0; prompt.size() < 4000; ++line)
+            prompt += u"Line %1 of a long system prompt that wraps.\n"_qs.arg(line);
+        area->setProperty("text", prompt);
+        QTRY_VERIFY2(box->height() > 400, qPrintable(QString::number(box->height())));
+        area->forceActiveFocus();
+        area->setProperty("cursorPosition", int(prompt.size()));
+        QTest::keyClick(view.window.get(), Qt::Key_X);
+        QTRY_VERIFY(area->property("text").toString().endsWith(u'x'));
+        const QRectF caret = area->property("cursorRectangle").toRectF();
+        QTRY_VERIFY2([&] {
+            const QRectF shown = area->mapRectToItem(box, area->property("cursorRectangle").toRectF());
+            return shown.top() >= 0 && shown.bottom() <= box->height();
+        }(), qPrintable(QString::number(caret.y())));
+    }
+
     // Without a key the row asks for one; a key stored meanwhile (as the settings
     // window stores it) loads the catalogue at once.
     void keyStoredWhileOpenLoadsTheCatalogue()
