@@ -172,6 +172,14 @@
         <source>Set API key in Settings</source>
         <translation>API-Schlüssel in den Einstellungen festlegen</translation>
     </message>
+    <message>
+        <source>%1 context · %2 in · %3 out per 1M tokens</source>
+        <translation>%1 Kontext · %2 Eingabe · %3 Ausgabe pro 1 Mio. Token</translation>
+    </message>
+    <message>
+        <source>The model catalogue is empty</source>
+        <translation>Der Modellkatalog ist leer</translation>
+    </message>
 </context>
 <context>
     <name>BotDetailView</name>
@@ -493,6 +501,13 @@
     </message>
 </context>
 <context>
+    <name>ContentView</name>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>In die Zwischenablage kopiert</translation>
+    </message>
+</context>
+<context>
     <name>ConversationWindow</name>
     <message>
         <source>Save Conversation</source>
@@ -509,14 +524,6 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Replace File?</source>
-        <translation>Datei ersetzen?</translation>
-    </message>
-    <message>
-        <source>“%1” already exists. Do you want to replace it?</source>
-        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Could Not Save</source>
@@ -1032,6 +1039,14 @@
         <source>not offered with zero data retention</source>
         <translation>ohne Datenspeicherung nicht angeboten</translation>
     </message>
+    <message>
+        <source>No model</source>
+        <translation>Kein Modell</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>NoBotSelected</name>
@@ -1135,6 +1150,25 @@
     <message>
         <source>&amp;Clear Menu</source>
         <translation>Menü &amp;leeren</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacePrompt</name>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
     </message>
 </context>
 <context>
