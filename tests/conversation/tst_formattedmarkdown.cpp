@@ -62,7 +62,12 @@ private slots:
     {
         QFETCH(QString, markdown);
         QFETCH(QStringList, segments);
-        QCOMPARE(shape(renderFormattedMarkdown(markdown)), segments);
+        const QList<FormattedSegment> rendered = renderFormattedMarkdown(markdown);
+        QCOMPARE(shape(rendered), segments);
+        QList<FormattedSegment::Kind> kinds;
+        for (const FormattedSegment &segment : rendered)
+            kinds << segment.kind;
+        QCOMPARE(formattedSegmentKinds(markdown), kinds);
     }
 
     // The inline view's safety contract holds for blocks too.
@@ -133,6 +138,7 @@ private slots:
             markdown += u"Paragraph %1 "_s.arg(p) + u"word "_s.repeated(20) + u"\n\n"_s;
         const QList<FormattedSegment> segments = renderFormattedMarkdown(markdown, 1000);
         QVERIFY(segments.size() > 10);
+        QCOMPARE(formattedSegmentKinds(markdown, 1000).size(), segments.size());
         QString shown;
         for (const FormattedSegment &segment : segments) {
             QCOMPARE(segment.kind, FormattedSegment::Text);
