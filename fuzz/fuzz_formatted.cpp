@@ -24,8 +24,8 @@ QString unescaped(QStringView html)
 
 bool isBlockOrSpan(QStringView tag)
 {
-    static const char16_t *const names[] = {u"p",  u"h1", u"h2", u"h3", u"h4",  u"h5",
-                                            u"h6", u"ul", u"li", u"b",  u"i",   u"s",
+    static const char16_t *const names[] = {u"p",   u"h1",   u"h2", u"h3",        u"h4", u"h5",
+                                            u"h6",  u"ul",   u"li", u"b",         u"i",  u"s",
                                             u"pre", u"code", u"tr", u"blockquote"};
     for (const char16_t *name : names) {
         if (tag == QStringView(name))
@@ -47,9 +47,11 @@ QStringView opened(QStringView tag)
     if (tag.startsWith(u"table ") && !tag.contains(u'<'))
         return u"table";
     for (QStringView cell : {QStringView(u"th"), QStringView(u"td")}) {
-        if (tag == cell || tag == cell.toString() + u" align=\"left\"" ||
-            tag == cell.toString() + u" align=\"center\"" ||
-            tag == cell.toString() + u" align=\"right\"")
+        if (!tag.startsWith(cell))
+            continue;
+        const QStringView rest = tag.sliced(2);
+        if (rest.isEmpty() || rest == u" align=\"left\"" || rest == u" align=\"center\"" ||
+            rest == u" align=\"right\"")
             return cell;
     }
     return {};

@@ -117,7 +117,11 @@ struct Renderer {
     QString html;        // the text segment being written
     bool inCode = false; // in a top-level code block
     FormattedSegment code;
-    QList<bool> linkOpen; // per open link or image span: whether it became a link
+    // The closing tags of the open spans, innermost last; empty for a span that
+    // wrote none. md4c leaves a span open now and then (an emphasis whose closer
+    // sits in a link target): each block closes what was opened in it.
+    QList<const char16_t *> spans;
+    QList<qsizetype> spanBases; // per open block, the spans open before it
     QList<bool> cellHeads;
     const char *sourceBegin = nullptr;
     const char *sourceEnd = nullptr;
@@ -166,6 +170,7 @@ struct Renderer {
 
     void enterBlock(MD_BLOCKTYPE type, void *detail)
     {
+        spanBases.append(spans.size());
         cutter.enter(type);
         sync();
         const bool topLevel = cutter.depth == 2;
@@ -243,6 +248,7 @@ struct Renderer {
 
     void leaveBlock(MD_BLOCKTYPE type, void *detail)
     {
+        closeSpansOfBlock();
         const bool topLevel = cutter.depth == 2;
         switch (type) {
         case MD_BLOCK_DOC:
@@ -299,18 +305,23 @@ struct Renderer {
 
     void enterSpan(MD_SPANTYPE type, void *detail)
     {
+        const char16_t *closing = u"";
         switch (type) {
         case MD_SPAN_EM:
             html += u"<i>";
+            closing = u"</i>";
             break;
         case MD_SPAN_STRONG:
             html += u"<b>";
+            closing = u"</b>";
             break;
         case MD_SPAN_CODE:
             html += u"<code>";
+            closing = u"</code>";
             break;
         case MD_SPAN_DEL:
             html += u"<s>";
+            closing = u"</s>";
             break;
         case MD_SPAN_A:
         case MD_SPAN_IMG: {
@@ -318,47 +329,41 @@ struct Renderer {
             const MD_ATTRIBUTE &target = type == MD_SPAN_A
                                              ? static_cast<MD_SPAN_A_DETAIL *>(detail)->href
                                              : static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src;
-            const QString href = attribute(target);
-            const QUrl url(href, QUrl::TolerantMode);
-            const bool allowed = isAllowedLinkUrl(url);
+            const QUrl url(attribute(target), QUrl::TolerantMode);
             // Inside another link, a second <a> would nest: keep the outer one.
-            const bool nested = linkOpen.contains(true);
-            linkOpen.append(allowed && !nested);
-            if (allowed && !nested) {
+            if (isAllowedLinkUrl(url) && !inLink()) {
                 html += u"<a href=\"";
                 appendEscaped(html, url.toString(QUrl::FullyEncoded));
                 html += u"\">";
+                closing = u"</a>";
             }
             break;
         }
         default:
             break;
         }
+        spans.append(closing);
     }
 
-    void leaveSpan(MD_SPANTYPE type)
+    bool inLink() const
     {
-        switch (type) {
-        case MD_SPAN_EM:
-            html += u"</i>";
-            break;
-        case MD_SPAN_STRONG:
-            html += u"</b>";
-            break;
-        case MD_SPAN_CODE:
-            html += u"</code>";
-            break;
-        case MD_SPAN_DEL:
-            html += u"</s>";
-            break;
-        case MD_SPAN_A:
-        case MD_SPAN_IMG:
-            if (!linkOpen.isEmpty() && linkOpen.takeLast())
-                html += u"</a>";
-            break;
-        default:
-            break;
-        }
+        return std::any_of(spans.begin(), spans.end(), [](const char16_t *closing) {
+            return closing[0] && closing[2] == u'a';
+        });
+    }
+
+    void leaveSpan()
+    {
+        const qsizetype base = spanBases.isEmpty() ? 0 : spanBases.last();
+        if (spans.size() > base)
+            html += spans.takeLast();
+    }
+
+    void closeSpansOfBlock()
+    {
+        const qsizetype base = spanBases.isEmpty() ? 0 : spanBases.takeLast();
+        while (spans.size() > base)
+            html += spans.takeLast();
     }
 
     void text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
@@ -452,8 +457,8 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
         static_cast<Renderer *>(user)->enterSpan(type, detail);
         return 0;
     };
-    parser.leave_span = [](MD_SPANTYPE type, void *, void *user) {
-        static_cast<Renderer *>(user)->leaveSpan(type);
+    parser.leave_span = [](MD_SPANTYPE, void *, void *user) {
+        static_cast<Renderer *>(user)->leaveSpan();
         return 0;
     };
     parser.text = [](MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *user) {

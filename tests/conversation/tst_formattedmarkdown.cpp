@@ -96,6 +96,10 @@ private slots:
         QTest::addRow("image in a link")
             << u"[![cat](https://img.org/c.png)](https://a.org)"_s
             << QStringList{u"<a href=\"https://a.org\">cat</a>"_s} << QStringList{u"img.org"_s};
+        // md4c opens this emphasis and never closes it; the paragraph does.
+        QTest::addRow("unclosed emphasis")
+            << u"*a [l](https://x*y) b\n\nnext"_s
+            << QStringList{u"<p><i>a l b</i></p><p>next</p>"_s} << QStringList{};
         QTest::addRow("bare URL") << u"see https://qt.io/x."_s
                                   << QStringList{u"<a href=\"https://qt.io/x\">"_s}
                                   << QStringList{};
