@@ -346,6 +346,17 @@
     </message>
 </context>
 <context>
+    <name>CodeBlock</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy code</source>
+        <translation>Code kopieren</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Chat with language models through OpenRouter.</source>
@@ -1425,7 +1436,7 @@
     </message>
     <message>
         <source>Reply formatting</source>
-        <translation>Antworten formatieren</translation>
+        <translation>Antwortformat</translation>
     </message>
     <message>
         <source>As written</source>

@@ -54,14 +54,74 @@ QString numericReference(QStringView entity)
     return QString::fromUcs4(&c, 1);
 }
 
-struct Renderer {
+// Where a reply's segments end; shared by the renderer and the count, so that
+// both always agree. A text segment ends before a top-level code block and
+// after the top-level block that brings its text to the limit.
+struct Cutter {
     qsizetype limit = 0;
+    int depth = 0;      // blocks open, the document included
+    bool open = false;  // the text segment has a block
+    qsizetype size = 0; // its text so far, in UTF-8 bytes
+    bool inCode = false;
+    QList<FormattedSegment::Kind> kinds;
+
+    void enter(MD_BLOCKTYPE type)
+    {
+        ++depth;
+        if (type == MD_BLOCK_DOC)
+            return;
+        if (depth == 2 && type == MD_BLOCK_CODE) {
+            endText();
+            inCode = true;
+        } else {
+            open = true;
+        }
+    }
+    void leave(MD_BLOCKTYPE type)
+    {
+        const bool topLevel = depth == 2;
+        --depth;
+        if (topLevel && type == MD_BLOCK_CODE) {
+            inCode = false;
+            kinds.append(FormattedSegment::Code);
+        } else if (topLevel && size >= limit) {
+            endText();
+        }
+    }
+    void text(MD_SIZE bytes)
+    {
+        if (!inCode)
+            size += qsizetype(bytes);
+    }
+    void endText()
+    {
+        if (open)
+            kinds.append(FormattedSegment::Text);
+        open = false;
+        size = 0;
+    }
+    void finish()
+    {
+        endText();
+        if (kinds.isEmpty())
+            kinds.append(FormattedSegment::Text);
+    }
+};
+
+constexpr unsigned parserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH |
+                                 MD_FLAG_TASKLISTS | MD_FLAG_PERMISSIVEURLAUTOLINKS;
+
+struct Renderer {
+    Cutter cutter;
     QList<FormattedSegment> segments;
     QString html;        // the text segment being written
-    int depth = 0;       // blocks open, the document included
     bool inCode = false; // in a top-level code block
     FormattedSegment code;
-    QList<bool> linkOpen; // per open link or image span: whether it became a link
+    // The closing tags of the open spans, innermost last; empty for a span that
+    // wrote none. md4c leaves a span open now and then (an emphasis whose closer
+    // sits in a link target): each block closes what was opened in it.
+    QList<const char16_t *> spans;
+    QList<qsizetype> spanBases; // per open block, the spans open before it
     QList<bool> cellHeads;
     const char *sourceBegin = nullptr;
     const char *sourceEnd = nullptr;
@@ -95,18 +155,25 @@ struct Renderer {
         return value;
     }
 
-    void flushText()
+    // Takes the segments the cutter ended.
+    void sync()
     {
-        if (html.isEmpty())
-            return;
-        segments.append({FormattedSegment::Text, html, {}, {}});
-        html.clear();
+        while (segments.size() < cutter.kinds.size()) {
+            if (cutter.kinds[segments.size()] == FormattedSegment::Code) {
+                segments.append(std::move(code));
+            } else {
+                segments.append({FormattedSegment::Text, html, {}, {}});
+                html.clear();
+            }
+        }
     }
 
     void enterBlock(MD_BLOCKTYPE type, void *detail)
     {
-        ++depth;
-        const bool topLevel = depth == 2;
+        spanBases.append(spans.size());
+        cutter.enter(type);
+        sync();
+        const bool topLevel = cutter.depth == 2;
         switch (type) {
         case MD_BLOCK_DOC:
             break;
@@ -134,7 +201,6 @@ struct Renderer {
             break;
         case MD_BLOCK_CODE:
             if (topLevel) {
-                flushText();
                 inCode = true;
                 code = {FormattedSegment::Code, {}, {}, {}};
                 code.language = attribute(static_cast<MD_BLOCK_CODE_DETAIL *>(detail)->lang);
@@ -182,8 +248,8 @@ struct Renderer {
 
     void leaveBlock(MD_BLOCKTYPE type, void *detail)
     {
-        const bool topLevel = depth == 2;
-        --depth;
+        closeSpansOfBlock();
+        const bool topLevel = cutter.depth == 2;
         switch (type) {
         case MD_BLOCK_DOC:
         case MD_BLOCK_HR:
@@ -213,7 +279,6 @@ struct Renderer {
                 inCode = false;
                 if (code.code.endsWith(u'\n'))
                     code.code.chop(1);
-                segments.append(std::move(code));
             } else {
                 if (pendingIndent >= 0)
                     html += QString(std::exchange(pendingIndent, -1), u' ');
@@ -234,25 +299,29 @@ struct Renderer {
             html += cellHeads.takeLast() ? u"</th>" : u"</td>";
             break;
         }
-        // A long text is cut between top-level blocks.
-        if (topLevel && html.size() >= limit)
-            flushText();
+        cutter.leave(type);
+        sync();
     }
 
     void enterSpan(MD_SPANTYPE type, void *detail)
     {
+        const char16_t *closing = u"";
         switch (type) {
         case MD_SPAN_EM:
             html += u"<i>";
+            closing = u"</i>";
             break;
         case MD_SPAN_STRONG:
             html += u"<b>";
+            closing = u"</b>";
             break;
         case MD_SPAN_CODE:
             html += u"<code>";
+            closing = u"</code>";
             break;
         case MD_SPAN_DEL:
             html += u"<s>";
+            closing = u"</s>";
             break;
         case MD_SPAN_A:
         case MD_SPAN_IMG: {
@@ -260,51 +329,46 @@ struct Renderer {
             const MD_ATTRIBUTE &target = type == MD_SPAN_A
                                              ? static_cast<MD_SPAN_A_DETAIL *>(detail)->href
                                              : static_cast<MD_SPAN_IMG_DETAIL *>(detail)->src;
-            const QString href = attribute(target);
-            const QUrl url(href, QUrl::TolerantMode);
-            const bool allowed = isAllowedLinkUrl(url);
+            const QUrl url(attribute(target), QUrl::TolerantMode);
             // Inside another link, a second <a> would nest: keep the outer one.
-            const bool nested = linkOpen.contains(true);
-            linkOpen.append(allowed && !nested);
-            if (allowed && !nested) {
+            if (isAllowedLinkUrl(url) && !inLink()) {
                 html += u"<a href=\"";
                 appendEscaped(html, url.toString(QUrl::FullyEncoded));
                 html += u"\">";
+                closing = u"</a>";
             }
             break;
         }
         default:
             break;
         }
+        spans.append(closing);
     }
 
-    void leaveSpan(MD_SPANTYPE type)
+    bool inLink() const
     {
-        switch (type) {
-        case MD_SPAN_EM:
-            html += u"</i>";
-            break;
-        case MD_SPAN_STRONG:
-            html += u"</b>";
-            break;
-        case MD_SPAN_CODE:
-            html += u"</code>";
-            break;
-        case MD_SPAN_DEL:
-            html += u"</s>";
-            break;
-        case MD_SPAN_A:
-        case MD_SPAN_IMG:
-            if (!linkOpen.isEmpty() && linkOpen.takeLast())
-                html += u"</a>";
-            break;
-        default:
-            break;
-        }
+        return std::any_of(spans.begin(), spans.end(), [](const char16_t *closing) {
+            return closing[0] && closing[2] == u'a';
+        });
+    }
+
+    void leaveSpan()
+    {
+        const qsizetype base = spanBases.isEmpty() ? 0 : spanBases.last();
+        if (spans.size() > base)
+            html += spans.takeLast();
+    }
+
+    void closeSpansOfBlock()
+    {
+        const qsizetype base = spanBases.isEmpty() ? 0 : spanBases.takeLast();
+        while (spans.size() > base)
+            html += spans.takeLast();
     }
 
     void text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
     {
+        cutter.text(size);
         QString &out = inCode ? code.code : html;
         switch (type) {
         case MD_TEXT_NULLCHAR:
@@ -374,14 +438,13 @@ struct Renderer {
 QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype segmentLimit)
 {
     Renderer renderer;
-    renderer.limit = segmentLimit;
+    renderer.cutter.limit = segmentLimit;
     const QByteArray utf8 = markdown.toUtf8();
     renderer.sourceBegin = utf8.constData();
     renderer.sourceEnd = utf8.constData() + utf8.size();
     MD_PARSER parser{};
     parser.abi_version = 0;
-    parser.flags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS |
-                   MD_FLAG_PERMISSIVEURLAUTOLINKS;
+    parser.flags = parserFlags;
     parser.enter_block = [](MD_BLOCKTYPE type, void *detail, void *user) {
         static_cast<Renderer *>(user)->enterBlock(type, detail);
         return 0;
@@ -394,8 +457,8 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
         static_cast<Renderer *>(user)->enterSpan(type, detail);
         return 0;
     };
-    parser.leave_span = [](MD_SPANTYPE type, void *, void *user) {
-        static_cast<Renderer *>(user)->leaveSpan(type);
+    parser.leave_span = [](MD_SPANTYPE, void *, void *user) {
+        static_cast<Renderer *>(user)->leaveSpan();
         return 0;
     };
     parser.text = [](MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *user) {
@@ -411,10 +474,37 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
                  {},
                  {}}};
     }
-    renderer.flushText();
-    if (renderer.segments.isEmpty())
-        renderer.segments.append(FormattedSegment{});
+    renderer.cutter.finish();
+    renderer.sync();
     return renderer.segments;
+}
+
+QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown, qsizetype segmentLimit)
+{
+    Cutter cutter;
+    cutter.limit = segmentLimit;
+    const QByteArray utf8 = markdown.toUtf8();
+    MD_PARSER parser{};
+    parser.abi_version = 0;
+    parser.flags = parserFlags;
+    parser.enter_block = [](MD_BLOCKTYPE type, void *, void *user) {
+        static_cast<Cutter *>(user)->enter(type);
+        return 0;
+    };
+    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *user) {
+        static_cast<Cutter *>(user)->leave(type);
+        return 0;
+    };
+    parser.enter_span = [](MD_SPANTYPE, void *, void *) { return 0; };
+    parser.leave_span = [](MD_SPANTYPE, void *, void *) { return 0; };
+    parser.text = [](MD_TEXTTYPE, const MD_CHAR *, MD_SIZE size, void *user) {
+        static_cast<Cutter *>(user)->text(size);
+        return 0;
+    };
+    if (md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &cutter) != 0)
+        return {FormattedSegment::Text};
+    cutter.finish();
+    return cutter.kinds;
 }
 
 QString formattedShownText(const QString &richText)
