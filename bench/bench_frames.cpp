@@ -162,7 +162,8 @@ public:
     {
         m_frameTimes.clear();
         m_maxTickGap = 0;
-        m_lastTick = m_lastFrame = -1;
+        // Work the operation does before returning to the event loop counts too.
+        m_lastTick = m_lastFrame = nowUs();
         m_recording = true;
         m_ticker.start();
         m_window->update();
@@ -376,7 +377,7 @@ void BM_Open20MB(benchmark::State &state)
         figures.add(probe);
         delete view;
     }
-    // The stalls after the first frame; the wait for it is first_end_frame_ms.
+    // The stalls count the parse and the first layout, which hold the UI thread.
     figures.report(state);
     state.counters["first_end_frame_ms"] = toEnd;
 }
