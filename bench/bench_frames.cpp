@@ -1,6 +1,7 @@
 // Frame times of the conversation window while it works on a 20 MB, 40,000-message
 // conversation: opening it, sending, a reply, a 50 MB reply, Find, zoom, resizing
-// and paging up. A probe keeps the window drawing frame after frame and runs a
+// and paging up, a turn in a 200 MB conversation, and the memory an open 20 MB
+// conversation holds. A probe keeps the window drawing frame after frame and runs a
 // 1 ms timer; the longest gap between two ticks or two frames is the longest the
 // UI thread was kept busy (max_stall_ms), and p99_ms is the 99th percentile of
 // the frame times. Runs inside tests/common/run-isolated (it stores a key):
@@ -32,6 +33,8 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -104,32 +107,75 @@ QByteArray replyBody(const QString &text)
         .toJson(QJsonDocument::Compact);
 }
 
-// 40,000 messages in about 20 MB: questions and replies of one to three
-// paragraphs of varied length, so that row heights vary as in a real conversation.
+// 2,000 messages a megabyte (40,000 in 20 MB): questions and replies of one to
+// three paragraphs of varied length, so that row heights vary as in a real conversation.
+QByteArray conversationFile(int megabytes)
+{
+    ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
+    const QString sentence = QStringLiteral(
+        "Some words of the conversation that wrap across the line when it is narrow. ");
+    std::minstd_rand random(11);
+    QString text;
+    text.reserve(qsizetype(megabytes + 1) * 1024 * 1024);
+    for (int i = 0; i < megabytes * 2000; ++i) {
+        if (i > 0)
+            text += QStringLiteral("\n\n");
+        text += (i % 2 == 0) ? QStringLiteral("User: ") : QStringLiteral("Assistant: ");
+        const int paragraphs = 1 + int(random() % 3);
+        for (int p = 0; p < paragraphs; ++p) {
+            if (p > 0)
+                text += QStringLiteral("\n\n");
+            text += sentence.repeated(1 + int(random() % 5));
+        }
+    }
+    document.messages = text;
+    return document.encode();
+}
+
 const QByteArray &bigConversationFile()
 {
-    static const QByteArray bytes = [] {
-        ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
-        const QString sentence = QStringLiteral(
-            "Some words of the conversation that wrap across the line when it is narrow. ");
-        std::minstd_rand random(11);
-        QString text;
-        text.reserve(21 * 1024 * 1024);
-        for (int i = 0; i < 40000; ++i) {
-            if (i > 0)
-                text += QStringLiteral("\n\n");
-            text += (i % 2 == 0) ? QStringLiteral("User: ") : QStringLiteral("Assistant: ");
-            const int paragraphs = 1 + int(random() % 3);
-            for (int p = 0; p < paragraphs; ++p) {
-                if (p > 0)
-                    text += QStringLiteral("\n\n");
-                text += sentence.repeated(1 + int(random() % 5));
-            }
-        }
-        document.messages = text;
-        return document.encode();
-    }();
+    static const QByteArray bytes = conversationFile(20);
     return bytes;
+}
+
+QByteArray smallConversationFile()
+{
+    ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
+    document.messages = QStringLiteral("User: hello\n\nAssistant: Hello! How can I help?");
+    return document.encode();
+}
+
+qint64 statusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(strlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+double pssMB()
+{
+    QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toDouble() * 1024.0 / 1e6;
+    }
+    return 0;
+}
+
+// The peak resident size starts afresh from the current one.
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // Keeps the window drawing and a 1 ms timer ticking, and records the gaps of both.
@@ -314,7 +360,8 @@ struct Figures {
 
 // Each iteration opens a window on the conversation, then times only the operation.
 template<typename Operation>
-void measureOperation(benchmark::State &state, Operation operation)
+void measureOperation(benchmark::State &state, Operation operation,
+                      const QByteArray &file = bigConversationFile())
 {
     auto component = contentView(state);
     if (!component)
@@ -323,7 +370,7 @@ void measureOperation(benchmark::State &state, Operation operation)
     for (auto _ : state) {
         state.PauseTiming();
         OpenWindow open;
-        if (!open.open(*component, bigConversationFile())) {
+        if (!open.open(*component, file)) {
             state.SkipWithError("the conversation did not open at its end");
             return;
         }
@@ -512,6 +559,84 @@ void BM_PageUp(benchmark::State &state)
     });
 }
 
+// One turn in a 200 MB conversation: sending, and a short reply coming back.
+void BM_Turn200MB(benchmark::State &state)
+{
+    const QByteArray file = conversationFile(200);
+    double peak = 0, before = 0;
+    measureOperation(
+        state,
+        [&](OpenWindow &open) {
+            const QString text = replyText(2000, true);
+            resetPeakMemory();
+            before = double(statusKilobytes("VmRSS:")) * 1024.0;
+            enqueue({200, replyBody(text), {}, std::chrono::milliseconds(200),
+                     ScriptedResponse::Behaviour::answer});
+            bool appended = false;
+            QObject::connect(open.session->document(), &LiveDocument::responseAppended,
+                             open.view, [&] { appended = true; });
+            open.conversation()->setProperty("draft", QStringLiteral("one more question"));
+            QMetaObject::invokeMethod(open.conversation(), "send");
+            waitUntil([&] { return appended && showsEnd(open.view); }, 120000);
+            spinFrames(*open.probe, 30);
+            open.session->finishWrites();
+            peak = std::max(peak, double(statusKilobytes("VmHWM:")) * 1024.0);
+            return appended ? QString() : QStringLiteral("no reply arrived");
+        },
+        file);
+    // The window's resident size as the turn starts, and what the turn adds at its peak.
+    state.counters["rss_at_start_MB"] = before / 1e6;
+    state.counters["turn_peak_growth_x_file"] = (peak - before) / double(file.size());
+}
+
+// PSS with the 20 MB conversation open against an empty window, and after
+// closing it and opening a small one, over open/close cycles.
+void BM_Memory20MB(benchmark::State &state)
+{
+    auto component = contentView(state);
+    if (!component)
+        return;
+    const QByteArray &big = bigConversationFile();
+    const QByteArray small = smallConversationFile();
+    // What the app's event loop and the script engine would have freed by then.
+    const auto settledPss = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine->collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        malloc_trim(0);
+        return pssMB();
+    };
+    double empty = 0, open = 0, afterFirst = 0, afterLast = 0;
+    for (auto _ : state) {
+        {
+            OpenWindow window;
+            if (!window.open(*component, small)) {
+                state.SkipWithError("the small conversation did not open");
+                return;
+            }
+            empty = settledPss();
+        }
+        for (int cycle = 0; cycle < int(state.range(0)); ++cycle) {
+            {
+                OpenWindow window;
+                if (!window.open(*component, big)) {
+                    state.SkipWithError("the conversation did not open at its end");
+                    return;
+                }
+                open = std::max(open, settledPss());
+            }
+            OpenWindow window;
+            window.open(*component, small);
+            (cycle == 0 ? afterFirst : afterLast) = settledPss();
+        }
+    }
+    const double fileMB = double(big.size()) / 1e6;
+    state.counters["empty_PSS_MB"] = empty;
+    state.counters["open_over_empty_x_file"] = (open - empty) / fileMB;
+    state.counters["after_close_MB"] = afterLast;
+    state.counters["growth_over_cycles_pct"] = 100.0 * (afterLast - afterFirst) / afterFirst;
+}
+
 } // namespace
 
 BENCHMARK(BM_Open20MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -522,6 +647,8 @@ BENCHMARK(BM_Find)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Zoom)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Resize)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PageUp)->Arg(400)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Memory20MB)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Turn200MB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
