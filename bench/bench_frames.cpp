@@ -181,8 +181,7 @@ void resetPeakMemory()
 // Keeps the window drawing and a 1 ms timer ticking, and records the gaps of both.
 class FrameProbe {
 public:
-    explicit FrameProbe(QQuickWindow *window)
-        : m_window(window)
+    explicit FrameProbe(QQuickWindow *window) : m_window(window)
     {
         m_ticker.setTimerType(Qt::PreciseTimer);
         m_ticker.setInterval(1);
@@ -359,7 +358,7 @@ struct Figures {
 };
 
 // Each iteration opens a window on the conversation, then times only the operation.
-template<typename Operation>
+template <typename Operation>
 void measureOperation(benchmark::State &state, Operation operation,
                       const QByteArray &file = bigConversationFile())
 {
@@ -433,8 +432,8 @@ void BM_Open20MB(benchmark::State &state)
 void BM_Send(benchmark::State &state)
 {
     measureOperation(state, [](OpenWindow &open) {
-        enqueue({200, {}, {}, std::chrono::milliseconds(0),
-                 ScriptedResponse::Behaviour::neverAnswer});
+        enqueue(
+            {200, {}, {}, std::chrono::milliseconds(0), ScriptedResponse::Behaviour::neverAnswer});
         QObject *conversation = open.conversation();
         conversation->setProperty("draft", QStringLiteral("one more question"));
         requestReceivedAt = 0;
@@ -449,7 +448,10 @@ void BM_Send(benchmark::State &state)
 QString receive(OpenWindow &open, const QString &text)
 {
     // The reply waits until sending is long over, so that its frames are its own.
-    enqueue({200, replyBody(text), {}, std::chrono::milliseconds(1500),
+    enqueue({200,
+             replyBody(text),
+             {},
+             std::chrono::milliseconds(1500),
              ScriptedResponse::Behaviour::answer});
     QObject *conversation = open.conversation();
     conversation->setProperty("draft", QStringLiteral("tell me more"));
@@ -570,11 +572,14 @@ void BM_Turn200MB(benchmark::State &state)
             const QString text = replyText(2000, true);
             resetPeakMemory();
             before = double(statusKilobytes("VmRSS:")) * 1024.0;
-            enqueue({200, replyBody(text), {}, std::chrono::milliseconds(200),
+            enqueue({200,
+                     replyBody(text),
+                     {},
+                     std::chrono::milliseconds(200),
                      ScriptedResponse::Behaviour::answer});
             bool appended = false;
-            QObject::connect(open.session->document(), &LiveDocument::responseAppended,
-                             open.view, [&] { appended = true; });
+            QObject::connect(open.session->document(), &LiveDocument::responseAppended, open.view,
+                             [&] { appended = true; });
             open.conversation()->setProperty("draft", QStringLiteral("one more question"));
             QMetaObject::invokeMethod(open.conversation(), "send");
             waitUntil([&] { return appended && showsEnd(open.view); }, 120000);
