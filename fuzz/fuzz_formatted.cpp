@@ -9,7 +9,8 @@
 
 // Any text as a formatted reply. The rich text holds only our own tags, properly
 // nested, links only to allowed targets and never a link in a link; every code
-// block's lines come from the text as written.
+// block's lines come from the text as written; the count made without
+// rendering agrees with the rendering.
 
 namespace {
 
@@ -110,6 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     const QList<FormattedSegment> segments = renderFormattedMarkdown(markdown, 256);
     FUZZ_CHECK(!segments.isEmpty());
+    const QList<FormattedSegment::Kind> kinds = formattedSegmentKinds(markdown, 256);
+    FUZZ_CHECK(kinds.size() == segments.size());
+    for (qsizetype i = 0; i < kinds.size(); ++i)
+        FUZZ_CHECK(kinds[i] == segments[i].kind);
     for (const FormattedSegment &segment : segments) {
         if (segment.kind == FormattedSegment::Code)
             checkCode(segment.code, markdown);

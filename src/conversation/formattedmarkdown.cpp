@@ -8,6 +8,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -479,10 +480,147 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
     return renderer.segments;
 }
 
+namespace {
+
+// A fence that opens a code block: three or more backticks or tildes, and no
+// backtick in a backtick fence's info string. Gives the fence's length, or 0.
+qsizetype fenceAt(QStringView line)
+{
+    if (line.isEmpty() || (line[0] != u'`' && line[0] != u'~'))
+        return 0;
+    qsizetype length = 0;
+    while (length < line.size() && line[length] == line[0])
+        ++length;
+    if (length < 3 || (line[0] == u'`' && line.sliced(length).contains(u'`')))
+        return 0;
+    return length;
+}
+
+// No character that could start code or a table, and no line indented four or
+// more: the replies that are prose.
+bool isPlainProse(QStringView text)
+{
+    // A vectorised search each: far faster than one loop looking at every character.
+    for (const char16_t c : {u'`', u'~', u'\t', u'\0', u'|', u'[', u'\r'}) {
+        if (text.contains(QChar(c)))
+            return false;
+    }
+    if (text.startsWith(u"    "))
+        return false;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) {
+        if (text.sliced(at + 1).startsWith(u"    "))
+            return false;
+    }
+    return true;
+}
+
+// Three backticks or tildes in a row somewhere in the line.
+bool hasFenceRun(QStringView line)
+{
+    if (!line.contains(u'`') && !line.contains(u'~'))
+        return false;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const bool mark = line[i] == u'`' || line[i] == u'~';
+        run = mark && i > 0 && line[i - 1] == line[i] ? run + 1 : mark ? 1 : 0;
+        if (run >= 3)
+            return true;
+    }
+    return false;
+}
+
+// The segments of the common reply without parsing: top-level code blocks are
+// then only fences at the margin, since any other way to a code block starts a
+// line with blanks. Nothing, when the reply may hold anything else that decides
+// (an indented line, a fence not at the margin, a link definition, which makes
+// no block, a table, or text enough to be cut).
+std::optional<QList<FormattedSegment::Kind>> quickKinds(QStringView markdown, qsizetype limit)
+{
+    // md4c's text is never longer than the source, but for U+FFFD in place of NUL
+    // and blanks for tabs.
+    if (markdown.contains(QChar(0)))
+        return std::nullopt;
+    if (markdown.size() * 3 >= limit) {
+        qsizetype bytes = 0; // UTF-8, a surrogate pair counted as six
+        for (const QChar c : markdown)
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        if (bytes >= limit)
+            return std::nullopt;
+    }
+    if (isPlainProse(markdown))
+        return QList<FormattedSegment::Kind>{FormattedSegment::Text};
+    QList<FormattedSegment::Kind> kinds;
+    bool textOpen = false;
+    QChar fenceChar;
+    qsizetype fenceLength = 0; // of the open fence, 0 outside one
+    for (QStringView line : markdown.tokenize(u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.contains(u'\r'))
+            return std::nullopt; // a lone CR ends a line too
+        if (fenceLength > 0) {
+            // Code, until a fence as long with at most three spaces before it and
+            // only spaces after it.
+            qsizetype at = 0;
+            while (at < line.size() && line[at] == u' ')
+                ++at;
+            if (at <= 3 && at < line.size() && line[at] == fenceChar) {
+                qsizetype end = at;
+                while (end < line.size() && line[end] == fenceChar)
+                    ++end;
+                qsizetype after = end;
+                while (after < line.size() && line[after] == u' ')
+                    ++after;
+                if (end - at >= fenceLength && after == line.size())
+                    fenceLength = 0;
+                else if (after < line.size() && line[after].unicode() < 0x20)
+                    return std::nullopt; // tabs and other controls: parsers differ there
+            }
+            continue;
+        }
+        // A tab may stand for blanks enough to make code, or text longer than the source.
+        if (line.contains(u'\t'))
+            return std::nullopt;
+        qsizetype indent = 0;
+        while (indent < line.size() && line[indent] == u' ') {
+            if (indent >= 3)
+                return std::nullopt; // deep indents: leave them to the parser
+            ++indent;
+        }
+        const QStringView rest = line.sliced(indent);
+        if (rest.isEmpty())
+            continue;
+        // A table runs on over a fence line; a definition makes no block.
+        if (rest[0] == u'[' || rest.contains(u'|'))
+            return std::nullopt;
+        const qsizetype fence = fenceAt(rest);
+        // A fence in a quote or a list item, or after blanks, is the parser's to judge.
+        if ((fence > 0 && indent > 0) || (fence == 0 && hasFenceRun(line)))
+            return std::nullopt;
+        if (fence > 0) {
+            if (textOpen)
+                kinds.append(FormattedSegment::Text);
+            textOpen = false;
+            kinds.append(FormattedSegment::Code);
+            fenceChar = rest[0];
+            fenceLength = fence;
+            continue;
+        }
+        textOpen = true;
+    }
+    if (textOpen || kinds.isEmpty())
+        kinds.append(FormattedSegment::Text);
+    return kinds;
+}
+
+} // namespace
+
 QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown, qsizetype segmentLimit)
 {
     Cutter cutter;
     cutter.limit = segmentLimit;
+    if (std::optional<QList<FormattedSegment::Kind>> kinds = quickKinds(markdown, segmentLimit))
+        return *kinds;
     const QByteArray utf8 = markdown.toUtf8();
     MD_PARSER parser{};
     parser.abi_version = 0;

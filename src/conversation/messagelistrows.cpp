@@ -6,10 +6,7 @@
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
 
-#include <QtConcurrent/QtConcurrentMap>
-
 #include <algorithm>
-#include <numeric>
 
 bool MessageListModel::sameMessage(const ChatMessage &a, const ChatMessage &b)
 {
@@ -43,16 +40,6 @@ QList<MessageListModel::Row> MessageListModel::makeRows(QList<ChatMessage> &mess
                                                         qsizetype from, qsizetype count) const
 {
     QList<Row> rows;
-    // Finding a formatted reply's blocks costs a parse: a long conversation
-    // shares that out over the cores.
-    if (m_formatted && count >= 512) {
-        rows.resize(count);
-        QList<qsizetype> indexes(count);
-        std::iota(indexes.begin(), indexes.end(), 0);
-        QtConcurrent::blockingMap(
-            indexes, [&](qsizetype i) { rows[i] = makeRow(std::move(messages[from + i])); });
-        return rows;
-    }
     rows.reserve(count);
     for (qsizetype i = 0; i < count; ++i)
         rows.append(makeRow(std::move(messages[from + i])));
