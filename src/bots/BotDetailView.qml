@@ -117,7 +117,6 @@ Item {
                             color: Theme.fieldBackground
                             border.width: 1
                             border.color: Theme.fieldBorder
-                            FocusFrame { shown: promptArea.activeFocus; outset: 2 }
                         }
 
                         TextArea {
@@ -135,6 +134,8 @@ Item {
                             // Tab moves on, as everywhere else in the window, rather than typing a tab.
                             Keys.onTabPressed: promptArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                             Keys.onBacktabPressed: promptArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                            // Drawn around the box, which stays put while the text scrolls.
+                            FocusFrame { parent: promptScroll; shown: promptArea.activeFocus; outset: 2 }
                         }
                     }
                 }
