@@ -134,13 +134,8 @@ Item {
                             // Tab moves on, as everywhere else in the window, rather than typing a tab.
                             Keys.onTabPressed: promptArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                             Keys.onBacktabPressed: promptArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                            // The field's ring, drawn around the box so that it stays put
-                            // while the text scrolls.
-                            FocusFrame {
-                                parent: promptScroll
-                                shown: promptArea.activeFocus
-                                outset: 2
-                            }
+                            // Drawn around the box, which stays put while the text scrolls.
+                            FocusFrame { parent: promptScroll; shown: promptArea.activeFocus; outset: 2 }
                         }
                     }
                 }

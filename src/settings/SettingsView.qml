@@ -81,27 +81,49 @@ Item {
 
                     Headline { text: qsTr("OpenRouter API Key"); color: Theme.primary }
 
-                    TextField {
-                        id: keyField
-                        objectName: "apiKeyField"
-                        Accessible.name: qsTr("OpenRouter API Key")
-                        // Qt 6.4 gives a password field no name over AT-SPI; the description is read instead.
-                        Accessible.description: qsTr("OpenRouter API Key")
+                    // A plain text input in a box of our own: Qt 6.4's TextField gives a
+                    // password field no name over AT-SPI, a plain input keeps it.
+                    Rectangle {
+                        id: keyBox
                         Layout.fillWidth: true
-                        echoMode: TextInput.Password
-                        placeholderText: "sk-or-v1-..."
-                        // The style's outline is a shade of the window: lost on a dark one.
-                        background: Rectangle {
-                            implicitWidth: 120
-                            implicitHeight: 26
-                            radius: 4
-                            color: Theme.fieldBackground
-                            border.width: 1
-                            border.color: keyField.activeFocus ? Theme.accent : Theme.fieldBorder
+                        implicitWidth: 120
+                        implicitHeight: Math.max(26, keyField.implicitHeight + 8)
+                        radius: 4
+                        color: Theme.fieldBackground
+                        border.width: 1
+                        border.color: keyField.activeFocus ? Theme.accent : Theme.fieldBorder
+
+                        TextInput {
+                            id: keyField
+                            objectName: "apiKeyField"
+                            property string placeholderText: "sk-or-v1-..."
+                            anchors.fill: parent
+                            anchors.leftMargin: 8
+                            anchors.rightMargin: 8
+                            verticalAlignment: TextInput.AlignVCenter
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: qsTr("OpenRouter API Key")
+                            activeFocusOnTab: true
+                            clip: true
+                            echoMode: TextInput.Password
+                            color: Theme.primary
+                            selectionColor: Theme.accent
+                            selectedTextColor: Theme.onAccent
+                            font.pointSize: root.bodySize
+                            text: controller.apiKey
+                            onTextChanged: controller.apiKey = text
+                            FocusFrame { parent: keyBox; shown: keyField.activeFocus }
+
+                            Text {
+                                anchors.fill: parent
+                                verticalAlignment: Text.AlignVCenter
+                                visible: keyField.text === "" && keyField.preeditText === ""
+                                text: keyField.placeholderText
+                                font: keyField.font
+                                color: Theme.tertiary
+                                Accessible.ignored: true
+                            }
                         }
-                        FocusFrame { shown: keyField.activeFocus }
-                        text: controller.apiKey
-                        onTextChanged: controller.apiKey = text
                     }
 
                     Label {

@@ -2,8 +2,7 @@
 """Starts the real binary under Xvfb with accessibility on, opens its three
 windows (a conversation, Settings, Bots) and walks what a screen reader sees
 over the AT-SPI bus: every control a person can reach needs a name and a role
-that says what it is, and no name carries a raw mnemonic ampersand. Qt 6.4
-never names a password field over AT-SPI; its description stands in. Menus and
+that says what it is, and no name carries a raw mnemonic ampersand. Menus and
 popups are opened as a user would, from the keyboard and with the mouse, and
 every entry in them is held to the same rule.
 
@@ -139,7 +138,7 @@ def walk(node, path, faults):
     if "&" in name.replace("&&", ""):
         faults.append(f"raw mnemonic in the name: {here}")
     if reachable and control and not exempt(node, role):
-        if not name.strip() and not (role == pyatspi.ROLE_PASSWORD_TEXT and node.description):
+        if not name.strip():
             faults.append(f"no name: {here}")
         if role in VAGUE_ROLES:
             faults.append(f"no role: {here}")

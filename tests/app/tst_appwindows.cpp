@@ -178,7 +178,8 @@ private slots:
                                                [&](auto *a, auto *b) { return x(a) < x(b); });
         std::rotate(visited.begin(), leftmost, visited.end());
         for (qsizetype i = 1; i < visited.size(); ++i)
-            QVERIFY2(x(visited[i - 1]) < x(visited[i]), qPrintable(visited[i]->property("text").toString()));
+            QVERIFY2(x(visited[i - 1]) < x(visited[i]),
+                     qPrintable(visited[i]->property("text").toString()));
 
         while (focusedText() != u"Cancel")
             QTest::keyClick(window, Qt::Key_Tab);
@@ -196,8 +197,10 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("opening");
         for (const QString &scheme : {u"dark"_qs, u"light"_qs}) {
-            QTest::addRow("%s save", qPrintable(scheme)) << scheme << u"saveDialog"_qs << u"openSaveDialog()"_qs;
-            QTest::addRow("%s open", qPrintable(scheme)) << scheme << u"openDialog"_qs << u"openDialog.open()"_qs;
+            QTest::addRow("%s save", qPrintable(scheme))
+                << scheme << u"saveDialog"_qs << u"openSaveDialog()"_qs;
+            QTest::addRow("%s open", qPrintable(scheme))
+                << scheme << u"openDialog"_qs << u"openDialog.open()"_qs;
         }
     }
     void builtInDialogIsReadable()
@@ -206,7 +209,8 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, opening);
         Preferences::instance()->setThemeChoice(scheme);
-        const auto restore = qScopeGuard([] { Preferences::instance()->setThemeChoice(u"dark"_qs); });
+        const auto restore =
+            qScopeGuard([] { Preferences::instance()->setThemeChoice(u"dark"_qs); });
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
         evaluate(window, opening);
@@ -221,25 +225,31 @@ private slots:
         }());
         // As drawn in the window with the focus and in one without.
         for (const char *group : {"active", "inactive"}) {
-        auto *palette = path->property("palette").value<QObject *>()->property(group).value<QObject *>();
-        const auto color = [palette](const char *role) { return palette->property(role).value<QColor>(); };
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](double v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            auto *palette =
+                path->property("palette").value<QObject *>()->property(group).value<QObject *>();
+            const auto color = [palette](const char *role) {
+                return palette->property(role).value<QColor>();
             };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
-        const auto contrast = [&](const QColor &a, const QColor &b) {
-            const double x = luminance(a), y = luminance(b);
-            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-        };
-        // Folder names are flat buttons on the bar's background.
-        const QColor bar = path->property("background").value<QObject *>()->property("color").value<QColor>();
-        QVERIFY2(contrast(color("buttonText"), bar) >= 4.5,
-                 qPrintable(color("buttonText").name() + u" on "_qs + bar.name()));
-        QVERIFY2(contrast(color("highlightedText"), color("highlight")) >= 4.5,
-                 qPrintable(color("highlightedText").name() + u" on "_qs + color("highlight").name()));
-        QVERIFY(contrast(color("text"), color("base")) >= 4.5);
+            const auto luminance = [](const QColor &c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                       0.0722 * channel(c.blueF());
+            };
+            const auto contrast = [&](const QColor &a, const QColor &b) {
+                const double x = luminance(a), y = luminance(b);
+                return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+            };
+            // Folder names are flat buttons on the bar's background.
+            const QColor bar =
+                path->property("background").value<QObject *>()->property("color").value<QColor>();
+            QVERIFY2(contrast(color("buttonText"), bar) >= 4.5,
+                     qPrintable(color("buttonText").name() + u" on "_qs + bar.name()));
+            QVERIFY2(contrast(color("highlightedText"), color("highlight")) >= 4.5,
+                     qPrintable(color("highlightedText").name() + u" on "_qs +
+                                color("highlight").name()));
+            QVERIFY(contrast(color("text"), color("base")) >= 4.5);
         }
     }
 
@@ -267,8 +277,8 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_home.path()));
         // As a person answers it: a name typed over the selected one, and Return.
-        QTRY_VERIFY(window->activeFocusItem()
-                    && window->activeFocusItem()->objectName() == u"fileNameTextField");
+        QTRY_VERIFY(window->activeFocusItem() &&
+                    window->activeFocusItem()->objectName() == u"fileNameTextField");
         for (const char letter : "taken")
             if (letter)
                 QTest::keyClick(window, letter);
@@ -728,7 +738,8 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
         // Both copies say so, as the bots window does, and the notice goes again.
         const auto notice = [window] {
-            return evaluate(window, u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
+            return evaluate(window,
+                            u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
                 .toString();
         };
         QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
@@ -751,8 +762,9 @@ private slots:
     {
         QFETCH(QString, window);
         m_app->newDocument();
-        QQuickWindow *shown = window.isEmpty() ? showActive(m_app->windowOf(m_app->sessions().first()))
-                                               : showToolWindow(window);
+        QQuickWindow *shown = window.isEmpty()
+                                  ? showActive(m_app->windowOf(m_app->sessions().first()))
+                                  : showToolWindow(window);
         QVERIFY(shown);
         QTest::keyClick(shown, Qt::Key_F10);
         QTRY_VERIFY(evaluate(shown, u"menuBar.menuAt(0).opened"_qs).toBool());
