@@ -11,9 +11,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ChatResult<QList<OpenRouterModel>> result = buildCatalogue(body);
+    const Result<QList<OpenRouterModel>> result = buildCatalogue(body);
     if (!result.ok()) {
-        FUZZ_CHECK(!result.failure().text().isEmpty());
+        FUZZ_CHECK(!result.error().text().isEmpty());
         return 0;
     }
     QSet<QString> ids;

@@ -8,8 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray body(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ChatResult<QString> result = decodeChatReply(body);
+    const Result<ChatReply> result = decodeChatReply(body);
     if (!result.ok())
-        FUZZ_CHECK(!result.failure().text().isEmpty());
+        FUZZ_CHECK(!result.error().text().isEmpty());
     return 0;
 }

@@ -4,13 +4,14 @@
 set -eu
 binary="$1"
 page="$2"
+section="${3:-OPTIONS}" # the options' heading in the page's language
 status=0
 help="$("$binary" --help)"
 version="$("$binary" --version | sed -n 's/^Confabo //p')"
 
 help_options="$(printf '%s\n' "$help" | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
-# In roff a dash is written "\-"; only the OPTIONS section counts.
-page_options="$(sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$page" | sed 's/\\-/-/g' \
+# In roff a dash is written "\-"; only the options' section counts.
+page_options="$(sed -n "/^\\.SH $section/,/^\\.SH /p" "$page" | sed 's/\\-/-/g' \
     | grep -oE -- '--[a-z][a-z-]*' | sort -u)"
 if [ "$help_options" != "$page_options" ]; then
     echo "options differ: --help has"
@@ -23,7 +24,7 @@ grep -q "^\.TH CONFABO 1 .*\"Confabo $version\"" "$page" || {
     echo "the man page does not name version $version"
     status=1
 }
-warnings="$(groff -man -ww -z "$page" 2>&1)"
+warnings="$(groff -man -ww -z -Kutf8 "$page" 2>&1)"
 if [ -n "$warnings" ]; then
     echo "$warnings"
     status=1

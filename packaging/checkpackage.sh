@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the Debian package in a build tree and checks what a user would get:
-# the files in place, the entries valid, the dependencies declared and the
-# packaged binary answering --version.
+# the files in place, the entries valid, the dependencies declared, lintian
+# (pedantic) with nothing to say, the binary hardened and the packaged binary
+# answering --version. cpack writes nowhere in the build tree.
 # Usage: checkpackage.sh BUILD_DIR
 set -eu
 build="$(cd "$1" && pwd)"
@@ -10,10 +11,18 @@ trap 'rm -rf "$work"' EXIT
 status=0
 fail() { echo "package: $*"; status=1; }
 
+touch "$work/before"
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1) \
     || { cat "$work/cpack.log"; exit 1; }
 deb="$(ls "$work"/out/*.deb)"
 echo "package: $(basename "$deb")"
+written="$(find "$build" -path "$build/Testing" -prune -o -newer "$work/before" -type f -print)"
+[ -z "$written" ] || fail "cpack wrote into the build tree: $written"
+
+# What lintian cannot pass in a package built outside the Debian archive is
+# listed in packaging/cpack.cmake; everything else it finds fails the check.
+lintian --pedantic --info --tag-display-limit 0 --fail-on error,warning,pedantic "$deb" \
+    || fail "lintian has findings"
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 for path in /usr/bin/confabo \
@@ -25,7 +34,10 @@ for path in /usr/bin/confabo \
     /usr/share/icons/hicolor/16x16/apps/com.confabo.Confabo.png \
     /usr/share/icons/hicolor/48x48/apps/com.confabo.Confabo.png \
     /usr/share/icons/hicolor/512x512/apps/com.confabo.Confabo.png \
-    /usr/share/man/man1/confabo.1.gz; do
+    /usr/share/man/man1/confabo.1.gz \
+    /usr/share/man/de/man1/confabo.1.gz \
+    /usr/share/doc/confabo/copyright \
+    /usr/share/doc/confabo/changelog.gz; do
     grep -qx "$path" "$work/contents" || fail "missing $path"
 done
 
@@ -36,6 +48,7 @@ for dep in libqt6core6 libqt6quick6 qml6-module-qtquick-controls libqt6sql6-sqli
     printf '%s\n' "$depends" | grep -q "$dep" || fail "Depends lacks $dep: $depends"
 done
 printf '%s\n' "$recommends" | grep -q "gnome-keyring" || fail "Recommends lacks a secret store"
+printf '%s\n' "$recommends" | grep -q "fonts-noto-color-emoji" || fail "Recommends lacks an emoji font"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -44,6 +57,16 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/com.confabo.Confabo.met
 grep -qx "Exec=/usr/bin/confabo --dbus-activated" \
     "$root/usr/share/dbus-1/services/com.confabo.Confabo.service" || fail "the bus service does not start /usr/bin/confabo"
 zcat "$root/usr/share/man/man1/confabo.1.gz" | groff -man -ww -z || status=1
+zcat "$root/usr/share/man/de/man1/confabo.1.gz" | groff -man -ww -z -Kutf8 || status=1
+# Debian's hardening: bind now, a position-independent executable, no section
+# of compiler notes.
+binary="$root/usr/bin/confabo"
+readelf -d "$binary" | grep -q "BIND_NOW" || fail "the binary is not linked with -z now"
+readelf -h "$binary" | grep -q "DYN (Position-Independent" || fail "the binary is not PIE"
+readelf -lW "$binary" | grep -q "GNU_RELRO" || fail "the binary has no RELRO segment"
+readelf -sW --dyn-syms "$binary" | grep -q "__[a-z]*_chk@" || fail "no fortified calls in the binary"
+readelf -sW --dyn-syms "$binary" | grep -q "__stack_chk_fail@" || fail "the binary has no stack protector"
+! readelf -SW "$binary" | grep -q "\.comment" || fail "the binary keeps its .comment section"
 
 version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/confabo" --version)" || fail "--version failed"
 expected="$(dpkg-deb -f "$deb" Version)"

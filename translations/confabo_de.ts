@@ -130,6 +130,10 @@
         <source>Manage Bots...</source>
         <translation>Bots verwalten …</translation>
     </message>
+    <message>
+        <source>F&amp;ind in Conversations...</source>
+        <translation>In Unterhaltungen suc&amp;hen …</translation>
+    </message>
 </context>
 <context>
     <name>AtomicWrite</name>
@@ -334,6 +338,17 @@
     </message>
 </context>
 <context>
+    <name>CodeBlock</name>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Copy code</source>
+        <translation>Code kopieren</translation>
+    </message>
+</context>
+<context>
     <name>CommandLine</name>
     <message>
         <source>Chat with language models through OpenRouter.</source>
@@ -355,6 +370,141 @@
         <source>Conversations to open (paths or file:// URLs).</source>
         <translation>Zu öffnende Unterhaltungen (Pfade oder file://-Adressen).</translation>
     </message>
+    <message>
+        <source>Try &apos;confabo --help&apos;.</source>
+        <translation>Versuchen Sie &apos;confabo --help&apos;.</translation>
+    </message>
+    <message>
+        <source>[FILE...]</source>
+        <translation>[DATEI...]</translation>
+    </message>
+</context>
+<context>
+    <name>ContentView</name>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>In die Zwischenablage kopiert</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationExport</name>
+    <message>
+        <source>No file was named.</source>
+        <translation>Es wurde keine Datei angegeben.</translation>
+    </message>
+    <message>
+        <source>“%1” is this conversation’s own file. Choose another name for the export.</source>
+        <translation>„%1“ ist die Datei dieser Unterhaltung selbst. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>“%1” is open in another window. Choose another name for the export.</source>
+        <translation>„%1“ ist in einem anderen Fenster geöffnet. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>The conversation could not be exported to “%1”: %2.</source>
+        <translation>Die Unterhaltung konnte nicht nach „%1“ exportiert werden: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationSearch</name>
+    <message>
+        <source>It isn’t a conversation or a text file.</source>
+        <translation>Sie ist weder eine Unterhaltung noch eine Textdatei.</translation>
+    </message>
+    <message>
+        <source>It is a damaged conversation: %1.</source>
+        <translation>Sie ist eine beschädigte Unterhaltung: %1.</translation>
+    </message>
+    <message>
+        <source>It is a folder.</source>
+        <translation>Sie ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>It couldn’t be opened: %1</source>
+        <translation>Sie konnte nicht geöffnet werden: %1</translation>
+    </message>
+    <message>
+        <source>It couldn’t be read: %1</source>
+        <translation>Sie konnte nicht gelesen werden: %1</translation>
+    </message>
+    <message>
+        <source>It kept changing while it was read.</source>
+        <translation>Sie hat sich beim Lesen ständig geändert.</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationSearchModel</name>
+    <message>
+        <source>1 more match in this file</source>
+        <translation>1 weiterer Treffer in dieser Datei</translation>
+    </message>
+    <message>
+        <source>%1 more matches in this file</source>
+        <translation>%1 weitere Treffer in dieser Datei</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationSearchWindow</name>
+    <message>
+        <source>Find in Conversations</source>
+        <translation>In Unterhaltungen suchen</translation>
+    </message>
+    <message>
+        <source>Search all conversations</source>
+        <translation>Alle Unterhaltungen durchsuchen</translation>
+    </message>
+    <message>
+        <source>Text to find in conversations</source>
+        <translation>In Unterhaltungen zu suchender Text</translation>
+    </message>
+    <message>
+        <source>Whole words</source>
+        <translation>Ganze Wörter</translation>
+    </message>
+    <message>
+        <source>Type to search the recent conversations and the folders above.</source>
+        <translation>Tippen Sie, um die zuletzt geöffneten Unterhaltungen und die Ordner oben zu durchsuchen.</translation>
+    </message>
+    <message>
+        <source>Searching… 1 file read</source>
+        <translation>Suche … 1 Datei gelesen</translation>
+    </message>
+    <message>
+        <source>Searching… %1 files read</source>
+        <translation>Suche … %1 Dateien gelesen</translation>
+    </message>
+    <message>
+        <source>No matches in 1 file.</source>
+        <translation>Keine Treffer in 1 Datei.</translation>
+    </message>
+    <message>
+        <source>No matches in %1 files.</source>
+        <translation>Keine Treffer in %1 Dateien.</translation>
+    </message>
+    <message>
+        <source>%1 in %2.</source>
+        <translation>%1 in %2.</translation>
+    </message>
+    <message>
+        <source>1 match</source>
+        <translation>1 Treffer</translation>
+    </message>
+    <message>
+        <source>%1 matches</source>
+        <translation>%1 Treffer</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>Matches</source>
+        <translation>Treffer</translation>
+    </message>
 </context>
 <context>
     <name>ConversationWindow</name>
@@ -373,14 +523,6 @@
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Replace File?</source>
-        <translation>Datei ersetzen?</translation>
-    </message>
-    <message>
-        <source>“%1” already exists. Do you want to replace it?</source>
-        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
     </message>
     <message>
         <source>Could Not Save</source>
@@ -428,6 +570,11 @@
     <message>
         <source>“%1” is open in another window. Close that window first, or choose another name.</source>
         <translation>„%1“ ist in einem anderen Fenster geöffnet. Schließen Sie zuerst dieses Fenster oder wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>%1 (from %2)</source>
+        <extracomment>A new conversation taken from another one, until it is saved: &quot;Untitled (from a.confabo)&quot;.</extracomment>
+        <translation>%1 (aus %2)</translation>
     </message>
 </context>
 <context>
@@ -481,6 +628,100 @@
     </message>
 </context>
 <context>
+    <name>ExportCommand</name>
+    <message>
+        <source>Write the conversation FILE to OUTPUT as markdown, html or pdf, and exit. Needs no display and opens no window.</source>
+        <translation>Schreibt die Unterhaltung FILE als markdown, html oder pdf nach OUTPUT und beendet sich. Braucht keinen Bildschirm und öffnet kein Fenster.</translation>
+    </message>
+    <message>
+        <source>Unknown export format “%1”: use markdown, html or pdf.</source>
+        <translation>Unbekanntes Exportformat „%1“: Verwenden Sie markdown, html oder pdf.</translation>
+    </message>
+    <message>
+        <source>--export needs the conversation FILE and the OUTPUT to write.</source>
+        <translation>--export braucht die Unterhaltung FILE und die zu schreibende Ausgabe OUTPUT.</translation>
+    </message>
+    <message>
+        <source>Cannot read “%1”: it is a folder.</source>
+        <translation>„%1“ kann nicht gelesen werden: Es ist ein Ordner.</translation>
+    </message>
+    <message>
+        <source>“%1” is the conversation itself; choose another OUTPUT.</source>
+        <translation>„%1“ ist die Unterhaltung selbst; wählen Sie eine andere Ausgabe (OUTPUT).</translation>
+    </message>
+    <message>
+        <source>Cannot write “%1”: %2</source>
+        <translation>„%1“ kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ExportDialog</name>
+    <message>
+        <source>Export Conversation</source>
+        <translation>Unterhaltung exportieren</translation>
+    </message>
+    <message>
+        <source>Export as:</source>
+        <translation>Exportieren als:</translation>
+    </message>
+    <message>
+        <source>Markdown text (.md)</source>
+        <translation>Markdown-Text (.md)</translation>
+    </message>
+    <message>
+        <source>HTML page (.html)</source>
+        <translation>HTML-Seite (.html)</translation>
+    </message>
+    <message>
+        <source>PDF document (.pdf)</source>
+        <translation>PDF-Dokument (.pdf)</translation>
+    </message>
+    <message>
+        <source>Exporting… %1%</source>
+        <translation>Wird exportiert … %1 %</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Export...</source>
+        <translation>Exportieren …</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>HTML pages (*.html)</source>
+        <translation>HTML-Seiten (*.html)</translation>
+    </message>
+    <message>
+        <source>PDF documents (*.pdf)</source>
+        <translation>PDF-Dokumente (*.pdf)</translation>
+    </message>
+    <message>
+        <source>Markdown files (*.md)</source>
+        <translation>Markdown-Dateien (*.md)</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
+    </message>
+</context>
+<context>
     <name>FileMenu</name>
     <message>
         <source>&amp;File</source>
@@ -493,6 +734,10 @@
     <message>
         <source>Save &amp;As...</source>
         <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren …</translation>
     </message>
 </context>
 <context>
@@ -618,6 +863,29 @@
     </message>
 </context>
 <context>
+    <name>KeyBalance</name>
+    <message>
+        <source>Asking…</source>
+        <translation>Wird erfragt …</translation>
+    </message>
+    <message>
+        <source>Set your API key above to see what it has used.</source>
+        <translation>Geben Sie oben Ihren API-Schlüssel ein, um zu sehen, was er verbraucht hat.</translation>
+    </message>
+    <message>
+        <source>OpenRouter could not be asked about the key: %1</source>
+        <translation>OpenRouter konnte nicht nach dem Schlüssel gefragt werden: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
+    </message>
+    <message>
+        <source>no limit set</source>
+        <translation>kein Limit gesetzt</translation>
+    </message>
+</context>
+<context>
     <name>KeyPageLink</name>
     <message>
         <source>Get your API key from OpenRouter</source>
@@ -697,6 +965,13 @@
     </message>
 </context>
 <context>
+    <name>LocalFile</name>
+    <message>
+        <source>“%1” is not a local file: Confabo opens only files on this computer.</source>
+        <translation>„%1“ ist keine lokale Datei: Confabo öffnet nur Dateien auf diesem Computer.</translation>
+    </message>
+</context>
+<context>
     <name>MessageField</name>
     <message>
         <source>Message...</source>
@@ -716,6 +991,10 @@
     <message>
         <source>Copy Conversation</source>
         <translation>Unterhaltung kopieren</translation>
+    </message>
+    <message>
+        <source>New Conversation From Here</source>
+        <translation>Neue Unterhaltung ab hier</translation>
     </message>
     <message>
         <source>Retry</source>
@@ -865,6 +1144,25 @@
     </message>
 </context>
 <context>
+    <name>ReplacePrompt</name>
+    <message>
+        <source>Replace File?</source>
+        <translation>Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>„%1“ ist bereits vorhanden. Möchten Sie die Datei ersetzen?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+</context>
+<context>
     <name>ReplyDecoding</name>
     <message>
         <source>The API answered with an error: %1</source>
@@ -975,6 +1273,72 @@
     <message>
         <source>Wait for Reply</source>
         <translation>Auf Antwort warten</translation>
+    </message>
+</context>
+<context>
+    <name>SearchFolders</name>
+    <message>
+        <source>Recent conversations, and no folder.</source>
+        <translation>Zuletzt geöffnete Unterhaltungen, kein Ordner.</translation>
+    </message>
+    <message>
+        <source>Recent conversations, and:</source>
+        <translation>Zuletzt geöffnete Unterhaltungen und:</translation>
+    </message>
+    <message>
+        <source>%1  ×</source>
+        <translation>%1  ×</translation>
+    </message>
+    <message>
+        <source>Stop searching %1</source>
+        <translation>%1 nicht mehr durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add Folder…</source>
+        <translation>Ordner hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add a folder to search</source>
+        <translation>Einen zu durchsuchenden Ordner hinzufügen</translation>
+    </message>
+    <message>
+        <source>Folders of recent files:</source>
+        <translation>Ordner zuletzt geöffneter Dateien:</translation>
+    </message>
+    <message>
+        <source>+ %1</source>
+        <translation>+ %1</translation>
+    </message>
+    <message>
+        <source>Also search %1</source>
+        <translation>Auch %1 durchsuchen</translation>
+    </message>
+    <message>
+        <source>Add a Folder to Search</source>
+        <translation>Zu durchsuchenden Ordner hinzufügen</translation>
+    </message>
+</context>
+<context>
+    <name>SearchResultRow</name>
+    <message>
+        <source>%1 in %2, %3</source>
+        <translation>%1 in %2, %3</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
     </message>
 </context>
 <context>
@@ -1100,6 +1464,68 @@
     <message>
         <source>Confabo is running but turned the request down (%1).</source>
         <translation>Confabo läuft, hat die Anfrage aber abgelehnt (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>SpendingSection</name>
+    <message>
+        <source>Spending</source>
+        <translation>Ausgaben</translation>
+    </message>
+    <message>
+        <source>Today</source>
+        <translation>Heute</translation>
+    </message>
+    <message>
+        <source>Spent today: %1</source>
+        <translation>Heute ausgegeben: %1</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Diesen Monat</translation>
+    </message>
+    <message>
+        <source>Spent this month: %1</source>
+        <translation>Diesen Monat ausgegeben: %1</translation>
+    </message>
+    <message>
+        <source>Used with this key</source>
+        <translation>Mit diesem Schlüssel verbraucht</translation>
+    </message>
+    <message>
+        <source>Used with this key: %1</source>
+        <translation>Mit diesem Schlüssel verbraucht: %1</translation>
+    </message>
+    <message>
+        <source>Left on this key</source>
+        <translation>Auf diesem Schlüssel übrig</translation>
+    </message>
+    <message>
+        <source>Left on this key: %1</source>
+        <translation>Auf diesem Schlüssel übrig: %1</translation>
+    </message>
+    <message>
+        <source>Today and this month count the replies received in Confabo on this computer; the key&apos;s figures are OpenRouter&apos;s.</source>
+        <translation>Heute und diesen Monat zählen die Antworten, die Confabo auf diesem Computer empfangen hat; die Zahlen des Schlüssels stammen von OpenRouter.</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptExport</name>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
     </message>
 </context>
 <context>

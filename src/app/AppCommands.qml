@@ -62,6 +62,12 @@ QtObject {
         onTriggered: Preferences.resetZoom()
     }
 
+    readonly property Action findInConversations: Action {
+        text: qsTr("F&ind in Conversations...")
+        shortcut: "Ctrl+Shift+F"
+        onTriggered: App.showSearchWindow()
+    }
+
     readonly property Action manageBots: Action {
         text: qsTr("Manage Bots...")
         shortcut: "Ctrl+B"

@@ -11,6 +11,7 @@ DesktopMenuBar {
     required property DocumentSession session
 
     signal saveAsRequested()
+    signal exportRequested()
     signal openRequested()
     signal closeRequested()
     signal findRequested()
@@ -27,9 +28,11 @@ DesktopMenuBar {
         offersSave: true
         onSaveRequested: root.session.needsSaveAs ? root.saveAsRequested() : root.session.save()
         onSaveAsRequested: root.saveAsRequested()
+        onExportRequested: root.exportRequested()
     }
     EditMenu {
         bar: root
+        commands: appCommands
         offersConversation: true
         onFindRequested: root.findRequested()
         onCopyConversationRequested: root.copyConversationRequested()

@@ -21,6 +21,7 @@ DesktopMenuBar {
     FileMenu { commands: appCommands }
     EditMenu {
         bar: root
+        commands: appCommands
         // A focused text field takes Ctrl+Z for its own undo first. Qt 6.4's type
         // descriptions lack StandardKey.
         undoAction: Action {

@@ -25,6 +25,7 @@ ThemedWindow {
     menuBar: AppMenuBar {
         session: window.session
         onSaveAsRequested: window.openSaveDialog()
+        onExportRequested: exportDialog.begin()
         onOpenRequested: {
             openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
             openDialog.open()
@@ -53,6 +54,7 @@ ThemedWindow {
         document: window.session.document
         documentName: window.session.displayName
         onSettingsRequested: App.showSettingsWindow()
+        onNewConversationRequested: (index) => App.newConversationFrom(window.session, index)
     }
 
     ClosePrompt {
@@ -95,24 +97,24 @@ ThemedWindow {
         title: qsTr("Save Conversation")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
-        // Asked below instead, once, whichever dialog showed. (Qt 6.4's type
-        // descriptions lack the dialogs' enums, and map() on a url list.)
-        options: FileDialog.DontConfirmOverwrite // qmllint disable
+        // A native chooser asks before replacing a file; the built-in one is asked for below.
         defaultSuffix: "confabo"
         nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
         onAccepted: window.confirmSaveTarget(SaveLocation.target(currentFolder, selectedFile))
         onRejected: window.session.saveAsCancelled()
     }
 
-    MessageDialog {
+    ReplacePrompt {
         id: replacePrompt
         objectName: "replacePrompt"
-        property string path
-        title: qsTr("Replace File?")
-        text: qsTr("\u201c%1\u201d already exists. Do you want to replace it?").arg(path)
-        buttons: MessageDialog.Yes | MessageDialog.Cancel // qmllint disable
         onAccepted: window.saveToChosenFile(path)
         onRejected: window.session.saveAsCancelled()
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        session: window.session
     }
 
     OpenDialog {
@@ -150,7 +152,7 @@ ThemedWindow {
             saveDialog.open() // nothing was named
         } else if (window.session.isOpenElsewhere(path)) {
             saveToChosenFile(path) // refused, with the reason, before any question
-        } else if (SaveLocation.exists(path)) {
+        } else if (SaveLocation.exists(path) && SaveLocation.isBuiltIn(saveDialog)) {
             replacePrompt.path = path
             replacePrompt.open()
         } else {
@@ -191,7 +193,9 @@ ThemedWindow {
         function onOpenErrorsToShow(frontSession, message) {
             if (frontSession !== window.session)
                 return
-            openFailedDialog.text = message
+            // A failure while the last one is still shown joins it, not replaces it.
+            openFailedDialog.text = openFailedDialog.visible
+                ? openFailedDialog.text + "\n" + message : message
             openFailedDialog.open()
         }
     }

@@ -72,6 +72,16 @@ MenuBar {
             MenuKeyboard.highlightFirst(menu)
     }
 
+    // F10 opens the first menu from the keyboard, as in the desktop's other apps.
+    Shortcut {
+        sequence: "F10"
+        onActivated: {
+            const title = bar.itemAt(0) as MenuBarItem
+            if (title && !title.menu.visible)
+                title.triggered()
+        }
+    }
+
     Component.onCompleted: {
         for (let i = 0; i < bar.menus.length; ++i) {
             const menu = bar.menus[i]

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.App
 
 // Edit: the text fields take these keys themselves; the entries show them and act
 // on the field that has the keyboard, or had it before a menu took it.
@@ -12,6 +13,8 @@ Menu {
     property Action undoAction: null
     // Find and Copy Conversation, for a window that shows a conversation.
     property bool offersConversation: false
+    // Find in Conversations comes from the app's commands, in every window.
+    property AppCommands commands: null
 
     signal findRequested()
     signal copyConversationRequested()
@@ -69,6 +72,10 @@ Menu {
         onTriggered: menu.findRequested()
     }
     // qmllint enable unqualified
+    AppMenuItem {
+        id: findInConversationsItem
+        action: menu.commands ? menu.commands.findInConversations : null
+    }
     Action {
         id: copyConversationAction
         text: qsTr("Copy Co&nversation")
@@ -82,8 +89,11 @@ Menu {
         } else {
             menu.removeItem(windowUndo)
         }
+        if (!menu.commands)
+            menu.removeItem(findInConversationsItem)
         if (!menu.offersConversation) {
-            menu.removeItem(conversationSeparator)
+            if (!menu.commands)
+                menu.removeItem(conversationSeparator)
             menu.removeAction(findAction)
             menu.removeAction(copyConversationAction)
         }

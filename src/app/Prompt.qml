@@ -1,9 +1,11 @@
 import QtQuick
 import QtQuick.Controls
+import Confabo.App
 
 // A question or a notice over a window: a title, a text, and buttons that the
-// button box puts in the running desktop's order. Return takes the accepting
-// button, the default; Escape rejects.
+// button box puts in the running desktop's order. The default button (the
+// highlighted one) has the keyboard when it opens; Return takes the button with
+// the keyboard, Tab moves along the buttons as they are shown; Escape rejects.
 Dialog {
     id: root
 
@@ -23,7 +25,36 @@ Dialog {
     // dialog is squeezed and the wrapping label's width chases its own.
     contentWidth: message.width
     closePolicy: Popup.CloseOnEscape
-    onOpened: message.forceActiveFocus()
+    onOpened: {
+        TabOrder.followPositions(buttonBox)
+        const button = defaultButton()
+        if (button)
+            button.forceActiveFocus(Qt.TabFocusReason)
+        else
+            message.forceActiveFocus()
+    }
+
+    function defaultButton() {
+        const buttons = buttonBox.contentChildren
+        for (let i = 0; i < buttons.length; ++i) {
+            const button = buttons[i] as Button
+            if (button && button.visible && button.highlighted)
+                return button
+        }
+        return null
+    }
+
+    function clickFocused() {
+        const buttons = buttonBox.contentChildren
+        for (let i = 0; i < buttons.length; ++i) {
+            const button = buttons[i] as Button
+            if (button && button.activeFocus) {
+                button.clicked()
+                return
+            }
+        }
+        root.accept()
+    }
 
     Label {
         id: message
@@ -36,6 +67,9 @@ Dialog {
 
     footer: DialogButtonBox {
         id: buttonBox
+        // A button takes Space itself; Return and Enter come up to the box.
+        Keys.onReturnPressed: root.clickFocused()
+        Keys.onEnterPressed: root.clickFocused()
         padding: 12
         spacing: 8
     }

@@ -53,7 +53,11 @@ ThemedWindow {
         active: false
         focus: true
         sourceComponent: Component {
-            SettingsView {}
+            SettingsView {
+                keySection: Component {
+                    SpendingSection {}
+                }
+            }
         }
     }
 

@@ -23,6 +23,8 @@ ApplicationWindow {
     palette.highlightedText: Theme.onAccent
     palette.placeholderText: Theme.tertiary
     palette.mid: Theme.separator
+    palette.toolTipBase: Theme.toastBackground
+    palette.toolTipText: Theme.primary
     palette.light: Theme.buttonLight
     palette.dark: Theme.buttonDark
 }

@@ -4,8 +4,12 @@
 #include "caretblink.h"
 #include "commandline.h"
 #include "confaboapp.h"
+#include "coredumps.h"
 #include "exitsignals.h"
+#include "exportcommand.h"
+#include "keystatus.h"
 #include "libraryopenfailure.h"
+#include "localfile.h"
 #include "modelservice.h"
 #include "preferences.h"
 #include "renderbackend.h"
@@ -13,7 +17,6 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QTimer>
@@ -22,27 +25,39 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcConfaboStartup, "confabo.startup")
 constexpr int activationGraceMs = 10000;
+
+// --help, --version and the option errors: in the desktop's language, with an
+// application object that needs no display.
+int answerOnTerminal(int argc, char *argv[], const QStringList &arguments)
+{
+    const QCoreApplication app(argc, argv);
+    AppTranslator::install();
+    const CommandLine line = parseCommandLine(arguments);
+    if (line.action == CommandLine::Action::Fail) {
+        std::fprintf(
+            stderr, "confabo: %s\n%s\n", qPrintable(line.output),
+            qPrintable(QCoreApplication::translate("CommandLine", "Try 'confabo --help'.")));
+        return 2;
+    }
+    std::fputs(qPrintable(line.output), stdout);
+    return EXIT_SUCCESS;
+}
+
 } // namespace
 
 int ConfaboApp::run(int argc, char *argv[])
 {
+    // Before anything can read the API key.
+    CoreDumps::restrictUnlessAllowed();
+    if (const std::optional<int> exported = runExportCommand(argc, argv))
+        return *exported;
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
-    switch (line.action) {
-    case CommandLine::Action::ShowHelp:
-    case CommandLine::Action::ShowVersion:
-        std::fputs(qPrintable(line.output), stdout);
-        return EXIT_SUCCESS;
-    case CommandLine::Action::Fail:
-        std::fprintf(stderr, "confabo: %s\nTry 'confabo --help'.\n", qPrintable(line.output));
-        return 2;
-    case CommandLine::Action::Run:
-        break;
-    }
+    if (line.action != CommandLine::Action::Run)
+        return answerOnTerminal(argc, argv, arguments);
 
     QGuiApplication::setOrganizationName(QStringLiteral("Confabo"));
     QGuiApplication::setApplicationName(QStringLiteral("Confabo"));
@@ -51,6 +66,12 @@ int ConfaboApp::run(int argc, char *argv[])
     RenderBackend::choose();
     QGuiApplication app(argc, argv);
     AppTranslator::install();
+    // Only local files open: the person at the terminal hears of any other URL at
+    // once, and the window that takes the files says it again.
+    for (const QString &file : line.files) {
+        if (const LocalFile local = localFileOf(file); !file.isEmpty() && local.path.isEmpty())
+            std::fprintf(stderr, "confabo: %s\n", qPrintable(local.error));
+    }
     // A window left alone draws nothing, not even the caret.
     const CaretBlink caretBlink;
     // The app decides when to end: a quit may wait for a reply, and the bots and
@@ -81,7 +102,8 @@ int ConfaboApp::run(int argc, char *argv[])
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
 
     if (const std::optional<QString> error = BotStore::shared().open()) {
-        qCCritical(lcConfaboStartup, "Failed to create ModelContainer: %s", qPrintable(*error));
+        // Scripts look for exactly this line, so it goes out without a category prefix.
+        std::fprintf(stderr, "Failed to create ModelContainer: %s\n", qPrintable(*error));
         // Started from a launcher, no one sees that line: say it on screen as well.
         LibraryOpenFailure::show(*error, BotStore::shared().path());
         return EXIT_FAILURE;
@@ -90,6 +112,7 @@ int ConfaboApp::run(int argc, char *argv[])
     BotLibraryModel::instance();
     // The catalogue follows the same API address as the chat requests.
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
+    KeyStatusService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.

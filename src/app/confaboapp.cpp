@@ -1,7 +1,9 @@
 #include "confaboapp.h"
+#include "localfile.h"
 #include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
+#include "chatmessage.h"
 #include "conversation.h"
 #include "documentsession.h"
 
@@ -28,7 +30,8 @@ ConfaboApp *sharedApp = nullptr;
 } // namespace
 
 ConfaboApp::ConfaboApp(QQmlApplicationEngine *engine, QObject *parent)
-    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile())
+    : QObject(parent), m_engine(engine), m_recentFiles(RecentFiles::defaultStateFile()),
+      m_windowPlaces(RecentFiles::defaultStateFile())
 {
     sharedApp = this;
     connect(&m_recentFiles, &RecentFiles::changed, this, &ConfaboApp::recentFilesChanged);
@@ -39,7 +42,7 @@ ConfaboApp::~ConfaboApp()
     // Windows go first: they bind to the sessions. Their signals must not reach
     // this half-destroyed object while they go.
     QList<QPointer<QQuickWindow>> windows = m_windows.values() + m_closingWindows.values();
-    windows << m_botsWindow << m_settingsWindow;
+    windows << m_botsWindow << m_settingsWindow << m_searchWindow;
     for (const QPointer<QQuickWindow> &window : std::as_const(windows)) {
         if (window)
             window->disconnect(this);
@@ -140,6 +143,7 @@ void ConfaboApp::showWindow(DocumentSession *session)
             return;
         }
         QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
+        placeWindow(window, session->filePath());
     }
     window->show();
     window->raise();
@@ -165,9 +169,14 @@ void ConfaboApp::newDocument()
 void ConfaboApp::openFiles(const QStringList &pathsOrUrls)
 {
     for (const QString &pathOrUrl : pathsOrUrls) {
-        const QString path = DocumentSession::localPath(pathOrUrl);
-        if (path.isEmpty())
+        if (pathOrUrl.isEmpty())
             continue;
+        const LocalFile file = localFileOf(pathOrUrl);
+        if (file.path.isEmpty()) {
+            reportOpenFailure(file.error);
+            continue;
+        }
+        const QString &path = file.path;
         // The same file by any name (a hard link, a symlink) is the window already open.
         const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
             return !s->filePath().isEmpty() && (s->filePath() == path || s->isFile(path));
@@ -326,6 +335,41 @@ void ConfaboApp::showSettingsWindow()
     singleWindow(m_settingsWindow, "qrc:/Confabo/App/SettingsWindow.qml");
 }
 
+void ConfaboApp::showSearchWindow()
+{
+    if (QQuickWindow *window =
+            singleWindow(m_searchWindow, "qrc:/Confabo/App/ConversationSearchWindow.qml"))
+        QMetaObject::invokeMethod(window, "focusQuery");
+}
+
+void ConfaboApp::showFoundText(const QString &path, const QString &query, int messageIndex,
+                               int occurrence)
+{
+    openFiles({path});
+    const auto open = std::find_if(m_order.begin(), m_order.end(), [&](DocumentSession *s) {
+        return !s->filePath().isEmpty() && (s->filePath() == path || s->isFile(path));
+    });
+    QQuickWindow *window = open == m_order.end() ? nullptr : m_windows.value(*open);
+    QObject *content = window ? window->property("content").value<QObject *>() : nullptr;
+    if (content)
+        QMetaObject::invokeMethod(content, "findAt", Q_ARG(QVariant, query),
+                                  Q_ARG(QVariant, messageIndex), Q_ARG(QVariant, occurrence));
+}
+
+void ConfaboApp::newConversationFrom(DocumentSession *session, int messageIndex)
+{
+    if (!session || !m_order.contains(session))
+        return;
+    ConfaboDocument document = session->document()->value();
+    document.messages = transcriptThrough(document.messages, messageIndex).toString();
+    auto *branch =
+        new DocumentSession(std::move(document), {}, newRecoveryPath(), nextUntitledNumber());
+    branch->setOrigin(session->displayName());
+    // Never saved: closing it asks, and a recovery copy keeps it meanwhile.
+    branch->document()->markEdited();
+    addSession(branch);
+}
+
 void ConfaboApp::quit()
 {
     setQuitting(true);
@@ -372,12 +416,26 @@ void ConfaboApp::continueQuit()
         m_botsWindow->close();
     if (m_settingsWindow)
         m_settingsWindow->close();
+    if (m_searchWindow)
+        m_searchWindow->close();
     quitWhenIdle();
+}
+
+void ConfaboApp::placeWindow(QQuickWindow *window, const QString &path) const
+{
+    const auto place = m_windowPlaces.placeFor(path);
+    if (!place)
+        return;
+    window->resize(place->size);
+    // A place on a screen that is gone is left to the window manager.
+    if (place->hasPosition && QGuiApplication::screenAt(place->framePosition))
+        window->setFramePosition(place->framePosition);
 }
 
 void ConfaboApp::windowClosed(DocumentSession *session)
 {
     if (QPointer<QQuickWindow> window = m_windows.take(session)) {
+        m_windowPlaces.remember(session->filePath(), window->framePosition(), window->size());
         // The session goes only after the window that binds to it.
         m_closingWindows.insert(session, window);
         connect(window, &QObject::destroyed, this,
@@ -412,7 +470,8 @@ void ConfaboApp::releaseSession(DocumentSession *session)
 void ConfaboApp::quitWhenIdle()
 {
     const bool windowsOpen = !m_windows.isEmpty() || (m_botsWindow && m_botsWindow->isVisible()) ||
-                             (m_settingsWindow && m_settingsWindow->isVisible());
+                             (m_settingsWindow && m_settingsWindow->isVisible()) ||
+                             (m_searchWindow && m_searchWindow->isVisible());
     if (!(m_quitting ? m_order.isEmpty() : (!windowsOpen && m_order.isEmpty())))
         return;
     // A key the settings window stored on closing is still on its way to the store.

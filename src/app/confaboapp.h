@@ -12,6 +12,7 @@
 
 #include "documentsession.h"
 #include "recentfiles.h"
+#include "windowplaces.h"
 
 class Conversation;
 class QQmlApplicationEngine;
@@ -53,6 +54,13 @@ public:
     Q_INVOKABLE QVariantList libraryBotsForMenu() const;
     Q_INVOKABLE void showBotsWindow();
     Q_INVOKABLE void showSettingsWindow();
+    Q_INVOKABLE void showSearchWindow();
+    // Opens the file (or raises its window) with its find showing the occurrence-th
+    // match of query in a message.
+    void showFoundText(const QString &path, const QString &query, int messageIndex, int occurrence);
+    // A new, untitled conversation with the document's bots, active bot and
+    // transcript up to and including a message; the document is not touched.
+    Q_INVOKABLE void newConversationFrom(DocumentSession *session, int messageIndex);
     // Closes every window, asking about untitled documents; Cancel stops the quit.
     Q_INVOKABLE void quit();
     // Reopens untitled documents whose recovery copies a previous run left behind,
@@ -85,6 +93,7 @@ private:
     void cancelQuit();
     // The session agreed to close: its window and then the session go.
     void windowClosed(DocumentSession *session);
+    void placeWindow(QQuickWindow *window, const QString &path) const;
     void setQuitting(bool quitting);
     void reportOpenFailure(const QString &message);
     void showOpenErrors();
@@ -98,8 +107,10 @@ private:
     QList<DocumentSession *> m_order;
     QHash<DocumentSession *, QPointer<QQuickWindow>> m_closingWindows;
     RecentFiles m_recentFiles;
+    WindowPlaces m_windowPlaces;
     QStringList m_openErrors; // not yet shown: no window was up
     QPointer<QQuickWindow> m_botsWindow;
     QPointer<QQuickWindow> m_settingsWindow;
+    QPointer<QQuickWindow> m_searchWindow;
     bool m_quitting = false;
 };

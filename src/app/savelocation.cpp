@@ -8,9 +8,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
-const QString suffix = QStringLiteral("confabo");
+const QString documentSuffix = QStringLiteral("confabo");
 
 // A URL's local file or the text itself, with no cleaning: a doubled slash is a clue.
 QString rawPath(const QString &pathOrUrl)
@@ -39,7 +41,8 @@ QString SaveLocation::startFolder(const QString &documentPath)
     return QDir::homePath();
 }
 
-QString SaveLocation::resolve(const QString &shownFolder, const QString &chosen)
+QString SaveLocation::resolve(const QString &shownFolder, const QString &chosen,
+                              const QString &suffix)
 {
     const QString folder = withoutTrailingSlash(QDir::cleanPath(rawPath(shownFolder)));
     const QString path = rawPath(chosen).trimmed();
@@ -85,13 +88,27 @@ QUrl SaveLocation::suggestionFor(const QString &documentPath, const QString &dis
     QString name =
         documentPath.isEmpty() ? displayName : QFileInfo(rawPath(documentPath)).fileName();
     if (QFileInfo(name).suffix().isEmpty())
-        name += u'.' + suffix;
+        name += u'.' + documentSuffix;
     return QUrl::fromLocalFile(startFolder(documentPath) + u'/' + name);
 }
 
 QString SaveLocation::target(const QUrl &shownFolder, const QUrl &chosen)
 {
     return resolve(shownFolder.toString(), chosen.toString());
+}
+
+QString SaveLocation::exportTarget(const QUrl &shownFolder, const QUrl &chosen,
+                                   const QString &suffix)
+{
+    return resolve(shownFolder.toString(), chosen.toString(), suffix);
+}
+
+QUrl SaveLocation::exportSuggestion(const QString &documentPath, const QString &displayName,
+                                    const QString &suffix)
+{
+    const QString name =
+        documentPath.isEmpty() ? displayName : QFileInfo(rawPath(documentPath)).completeBaseName();
+    return QUrl::fromLocalFile(startFolder(documentPath) + u'/' + name + u'.' + suffix);
 }
 
 bool SaveLocation::exists(const QString &path)
@@ -118,4 +135,16 @@ bool SaveLocation::focusNameField(QObject *window)
                          Qt::UniqueConnection);
     }
     return true;
+}
+
+bool SaveLocation::isBuiltIn(QObject *dialog)
+{
+    // Qt's own implementation hangs its helper under the dialog object; a native
+    // chooser's helper is another class. (An internal name, pinned by the tests.)
+    if (!dialog)
+        return false;
+    const auto helpers = dialog->findChildren<QObject *>(Qt::FindDirectChildrenOnly);
+    return std::any_of(helpers.begin(), helpers.end(), [](const QObject *child) {
+        return child->inherits("QQuickPlatformFileDialog");
+    });
 }

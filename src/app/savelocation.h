@@ -22,16 +22,26 @@ public:
     static QString startFolder(const QString &documentPath);
     // The absolute path a save should write: `chosen` is the dialog's file (a URL
     // or a path, absolute or typed), `shownFolder` the folder it showed. A name
-    // without a suffix gets ".confabo". Empty when nothing was named.
-    static QString resolve(const QString &shownFolder, const QString &chosen);
+    // without a suffix gets ".confabo" (or the suffix given). Empty when nothing was named.
+    static QString resolve(const QString &shownFolder, const QString &chosen,
+                           const QString &suffix = QStringLiteral("confabo"));
 
     Q_INVOKABLE static QUrl folderFor(const QString &documentPath);
     // A file in the start folder named after the document, to prefill the dialog.
     Q_INVOKABLE static QUrl suggestionFor(const QString &documentPath, const QString &displayName);
     Q_INVOKABLE static QString target(const QUrl &shownFolder, const QUrl &chosen);
     Q_INVOKABLE static bool exists(const QString &path);
+    // The same for an export: its own suffix, and the document's name with that
+    // suffix in place of its own.
+    Q_INVOKABLE static QString exportTarget(const QUrl &shownFolder, const QUrl &chosen,
+                                            const QString &suffix);
+    Q_INVOKABLE static QUrl exportSuggestion(const QString &documentPath,
+                                             const QString &displayName, const QString &suffix);
     // Qt's built-in dialog opens with the keyboard nowhere; a person expects to type
     // the name at once. Gives its name field the focus with the name (not the
     // suffix) selected. Does nothing when a native dialog showed instead.
     Q_INVOKABLE static bool focusNameField(QObject *window);
+    // Whether the file dialog showed as Qt's built-in one, which saves over a file
+    // without asking; the desktop's own choosers ask themselves.
+    Q_INVOKABLE static bool isBuiltIn(QObject *dialog);
 };

@@ -1,4 +1,5 @@
 #include "singleinstance.h"
+#include "localfile.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
@@ -121,16 +122,10 @@ QStringList SingleInstance::fileUris(const QStringList &files)
     for (const QString &file : files) {
         if (file.isEmpty())
             continue;
-        // A file manager may pass file:// URLs; they are already absolute.
-        if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-            const QUrl url(file);
-            if (url.isLocalFile()) {
-                uris << url.toString();
-                continue;
-            }
-        }
-        uris << QUrl::fromLocalFile(QDir::cleanPath(QDir::current().absoluteFilePath(file)))
-                    .toString();
+        // A URL that names no local file goes as it is: the running instance
+        // refuses it in its window, where the other refusals are shown too.
+        const LocalFile local = localFileOf(file);
+        uris << (local.path.isEmpty() ? file : QUrl::fromLocalFile(local.path).toString());
     }
     return uris;
 }
@@ -212,17 +207,18 @@ QDBusMessage SingleInstance::call(const QString &owner, const QStringList &uris,
 
 void SingleInstance::queueOpen(const QStringList &uris)
 {
-    QStringList paths;
+    // Every URI reaches the app, which opens the local ones and says why the
+    // others do not open.
+    QStringList taken;
     for (const QString &uri : uris) {
-        const QUrl url(uri);
-        if (url.isLocalFile())
-            paths << url.toLocalFile();
-        else
-            qCWarning(lcConfaboInstance) << "not a local file, ignored:" << uri;
+        if (uri.isEmpty())
+            continue;
+        const LocalFile local = localFileOf(uri);
+        taken << (local.path.isEmpty() ? uri : local.path);
     }
-    if (paths.isEmpty())
+    if (taken.isEmpty())
         return;
-    m_queue.append(paths);
+    m_queue.append(taken);
     deliver();
 }
 

@@ -48,7 +48,8 @@ public:
     // else meanwhile. newWindow: an untitled window as well, even with files.
     Role start(const QStringList &files, bool newWindow = false);
 
-    // file:// URIs of the non-empty arguments, relative ones resolved here.
+    // file:// URIs of the non-empty arguments, relative ones resolved here; other
+    // URLs as they are.
     static QStringList fileUris(const QStringList &files);
 
     // Called by the bus adaptor: records the request and returns at once.
@@ -57,6 +58,7 @@ public:
 
 signals:
     // Delivered from the event loop, never inside the bus call that asked for it.
+    // Local paths, and as they came the URIs that name no local file.
     void filesReceived(const QStringList &paths);
     void activated();
 

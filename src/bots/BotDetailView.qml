@@ -51,13 +51,13 @@ Item {
 
                     RowLayout {
                         spacing: 8
-                        Label { text: qsTr("Name"); font.pixelSize: 13 }
+                        Label { text: qsTr("Name"); font.pixelSize: BotsText.body }
                         TextField {
                             id: nameField
                             objectName: "nameField"
                             Layout.fillWidth: true
                             Accessible.name: qsTr("Name")
-                            font.pixelSize: 13
+                            font.pixelSize: BotsText.body
                             text: controller.name
                             onTextEdited: controller.name = text
                             FocusFrame { shown: nameField.activeFocus; outset: 2 }
@@ -109,7 +109,7 @@ Item {
                         wrapMode: TextEdit.Wrap
                         padding: 8
                         font.family: "monospace"
-                        font.pixelSize: 13
+                        font.pixelSize: BotsText.body
                         text: controller.systemPrompt
                         // Only the user's edits are written back, not the binding's own updates.
                         onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text

@@ -90,7 +90,7 @@ ListView {
             text: row.name
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font.pixelSize: 13
+            font.pixelSize: BotsText.body
             color: row.selected && row.viewFocused ? Theme.onAccent : Theme.primary
         }
         TapHandler {

@@ -1,4 +1,5 @@
 import QtQuick
+import Confabo.Bots
 import QtQuick.Layouts
 import Confabo.Ui
 
@@ -16,7 +17,7 @@ ColumnLayout {
         visible: root.title !== ""
         Layout.leftMargin: 10
         text: root.title
-        font.pixelSize: 11
+        font.pixelSize: BotsText.caption
         font.weight: Font.DemiBold
         color: Theme.secondary
     }

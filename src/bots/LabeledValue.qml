@@ -1,4 +1,5 @@
 import QtQuick
+import Confabo.Bots
 import QtQuick.Layouts
 import Confabo.Ui
 
@@ -13,7 +14,7 @@ RowLayout {
 
     Text {
         text: root.label
-        font.pixelSize: 13
+        font.pixelSize: BotsText.body
         color: Theme.primary
     }
     Item { Layout.fillWidth: true }
@@ -22,7 +23,7 @@ RowLayout {
         text: root.value
         textFormat: Text.PlainText
         font.family: "monospace"
-        font.pixelSize: 12
+        font.pixelSize: BotsText.detail
         color: Theme.secondary
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import Confabo.Bots
 import QtQuick.Controls
 import QtQuick.Layouts
 import Confabo.Settings
@@ -52,7 +53,7 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 text: qsTr("The bot library couldn’t be opened")
                 font.bold: true
-                font.pixelSize: 15
+                font.pixelSize: BotsText.heading
                 wrapMode: Text.Wrap
             }
         }
@@ -69,7 +70,7 @@ ApplicationWindow {
             text: window.error
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font.pixelSize: 12
+            font.pixelSize: BotsText.detail
             color: Theme.secondary
         }
         Button {

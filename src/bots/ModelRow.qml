@@ -30,7 +30,7 @@ Item {
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             text: qsTr("Model")
-            font.pixelSize: 13
+            font.pixelSize: BotsText.body
         }
         ComboBox {
             id: picker
@@ -50,7 +50,7 @@ Item {
             displayText: currentIndex >= 0 ? currentText
                          : root.controller.model !== "" ? root.controller.model
                          : qsTr("Choose a model")
-            font.pixelSize: 13
+            font.pixelSize: BotsText.body
             onActivated: (index) => root.controller.model = valueAt(index)
             FocusFrame { shown: picker.visualFocus }
             // The style's rows read "&" in a name as a mnemonic marker ("Free & Easy"
@@ -84,7 +84,7 @@ Item {
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Loading models...")
-                font.pixelSize: 11
+                font.pixelSize: BotsText.caption
                 color: Theme.secondary
             }
         }
@@ -101,7 +101,7 @@ Item {
             elide: Text.ElideRight
             textFormat: Text.PlainText
             text: root.controller.modelNote
-            font.pixelSize: 11
+            font.pixelSize: BotsText.caption
             color: Theme.secondary
         }
     }
@@ -117,7 +117,7 @@ Item {
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
         text: qsTr("not offered with zero data retention")
-        font.pixelSize: 11
+        font.pixelSize: BotsText.caption
         color: Theme.orange
     }
 }

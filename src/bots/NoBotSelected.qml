@@ -1,4 +1,5 @@
 import QtQuick
+import Confabo.Bots
 import Confabo.Ui
 
 // The detail column while no bot is selected.
@@ -24,7 +25,7 @@ Item {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: qsTr("No Bot Selected")
-            font.pixelSize: 20
+            font.pixelSize: BotsText.title
             font.bold: true
             color: Theme.primary
         }
@@ -33,7 +34,7 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             text: qsTr("Select a bot or create a new one.")
-            font.pixelSize: 13
+            font.pixelSize: BotsText.body
             color: Theme.secondary
         }
     }

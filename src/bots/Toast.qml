@@ -1,4 +1,5 @@
 import QtQuick
+import Confabo.Bots
 import Confabo.Ui
 
 // A short note at the bottom centre of its parent: slides up from the bottom
@@ -32,7 +33,7 @@ Rectangle {
         anchors.centerIn: parent
         text: root.shownText
         textFormat: Text.PlainText
-        font.pixelSize: 11
+        font.pixelSize: BotsText.caption
         color: Theme.primary
     }
 }

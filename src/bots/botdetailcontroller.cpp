@@ -63,11 +63,23 @@ void BotDetailController::refresh()
     };
     if (fields(bot) == fields(m_bot))
         return;
-    const bool modelChanged = model() != (bot ? bot->model : QString());
+    // Each field tells only its own change: a view re-reading a text it did not
+    // lose would move the caret of the field being typed in.
+    const bool hadBot = hasBot();
+    const QString oldName = name();
+    const QString oldModel = model();
+    const QString oldPrompt = systemPrompt();
     m_bot = std::move(bot);
-    emit botChanged();
-    if (modelChanged)
+    if (hasBot() != hadBot)
+        emit hasBotChanged();
+    if (name() != oldName)
+        emit nameChanged();
+    if (systemPrompt() != oldPrompt)
+        emit systemPromptChanged();
+    if (model() != oldModel) {
+        emit modelChanged();
         emit currentModelChanged();
+    }
 }
 
 void BotDetailController::writeField(FieldSetter setter, const QString &value)

@@ -23,10 +23,11 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     // The library whose bot is edited; made in QML, the shared one unless another is set.
     Q_PROPERTY(BotLibraryModel *library READ library WRITE setLibrary NOTIFY libraryChanged)
     Q_PROPERTY(QString botId READ botId WRITE setBotId NOTIFY botIdChanged)
-    Q_PROPERTY(bool hasBot READ hasBot NOTIFY botChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY botChanged)
-    Q_PROPERTY(QString model READ model WRITE setModel NOTIFY botChanged)
-    Q_PROPERTY(QString systemPrompt READ systemPrompt WRITE setSystemPrompt NOTIFY botChanged)
+    Q_PROPERTY(bool hasBot READ hasBot NOTIFY hasBotChanged)
+    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
+    Q_PROPERTY(QString model READ model WRITE setModel NOTIFY modelChanged)
+    Q_PROPERTY(
+        QString systemPrompt READ systemPrompt WRITE setSystemPrompt NOTIFY systemPromptChanged)
     Q_PROPERTY(QString toastMessage READ toastMessage NOTIFY toastMessageChanged)
     // One {id, name} map per catalogue entry, in catalogue order.
     Q_PROPERTY(QVariantList availableModels READ availableModelsList NOTIFY availableModelsChanged)
@@ -96,7 +97,10 @@ public:
 signals:
     void libraryChanged();
     void botIdChanged();
-    void botChanged();
+    void hasBotChanged();
+    void nameChanged();
+    void modelChanged();
+    void systemPromptChanged();
     void toastMessageChanged();
     void availableModelsChanged();
     void isLoadingModelsChanged();

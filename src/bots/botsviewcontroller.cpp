@@ -98,24 +98,6 @@ void BotsViewController::deleteBot(const QString &botId)
     selectRow(0);
 }
 
-void BotsViewController::deleteBots(const QList<int> &positions)
-{
-    if (!canDelete())
-        return;
-    // Positions name rows as they were when the command was given; resolve them
-    // to bots before the first removal shifts the rows.
-    QList<int> rows = positions;
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QStringList ids;
-    for (int row : rows) {
-        const QString id = idAt(row);
-        if (!id.isEmpty())
-            ids.append(id);
-    }
-    deleteListedBots(ids);
-}
-
 void BotsViewController::deleteListedBots(const QStringList &botIds)
 {
     if (!canDelete())

@@ -49,9 +49,8 @@ public:
     Q_INVOKABLE void duplicateBot(const QString &botId);
     // Deletes the bot unless it is the library's last, then selects the first remaining one.
     Q_INVOKABLE void deleteBot(const QString &botId);
-    // The list's delete command: the bots at these rows, unless the library holds fewer than two.
-    Q_INVOKABLE void deleteBots(const QList<int> &positions);
-    // The same command for bots named by id, as the list's Delete key and menu give them.
+    // The list's delete command for bots named by id, as its Delete key and menu give
+    // them, unless the library holds fewer than two.
     Q_INVOKABLE void deleteListedBots(const QStringList &botIds);
     // Brings back the bots of the last deletion, with their ids, and selects them.
     Q_INVOKABLE void undoDelete();

@@ -92,7 +92,11 @@ Item {
                 implicitHeight: 24 * root.uiScale
                 Layout.minimumWidth: implicitWidth
                 focusPolicy: Qt.TabFocus
+                hoverEnabled: true
                 Accessible.name: qsTr("Settings")
+                ToolTip.text: qsTr("Settings")
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
                 contentItem: Item {
                     SymbolImage {
                         anchors.centerIn: parent

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Confabo.Settings
+import Confabo.Bots
 import Confabo.Document
 import Confabo.Conversation
 import Confabo.Ui
@@ -25,11 +26,14 @@ Rectangle {
     readonly property alias botPicker: bottomBar.botPicker
     readonly property alias settingsButton: bottomBar.settingsButton
     readonly property alias findBar: findBar
+    readonly property alias copiedToast: copiedToast
     readonly property TranscriptFinder finder: conversation.finder
     readonly property real uiScale: Preferences.uiScale
 
     // The gear button: the window opens the settings.
     signal settingsRequested()
+    // A message's menu: a new conversation holding the transcript up to that message.
+    signal newConversationRequested(int messageIndex)
 
     color: Theme.background
 
@@ -72,6 +76,12 @@ Rectangle {
         findBar.open()
     }
 
+    // A place Find in Conversations found: the occurrence-th match of query in a message.
+    function findAt(query, messageIndex, occurrence) {
+        conversation.openFindAt(query, messageIndex, occurrence)
+        findBar.open()
+    }
+
     function closeFindBar() {
         conversation.closeFind()
         messageField.focusField()
@@ -79,6 +89,24 @@ Rectangle {
 
     function copyConversation() {
         TranscriptClipboard.copyText(root.document.messages)
+        showCopied()
+    }
+
+    function copyMessage(index) {
+        TranscriptClipboard.copyMessage(root.messageModel, index)
+        showCopied()
+    }
+
+    // The notice the bots window gives after a copy.
+    function showCopied() {
+        copiedToast.message = qsTr("Copied to clipboard")
+        copiedTimer.restart()
+    }
+
+    Timer {
+        id: copiedTimer
+        interval: 2000
+        onTriggered: copiedToast.message = ""
     }
 
     function copySelection() {
@@ -119,8 +147,9 @@ Rectangle {
                 foundRow: conversation.findOpen ? root.finder.currentRow : -1
                 foundStart: root.finder.currentStart
                 foundLength: root.finder.currentLength
-                onCopyMessageRequested: (index) => TranscriptClipboard.copyMessage(root.messageModel, index)
+                onCopyMessageRequested: (index) => root.copyMessage(index)
                 onCopyConversationRequested: root.copyConversation()
+                onNewConversationRequested: (index) => root.newConversationRequested(index)
                 onMenuClosed: if (conversation.findOpen) findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 
@@ -133,6 +162,11 @@ Rectangle {
                 visible: conversation.findOpen
                 finder: root.finder
                 onCloseRequested: root.closeFindBar()
+            }
+
+            Toast {
+                id: copiedToast
+                objectName: "copiedToast"
             }
 
             Connections {

@@ -39,6 +39,7 @@ ListView {
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
     signal retryRequested()
+    signal newConversationRequested(int messageIndex)
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
@@ -55,6 +56,8 @@ ListView {
         required usageLine
         required usageDetail
         required reasoning
+        required pieceKind
+        required codeLanguage
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).
@@ -118,6 +121,7 @@ ListView {
         onCopyConversation: root.copyConversationRequested()
         canRetry: root.canRetry
         onRetry: root.retryRequested()
+        onNewConversationFrom: (index) => root.newConversationRequested(index)
         onClosed: root.menuClosed()
     }
 

@@ -10,10 +10,13 @@ Menu {
     property bool canRetry: false
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
+    // Wide enough for its longest entry.
+    width: Math.max(implicitWidth, newConversationItem.implicitWidth)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
     signal retry()
+    signal newConversationFrom(int messageIndex)
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -30,5 +33,13 @@ Menu {
         Accessible.name: text
         enabled: root.canRetry
         onTriggered: root.retry()
+    }
+    MenuSeparator {}
+    MenuItem {
+        id: newConversationItem
+        objectName: "newConversationFromHere"
+        text: qsTr("New Conversation From Here")
+        Accessible.name: text
+        onTriggered: root.newConversationFrom(root.messageIndex)
     }
 }

@@ -18,6 +18,8 @@ Rectangle {
     property bool firstPiece: true
     property bool lastPiece: true
     property bool afterBlankLine: false // keeps the gap of the blank line before the piece
+    property string pieceKind: "inline" // "inline", "formatted" or "code" (see MessageListModel)
+    property string codeLanguage: ""
     // What came with a reply received while the window is open (the model's roles).
     property string usageLine: ""
     property string usageDetail: ""
@@ -32,17 +34,24 @@ Rectangle {
     readonly property real topInset: 14 * uiScale
     readonly property bool isError: role === "Error"
     readonly property bool isUser: !isError && role === "User"
+    readonly property bool isCode: pieceKind === "code"
 
     // For tests and tools: the parts whose look the role decides.
     readonly property alias symbol: symbol
     readonly property alias roleLabel: roleLabel
-    readonly property alias body: body
+    // The text view of the body: a code row's is inside its code block.
+    readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
+    readonly property Item bodyBox: isCode ? codeLoader : textBody
+    readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
     readonly property alias footer: footer
     readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
+    // Where the first piece's body starts: under the header, and the reasoning if any.
+    readonly property real firstBodyY: header.y + header.height + 6 * uiScale
+                                       + (reasoningLoader.item ? reasoningLoader.height + 6 * uiScale : 0)
 
-    implicitWidth: Math.max(header.width, body.implicitWidth) + 2 * sideInset
-    implicitHeight: body.y + body.height + (footer.visible ? footer.height + 8 * uiScale : 0)
-                    + (lastPiece ? topInset : 0)
+    implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
+    implicitHeight: bodyBox.y + bodyBox.height + (footer.visible ? footer.height + 8 * uiScale : 0)
+                    + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
     color: isError ? Theme.errorRowBackground : isUser ? Theme.userRowBackground : "transparent"
@@ -92,11 +101,27 @@ Rectangle {
         }
     }
 
-    TextEdit {
-        id: body
+    Loader {
+        id: codeLoader
         x: root.sideInset
-        y: root.firstPiece ? header.y + header.height + 6 * root.uiScale
-                             + (reasoningLoader.item ? reasoningLoader.height + 6 * root.uiScale : 0)
+        y: root.firstPiece ? root.firstBodyY : 6 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        active: root.isCode
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        // qmllint disable unqualified
+        sourceComponent: CodeBlock {
+            code: root.content
+            language: root.codeLanguage
+            uiScale: root.uiScale
+        }
+        // qmllint enable unqualified
+    }
+
+    TextEdit {
+        id: textBody
+        visible: !root.isCode
+        x: root.sideInset
+        y: root.firstPiece ? root.firstBodyY
             : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
         width: root.width - 2 * root.sideInset
         readOnly: true
@@ -106,7 +131,8 @@ Rectangle {
         activeFocusOnTab: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
-        text: MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
+        text: root.isCode ? ""
+            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color
@@ -116,12 +142,12 @@ Rectangle {
         onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
 
         HoverHandler {
-            cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
+            cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
         // Where a link goes, before it is opened.
         ToolTip {
-            text: body.hoveredLink
-            visible: body.hoveredLink !== ""
+            text: textBody.hoveredLink
+            visible: textBody.hoveredLink !== ""
             delay: 300
         }
     }
@@ -129,7 +155,7 @@ Rectangle {
     ReplyFooter {
         id: footer
         x: root.sideInset
-        y: body.y + body.height + 8 * root.uiScale
+        y: root.bodyBox.y + root.bodyBox.height + 8 * root.uiScale
         width: root.width - 2 * root.sideInset
         visible: root.lastPiece && (root.usageLine !== "" || root.showRetry)
         usageLine: root.usageLine

@@ -32,6 +32,10 @@ Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
     watchLibrary();
     connect(&m_messages, &MessageListModel::transcriptChanged, this, &Conversation::refresh);
     connect(ApiKey::instance(), &ApiKey::changed, this, &Conversation::refresh);
+    // Set before the document arrives, so that its replies are laid out once.
+    m_messages.setFormatted(preferences->formattedReplies());
+    connect(preferences, &Preferences::replyFormattingChanged, this,
+            [this] { m_messages.setFormatted(m_preferences->formattedReplies()); });
     // Any window of the application becoming active may follow a change of the key.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
@@ -198,4 +202,16 @@ void Conversation::closeFind()
     m_finder.setQuery(QString());
     m_finder.setModel(nullptr);
     emit findOpenChanged();
+}
+
+void Conversation::openFindAt(const QString &query, int messageIndex, int occurrence)
+{
+    closeFind();
+    const int first = std::max(0, m_messages.firstRowOfMessage(messageIndex));
+    const int next = m_messages.firstRowOfMessage(messageIndex + 1);
+    m_finder.startAt(first, next < 0 ? m_messages.rowCount() : next, occurrence);
+    m_finder.setModel(&m_messages);
+    m_findOpen = true;
+    emit findOpenChanged();
+    m_finder.setQuery(query);
 }

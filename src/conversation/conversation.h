@@ -81,6 +81,9 @@ public:
     Q_INVOKABLE void stop();
     // A search starts at row origin (where the reader is) the first time the bar opens.
     Q_INVOKABLE void openFind(int origin);
+    // Opens find on query with the occurrence-th match in a message current (a
+    // place Find in Conversations found), whatever was searched before.
+    Q_INVOKABLE void openFindAt(const QString &query, int messageIndex, int occurrence);
     // Closing forgets the query, so that the marks go and the next search starts afresh.
     Q_INVOKABLE void closeFind();
 

@@ -35,6 +35,24 @@ void MessageListModel::setDocument(LiveDocument *document)
     emit transcriptChanged();
 }
 
+void MessageListModel::setFormatted(bool formatted)
+{
+    if (formatted == m_formatted)
+        return;
+    m_formatted = formatted;
+    // Every reply's rows change: start over, as for another transcript.
+    beginResetModel();
+    QList<Row> rows = std::move(m_rows);
+    m_rows.clear();
+    m_rows.reserve(rows.size());
+    for (Row &row : rows)
+        m_rows.append(makeRow(std::move(row.message)));
+    renumberFrom(0);
+    endResetModel();
+    emit formattedChanged();
+    emit transcriptChanged();
+}
+
 void MessageListModel::followDocument()
 {
     const qsizetype oldCount = m_rows.size();
@@ -128,7 +146,8 @@ QList<MessageListModel::RowSource> MessageListModel::rowSources() const
     sources.reserve(rowCount());
     for (const Row &row : m_rows) {
         for (const Piece &piece : row.pieces)
-            sources.append({row.message.content, piece.range.start, piece.range.length});
+            sources.append({row.message.content, piece.range.start, piece.range.length, piece.shown,
+                            piece.shown == RowSource::Code ? piece.code : piece.richText});
     }
     return sources;
 }

@@ -24,6 +24,9 @@ class MessageListModel : public QAbstractListModel {
     Q_PROPERTY(LiveDocument *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged) // messages, not rows
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY countChanged)
+    // Replies rendered from Markdown blocks (formattedmarkdown.h) rather than as
+    // written; user and error messages always stay as written.
+    Q_PROPERTY(bool formatted READ formatted WRITE setFormatted NOTIFY formattedChanged)
 
 public:
     enum Roles {
@@ -39,6 +42,8 @@ public:
         UsageLineRole,        // on a reply's last row: model, provider, tokens and cost, or empty
         UsageDetailRole,      // the usage line's breakdown of the tokens
         ReasoningRole,        // on a reply's first row: the model's reasoning, or empty
+        PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
+        CodeLanguageRole, // a code row's language, from its fence; else empty
     };
     Q_ENUM(Roles)
 
@@ -54,6 +59,8 @@ public:
 
     LiveDocument *document() const { return m_document; }
     void setDocument(LiveDocument *document);
+    bool formatted() const { return m_formatted; }
+    void setFormatted(bool formatted);
 
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
@@ -72,6 +79,11 @@ public:
         qsizetype start = 0;
         qsizetype length = 0;
         QStringView markdown() const { return QStringView(message).sliced(start, length); }
+        // A formatted row's rendering: rich text, or a code row's code; the row
+        // shows it rather than the Markdown.
+        enum Shown { Inline, RichText, Code };
+        Shown shown = Inline;
+        QString rendered;
     };
     // Every row's source, in row order.
     QList<RowSource> rowSources() const;
@@ -85,17 +97,21 @@ signals:
     void transcriptChanged();
     void documentChanged();
     void countChanged();
+    void formattedChanged();
 
 private:
     struct Piece {
         MessagePiece range;
         mutable QString richText; // rendered on first use
+        RowSource::Shown shown = RowSource::Inline;
+        QString code;     // a code row's code
+        QString language; // a code row's language
     };
     struct Row {
         ChatMessage message;
         QList<Piece> pieces;
     };
-    static Row makeRow(ChatMessage &&message);
+    Row makeRow(ChatMessage &&message) const;
     // Same role and text; the id is the row's own.
     static bool sameMessage(const ChatMessage &a, const ChatMessage &b);
 
@@ -111,6 +127,7 @@ private:
     void renumberFrom(qsizetype from);
 
     QPointer<LiveDocument> m_document;
+    bool m_formatted = false;
     quint64 m_documentRevision = 0;
     qsizetype m_shownSize = 0; // the length of the transcript the rows show
     QList<Row> m_rows;         // one per message

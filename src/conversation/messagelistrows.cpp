@@ -1,6 +1,7 @@
 // The message list's rows: a message has one row per piece, and every change is
 // told to the view in rows.
 
+#include "formattedmarkdown.h"
 #include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
@@ -12,13 +13,29 @@ bool MessageListModel::sameMessage(const ChatMessage &a, const ChatMessage &b)
     return a.role == b.role && a.content == b.content;
 }
 
-MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message)
+MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
 {
     Row row{std::move(message), {}};
+    if (m_formatted && row.message.role != u"User" && row.message.role != u"Error") {
+        // Rendered now: the number of rows depends on the blocks.
+        const MessagePiece whole{0, row.message.content.size(), false};
+        for (FormattedSegment &segment : renderFormattedMarkdown(row.message.content)) {
+            if (segment.kind == FormattedSegment::Code)
+                row.pieces.append(Piece{whole,
+                                        {},
+                                        RowSource::Code,
+                                        std::move(segment.code),
+                                        std::move(segment.language)});
+            else
+                row.pieces.append(
+                    Piece{whole, std::move(segment.richText), RowSource::RichText, {}, {}});
+        }
+        return row;
+    }
     const QList<MessagePiece> pieces = splitMessage(row.message.content);
     row.pieces.reserve(pieces.size());
     for (const MessagePiece &piece : pieces)
-        row.pieces.append(Piece{piece, {}});
+        row.pieces.append(Piece{piece, {}, RowSource::Inline, {}, {}});
     return row;
 }
 
@@ -120,10 +137,16 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return row.message.role;
     case Qt::DisplayRole:
     case ContentRole:
+        if (piece.shown == RowSource::Code)
+            return piece.code;
+        if (piece.shown == RowSource::RichText)
+            return row.message.content;
         return row.pieces.size() == 1
                    ? row.message.content
                    : row.message.content.sliced(piece.range.start, piece.range.length);
     case RichTextRole:
+        if (piece.shown == RowSource::Code)
+            return piece.code.toHtmlEscaped();
         if (piece.richText.isNull())
             piece.richText = renderInlineMarkdown(
                 QStringView(row.message.content).sliced(piece.range.start, piece.range.length));
@@ -148,6 +171,12 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
             return QString();
         return role == UsageLineRole ? extras->usageLine : extras->usageDetail;
     }
+    case PieceKindRole:
+        return piece.shown == RowSource::Code       ? QStringLiteral("code")
+               : piece.shown == RowSource::RichText ? QStringLiteral("formatted")
+                                                    : QStringLiteral("inline");
+    case CodeLanguageRole:
+        return piece.language;
     default:
         return {};
     }
@@ -162,5 +191,6 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
         {UsageLineRole, "usageLine"},       {UsageDetailRole, "usageDetail"},
         {ReasoningRole, "reasoning"},
+        {PieceKindRole, "pieceKind"},       {CodeLanguageRole, "codeLanguage"},
     };
 }

@@ -2,8 +2,8 @@
 
 #include <QColor>
 #include <QObject>
-#include <QString>
 #include <QQuickTextDocument>
+#include <QString>
 #include <QtQml/qqmlregistration.h>
 
 class QTextDocument;

@@ -1,5 +1,7 @@
 #include "transcriptfinder.h"
 
+#include "formattedmarkdown.h"
+
 #include "markdownrenderer.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -51,8 +53,16 @@ TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource
                           previous->sources[i].message.constData() == source.message.constData() &&
                           previous->sources[i].message.size() == source.message.size() &&
                           previous->sources[i].start == source.start &&
-                          previous->sources[i].length == source.length;
-        shown->texts.append(same ? previous->texts[i] : shownText(source.markdown()));
+                          previous->sources[i].length == source.length &&
+                          previous->sources[i].rendered.constData() == source.rendered.constData();
+        if (same)
+            shown->texts.append(previous->texts[i]);
+        else if (source.shown == MessageListModel::RowSource::Code)
+            shown->texts.append(source.rendered);
+        else if (source.shown == MessageListModel::RowSource::RichText)
+            shown->texts.append(formattedShownText(source.rendered));
+        else
+            shown->texts.append(shownText(source.markdown()));
     }
     shown->sources = std::move(sources);
     QList<TranscriptMatch> matches = findInRows(shown->texts, query);
@@ -116,9 +126,10 @@ void TranscriptFinder::accept(QList<TranscriptMatch> matches)
     const auto at = std::find_if(m_matches.cbegin(), m_matches.cend(), [&](const auto &match) {
         return std::pair(match.row, match.start) >= from;
     });
-    const int current = m_matches.isEmpty()      ? -1
-                        : at == m_matches.cend() ? 0
-                                                 : int(at - m_matches.cbegin());
+    const int first = m_matches.isEmpty()      ? -1
+                      : at == m_matches.cend() ? 0
+                                               : int(at - m_matches.cbegin());
+    const int current = was ? first : skipFrom(first);
     const bool moved = current != m_current || (was && *was != m_matches[current]);
     m_current = current;
     emit resultsChanged();
@@ -134,6 +145,26 @@ void TranscriptFinder::setOrigin(int origin)
         return;
     m_origin = origin;
     emit originChanged();
+}
+
+int TranscriptFinder::skipFrom(int first)
+{
+    // Taken by the first answer with matches only.
+    if (first < 0)
+        return first;
+    int current = first;
+    for (; m_skip > 0 && current + 1 < m_matches.size() && m_matches[current + 1].row < m_skipEnd;
+         --m_skip)
+        ++current;
+    m_skip = 0;
+    return current;
+}
+
+void TranscriptFinder::startAt(int row, int endRow, int skip)
+{
+    setOrigin(row);
+    m_skip = skip;
+    m_skipEnd = endRow;
 }
 
 void TranscriptFinder::setCurrent(int current)

@@ -51,6 +51,9 @@ public:
     // conversation's start). -1 starts at the top.
     int origin() const { return m_origin; }
     void setOrigin(int origin);
+    // The next search starts at row instead, on its skip-th match before endRow
+    // (or on the last one there): a place found elsewhere, in one message's rows.
+    void startAt(int row, int endRow, int skip);
 
     Q_INVOKABLE void next();
     Q_INVOKABLE void previous();
@@ -81,6 +84,8 @@ private:
     void dropRunningSearch();
     void accept(QList<TranscriptMatch> matches);
     void setCurrent(int current);
+    // The match startAt asked for, from the first one at its row.
+    int skipFrom(int first);
 
     QPointer<MessageListModel> m_model;
     QString m_query;
@@ -88,6 +93,8 @@ private:
     QList<TranscriptMatch> m_matches;
     int m_current = -1;
     int m_origin = -1;
+    int m_skip = 0;
+    int m_skipEnd = -1;
     std::unique_ptr<QFutureWatcher<Answer>> m_watcher;
     bool m_searchAgain = false; // the running search answers a question already replaced
 };

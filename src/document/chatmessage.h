@@ -31,5 +31,10 @@ QList<ChatMessage> parseMessages(QStringView transcript);
 // Parsing from there gives exactly the messages of the whole text from that block on.
 qsizetype appendResumePoint(QStringView transcript);
 
+// The transcript up to the end of its messageIndex-th message's text (as
+// parseMessages counts them), for a conversation taken on from there; the whole
+// transcript when there is no such message.
+QStringView transcriptThrough(QStringView transcript, int messageIndex);
+
 // Trims Unicode white space and line breaks at both ends.
 QStringView trimmedWhitespace(QStringView text);

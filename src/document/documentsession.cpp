@@ -279,9 +279,20 @@ QString DocumentSession::displayName() const
     return m_untitledNumber <= 1 ? tr("Untitled") : tr("Untitled %1").arg(m_untitledNumber);
 }
 
+void DocumentSession::setOrigin(const QString &documentName)
+{
+    m_origin = documentName;
+    emit titleChanged();
+}
+
 QString DocumentSession::windowTitle() const
 {
-    return isEdited() ? QStringLiteral("*") + displayName() : displayName();
+    QString name = displayName();
+    if (m_filePath.isEmpty() && !m_origin.isEmpty())
+        //: A new conversation taken from another one, until it is saved: "Untitled (from
+        //: a.confabo)".
+        name = tr("%1 (from %2)").arg(name, m_origin);
+    return isEdited() ? QStringLiteral("*") + name : name;
 }
 
 bool DocumentSession::needsClosePrompt() const

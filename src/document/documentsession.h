@@ -73,6 +73,9 @@ public:
     }
     Q_INVOKABLE bool isOpenElsewhere(const QString &pathOrUrl) const;
 
+    // An untitled document taken from another one says so in its window title until it is saved.
+    void setOrigin(const QString &documentName);
+
     LiveDocument *document() const { return m_document; }
     QString filePath() const { return m_filePath; }
     QString recoveryPath() const { return m_recoveryPath; }
@@ -205,6 +208,7 @@ private:
     QString m_filePath;
     QString m_recoveryPath;
     int m_untitledNumber;
+    QString m_origin;
     QString m_saveError;
     QTimer m_autosave;
     QFutureWatcher<WriteJob> m_write;

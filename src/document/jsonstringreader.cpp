@@ -1,7 +1,9 @@
 #include "jsonstringreader.h"
 #include "hugepages.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -159,6 +161,64 @@ std::optional<QString> JsonStringReader::decode(std::string_view token)
         return std::nullopt;
     text.resize(out - begin);
     return text;
+}
+
+namespace {
+
+void putUtf8Unit(char32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | c >> 6);
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3f));
+        out += char(0x80 | (c >> 6 & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+}
+
+} // namespace
+
+bool JsonStringReader::decodeUtf8(std::string_view token, std::string &out)
+{
+    out.clear();
+    if (token.empty() || token.front() != '"')
+        return false;
+    out.reserve(token.size());
+    const char *p = token.data() + 1;
+    const char *const end = token.data() + token.size();
+    // Runs without a quote or a backslash are copied as they are (already UTF-8);
+    // each byte is looked at once.
+    for (;;) {
+        const void *slash = memchr(p, '\\', size_t(end - p));
+        const char *const run = slash ? static_cast<const char *>(slash) : end;
+        const void *quote = memchr(p, '"', size_t(run - p));
+        if (quote) {
+            out.append(p, size_t(static_cast<const char *>(quote) - p));
+            p = static_cast<const char *>(quote);
+            break;
+        }
+        out.append(p, size_t(run - p));
+        p = run;
+        if (p == end)
+            return false; // no closing quote
+        // One escape, decoded as decode() does, so that both accept the same.
+        char16_t units[2];
+        char16_t *unit = units;
+        const char *next = putEscape(p + 1, end, unit);
+        if (!next)
+            return false;
+        putUtf8Unit(unit - units == 2 ? QChar::surrogateToUcs4(units[0], units[1]) : units[0], out);
+        p = next;
+    }
+    return onlyWhiteSpace(p + 1, end);
 }
 
 bool JsonStringReader::onlyWhiteSpace(const char *p, const char *end)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The deepest nesting of arrays and objects any of our JSON readers takes, the
@@ -19,6 +20,9 @@ inline constexpr int maxJsonDepth = 256;
 namespace JsonStringReader {
 // Nothing on a bad escape or an unpaired surrogate escape.
 std::optional<QString> decode(std::string_view token);
+// The same string as UTF-8, into out (replaced), accepting exactly what decode
+// accepts: for searching a transcript without widening it.
+bool decodeUtf8(std::string_view token, std::string &out);
 // Whether [p, end) holds only JSON's white space (space, tab, line feed, carriage return).
 bool onlyWhiteSpace(const char *p, const char *end);
 } // namespace JsonStringReader

@@ -181,7 +181,7 @@ std::optional<BotSnapshots> botsOf(od::value value, bool &ok)
 
 } // namespace
 
-std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype size)
+std::optional<PayloadReader::Parts> PayloadReader::readParts(const char *data, qsizetype size)
 {
     od::document document;
     od::object root;
@@ -201,22 +201,52 @@ std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype s
     bool ok = true;
     std::optional<BotSnapshots> bots;
     std::optional<QUuid> active;
-    std::optional<QString> messages;
+    Parts parts;
     for (auto field : root) {
         std::string_view key;
         od::value value;
         if (!ok || field.unescaped_key().get(key) || field.value().get(value))
             return std::nullopt;
-        if (key == "bots")
+        if (key == "bots") {
             bots = botsOf(value, ok);
-        else if (key == "activeBotId")
+        } else if (key == "activeBotId") {
             active = uuidOf(value, rootFieldLevel, ok);
-        else if (key == "messages")
-            messages = textOf(value, rootFieldLevel, ok);
-        else
+        } else if (key == "messages") {
+            // A value of another type leaves the transcript unset, as in textOf.
+            if (typeOf(value, ok) != od::json_type::string) {
+                ok = ok && wellFormed(value, rootFieldLevel);
+                parts.messageTokens.emplace_back();
+                continue;
+            }
+            const std::string_view token = value.raw_json_token();
+            od::raw_json_string raw;
+            if (value.get_raw_json_string().get(raw))
+                ok = false;
+            parts.messageTokens.push_back(token);
+        } else {
             ok = wellFormed(value, rootFieldLevel);
+        }
     }
-    if (!ok || !bots || !active || !messages)
+    if (!ok || !bots || !active || parts.messageTokens.empty() ||
+        parts.messageTokens.back().empty())
         return std::nullopt;
-    return ConfaboDocument{std::move(*bots), *active, std::move(*messages)};
+    parts.bots = std::move(*bots);
+    parts.activeBotId = *active;
+    return parts;
+}
+
+std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype size)
+{
+    std::optional<Parts> parts = readParts(data, size);
+    if (!parts)
+        return std::nullopt;
+    std::optional<QString> messages;
+    for (const std::string_view token : parts->messageTokens) {
+        if (token.empty())
+            continue;
+        messages = JsonStringReader::decode(token);
+        if (!messages)
+            return std::nullopt;
+    }
+    return ConfaboDocument{std::move(parts->bots), parts->activeBotId, std::move(*messages)};
 }

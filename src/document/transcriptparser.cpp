@@ -152,3 +152,31 @@ qsizetype appendResumePoint(QStringView text)
     }
     return -1;
 }
+
+QStringView transcriptThrough(QStringView text, int messageIndex)
+{
+    int message = -1;
+    qsizetype blockStart = -1; // where the open block's text starts, after its prefix
+    // Closes the open block at end: the end of its trimmed text when it is the message sought.
+    const auto close = [&](qsizetype end) -> qsizetype {
+        if (blockStart < 0)
+            return -1;
+        const QStringView content = trimmedWhitespace(text.sliced(blockStart, end - blockStart));
+        if (content.isEmpty() || ++message != messageIndex)
+            return -1;
+        return content.data() + content.size() - text.data();
+    };
+    for (qsizetype lineStart = 0; lineStart < text.size();) {
+        qsizetype lineEnd = text.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        if (const RolePrefix *prefix = matchPrefix(text.sliced(lineStart, lineEnd - lineStart))) {
+            if (const qsizetype end = close(lineStart); end >= 0)
+                return text.first(end);
+            blockStart = lineStart + prefix->prefix.size();
+        }
+        lineStart = lineEnd + 1;
+    }
+    const qsizetype end = close(text.size());
+    return end >= 0 ? text.first(end) : text;
+}

@@ -27,15 +27,17 @@ QString formatCost(double dollars)
     static const QLocale locale(QLocale::English, QLocale::UnitedStates);
     if (!std::isfinite(dollars))
         return {};
+    // A refund, say: a minus sign rather than the accounting brackets of US English.
+    if (dollars < 0)
+        return u'-' + formatCost(-dollars);
     const QString symbol = QStringLiteral("$");
-    const double magnitude = std::abs(dollars);
     const double smallest = std::pow(10.0, -mostDecimals);
-    if (magnitude > 0.0 && magnitude < smallest / 2)
+    if (dollars > 0.0 && dollars < smallest / 2)
         return QStringLiteral("<") + locale.toCurrencyString(smallest, symbol, mostDecimals);
 
-    int decimals = decimalsFor(magnitude);
+    int decimals = decimalsFor(dollars);
     // Zeros past the cents say nothing (0.0020, or 0.0999 rounded to 0.100).
-    const QString plain = QString::number(magnitude, 'f', decimals);
+    const QString plain = QString::number(dollars, 'f', decimals);
     qsizetype trailingZeros = 0;
     while (trailingZeros < decimals - centDecimals &&
            plain.at(plain.size() - 1 - trailingZeros) == u'0')

@@ -12,6 +12,9 @@ Item {
 
     readonly property alias controller: controller
 
+    // A section the app places below the key, or nothing; this module knows no more of it.
+    property Component keySection: null
+
     // "Done" was pressed and the key saved; the window closes.
     signal done()
 
@@ -117,6 +120,16 @@ Item {
                         objectName: "keyPageLink"
                         font.pointSize: root.captionSize
                     }
+                }
+
+                Divider { color: Theme.separator; visible: root.keySection !== null }
+
+                Loader {
+                    objectName: "keySection"
+                    Layout.fillWidth: true
+                    active: root.keySection !== null
+                    visible: active
+                    sourceComponent: root.keySection
                 }
 
                 Divider { color: Theme.separator }

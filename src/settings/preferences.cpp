@@ -13,6 +13,7 @@ constexpr char fontChoiceKey[] = "fontChoice";
 constexpr char themeChoiceKey[] = "themeChoice";
 constexpr char fontSizeKey[] = "fontSize";
 constexpr char defaultBotIdKey[] = "defaultBotId";
+constexpr char searchFoldersKey[] = "searchFolders";
 constexpr char baseUrlKey[] = "openRouterBaseURL";
 constexpr char replyFormattingKey[] = "replyFormatting";
 } // namespace
@@ -125,6 +126,16 @@ void Preferences::setDefaultBotId(const QString &value)
 void Preferences::setOpenRouterBaseURL(const QString &value)
 {
     update(baseUrlKey, value, openRouterBaseURL(), &Preferences::openRouterBaseURLChanged);
+}
+
+QStringList Preferences::searchFolders() const
+{
+    return m_settings->value(QLatin1StringView(searchFoldersKey)).toStringList();
+}
+
+void Preferences::setSearchFolders(const QStringList &folders)
+{
+    update(searchFoldersKey, folders, searchFolders(), &Preferences::searchFoldersChanged);
 }
 
 double Preferences::uiScale() const

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -28,10 +29,12 @@ class Preferences : public QObject {
     Q_PROPERTY(QString replyFormatting READ replyFormatting WRITE setReplyFormatting NOTIFY
                    replyFormattingChanged)
     Q_PROPERTY(bool formattedReplies READ formattedReplies NOTIFY replyFormattingChanged)
+    // The folders Find in Conversations searches besides the recent files.
+    Q_PROPERTY(QStringList searchFolders READ searchFolders WRITE setSearchFolders NOTIFY
+                   searchFoldersChanged)
     Q_PROPERTY(double uiScale READ uiScale NOTIFY fontSizeChanged)
     Q_PROPERTY(int zoomPercent READ zoomPercent NOTIFY fontSizeChanged)
     Q_PROPERTY(QString zoomText READ zoomText NOTIFY fontSizeChanged)
-    Q_PROPERTY(FontDesign fontDesign READ fontDesign NOTIFY fontChoiceChanged)
     Q_PROPERTY(QString fontFamily READ fontFamily NOTIFY fontChoiceChanged)
     Q_PROPERTY(ColorScheme colorScheme READ colorScheme NOTIFY themeChoiceChanged)
     // The zoom range, in font size points.
@@ -73,6 +76,8 @@ public:
     void setReplyFormatting(const QString &value);
     // Exactly "formatted"; any other value shows replies as written.
     bool formattedReplies() const;
+    QStringList searchFolders() const;
+    void setSearchFolders(const QStringList &folders);
 
     static double fontSizeMinimum() { return minimumFontSize; }
     static double fontSizeMaximum() { return maximumFontSize; }
@@ -101,6 +106,7 @@ signals:
     void defaultBotIdChanged();
     void openRouterBaseURLChanged();
     void replyFormattingChanged();
+    void searchFoldersChanged();
 
 private:
     QString text(const char *key, const QString &fallback) const;

@@ -7,6 +7,9 @@ never names a password field over AT-SPI; its description stands in. Menus and
 popups are opened as a user would, from the keyboard and with the mouse, and
 every entry in them is held to the same rule.
 
+The walk runs in the language LANGUAGE names (English or German): the File
+menu's key and the names of the message rows follow it.
+
 Usage: atspi_walk.py CONFABO_BINARY   (inside tests/common/run-isolated)
 """
 import os
@@ -32,6 +35,23 @@ ENTRY_ROLES = {pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM, pyatspi.ROL
 VAGUE_ROLES = {pyatspi.ROLE_UNKNOWN, pyatspi.ROLE_INVALID, pyatspi.ROLE_FILLER,
                pyatspi.ROLE_PANEL, pyatspi.ROLE_REDUNDANT_OBJECT}
 DEADLINE = 60
+# What the walk types and expects, by language: the key that opens the first
+# menu (File), the message rows of the test conversation, the bots window's title.
+LANGUAGES = {
+    "en": {"file menu": "alt+f",
+           "rows": ("User: Hello there", "Assistant: Hi, how can I help?",
+                    "Error: API error: 429"),
+           "bots": "Bots"},
+    "de": {"file menu": "alt+d",
+           "rows": ("Benutzer: Hello there", "Assistent: Hi, how can I help?",
+                    "Fehler: API error: 429"),
+           "bots": "Bots"},
+}
+
+
+def language():
+    first = os.environ.get("LANGUAGE", "").split(":")[0].split("_")[0]
+    return LANGUAGES.get(first, LANGUAGES["en"])
 
 
 def wait_for(what, probe, seconds=DEADLINE):
@@ -179,8 +199,9 @@ def wait_until(probe, seconds=10):
 
 
 def check_menu_bar(frame, window, faults):
-    """Opens each menu of the window's bar from the keyboard (Alt+F, then Right
-    to the next) and checks its titles and entries."""
+    """Opens each menu of the window's bar from the keyboard (the File menu's
+    key, Alt+F in English, then Right to the next) and checks its titles and
+    entries."""
     title = frame.name
     bars = [node for node in descendants(frame) if node.getRole() == pyatspi.ROLE_MENU_BAR]
     if not bars:
@@ -196,7 +217,7 @@ def check_menu_bar(frame, window, faults):
         if menu.getRole() not in (pyatspi.ROLE_MENU, pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_MENU_BAR):
             faults.append(f"{title}: menu title '{menu.name}' has role {menu.getRoleName()}")
     xdotool("windowfocus", "--sync", window)
-    xdotool("key", "alt+f")
+    xdotool("key", language()["file menu"])
     before = None
     for index, menu in enumerate(menus):
         if index:
@@ -294,7 +315,7 @@ def main():
         print("windows:", ", ".join(names))
         rows = [node.name for frame in frames(app) for node in descendants(frame)
                 if node.getRole() == pyatspi.ROLE_LIST_ITEM]
-        for row in ("User: Hello there", "Assistant: Hi, how can I help?", "Error: API error: 429"):
+        for row in language()["rows"]:
             if row not in rows:
                 faults.append(f"no message row '{row}' among {rows}")
         if len(frames(app)) < 3:
@@ -302,7 +323,7 @@ def main():
 
         by_title = {frame.name: frame for frame in frames(app)}
         conversation_frame = by_title.get(os.path.basename(conversation))
-        bots_frame = by_title.get("Bots")
+        bots_frame = by_title.get(language()["bots"])
         if conversation_frame is None or bots_frame is None:
             faults.append(f"no conversation or bots window among {list(by_title)}")
         else:

@@ -2,11 +2,16 @@
 // the light scheme, into PNG files to look at: settings_screenshots [DIR [FONT-SCALE [TABS]]]
 // Run without a session bus to see the notice about the missing secret store. With
 // TABS, the bots and settings windows are drawn after that many presses of Tab.
+// Inside run-isolated a key is stored, so that Settings shows what it has left.
 #include "apikey.h"
 #include "appqmlmodules.h"
 #include "botstore.h"
 #include "confaboapp.h"
+#include "keystatus.h"
 #include "runningapp.h"
+#include "testhttpserver.h"
+#include "testisolation.h"
+#include "usageledger.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -35,6 +40,24 @@ int main(int argc, char **argv)
     BotStore::setSharedPath(config.filePath(QStringLiteral("bots.sqlite")));
     BotStore::shared().open();
     BotStore::shared().seedIfEmpty();
+
+    // Some spending to show: two replies today, one earlier in the month.
+    UsageLedger::resetInstance(config.filePath(QStringLiteral("usage.sqlite")));
+    const QDateTime now = QDateTime::currentDateTime();
+    UsageLedger::instance()->record(now, {QStringLiteral("a/b"), {}, 1200, 34, 0, 0, 0.0021}, {});
+    UsageLedger::instance()->record(now, {QStringLiteral("a/b"), {}, 900, 80, 0, 0, 0.0134}, {});
+    UsageLedger::instance()->record(QDateTime(QDate(now.date().year(), now.date().month(), 1), {}),
+                                    {QStringLiteral("a/c"), {}, 9000, 800, 0, 0, 0.4}, {});
+    TestHttpServer server;
+    server.enqueue(200, R"({"data":{"usage":4.2817,"limit":10,"limit_remaining":5.7183}})");
+    KeyStatusService::resetShared([base = server.baseURL()] { return base; });
+    if (insideIsolatedTestEnvironment()) {
+        ApiKey::instance()->store(QStringLiteral("sk-or-v1-screenshot"));
+        if (!QTest::qWaitFor([] { return !ApiKey::instance()->isBusy(); }, 20000))
+            qWarning("the key was not stored");
+    }
+    if (!QTest::qWaitFor([] { return !UsageLedger::instance()->isBusy(); }, 20000))
+        qWarning("the ledger was not written");
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));

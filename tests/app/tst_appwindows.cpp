@@ -151,6 +151,89 @@ private slots:
         QVERIFY(window->isVisible());
     }
 
+    // The default button has the keyboard; Tab walks the buttons in the order they
+    // are shown, and Return takes the one with the keyboard.
+    void closePromptTabsAlongItsButtons()
+    {
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        window->close();
+        QTRY_VERIFY(prompt(session)->property("opened").toBool());
+        const auto focusedText = [window] {
+            QQuickItem *item = window->activeFocusItem();
+            return item ? item->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(focusedText(), u"Save"_qs);
+
+        QList<QQuickItem *> visited;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            visited.append(window->activeFocusItem());
+        }
+        QCOMPARE(focusedText(), u"Save"_qs);
+        // Once round from the leftmost button, each is right of the one before.
+        const auto x = [](const QQuickItem *item) { return item->mapToScene(QPointF()).x(); };
+        const auto leftmost = std::min_element(visited.begin(), visited.end(),
+                                               [&](auto *a, auto *b) { return x(a) < x(b); });
+        std::rotate(visited.begin(), leftmost, visited.end());
+        for (qsizetype i = 1; i < visited.size(); ++i)
+            QVERIFY2(x(visited[i - 1]) < x(visited[i]), qPrintable(visited[i]->property("text").toString()));
+
+        while (focusedText() != u"Cancel")
+            QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(!promptVisible(session));
+        QVERIFY(!window->findChild<QObject *>(u"saveDialog"_qs)->property("visible").toBool());
+        QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
+    }
+
+    // The built-in save dialog does not ask before replacing a file, so the window
+    // does: Replace is the default, Escape keeps the file.
+    void replacePromptAnswersTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("Return replaces") << int(Qt::Key_Return) << u"User: worth keeping"_qs;
+        QTest::addRow("Escape keeps the file") << int(Qt::Key_Escape) << u"User: older"_qs;
+    }
+    void replacePromptAnswersTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, kept);
+        const QString path = m_home.filePath(u"taken.confabo"_qs);
+        ConfaboDocument older = ConfaboDocument::createNew({});
+        older.messages = u"User: older"_qs;
+        QVERIFY(!older.writeFile(path));
+        DocumentSession *session = newUntitledWithContent();
+        QQuickWindow *window = m_app->windowOf(session);
+        evaluate(window, u"openSaveDialog()"_qs);
+        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QTRY_VERIFY(dialog->property("visible").toBool());
+        dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_home.path()));
+        // As a person answers it: a name typed over the selected one, and Return.
+        QTRY_VERIFY(window->activeFocusItem()
+                    && window->activeFocusItem()->objectName() == u"fileNameTextField");
+        for (const char letter : "taken")
+            if (letter)
+                QTest::keyClick(window, letter);
+        QTest::keyClick(window, Qt::Key_Return);
+
+        auto *replace = window->findChild<QObject *>(u"replacePrompt"_qs);
+        QTRY_VERIFY(replace->property("opened").toBool());
+        QVERIFY(replace->property("text").toString().contains(path));
+        QTRY_COMPARE(window->activeFocusItem()->property("text").toString(), u"Replace"_qs);
+        QTest::keyClick(window, Qt::Key(key));
+        QTRY_VERIFY(!replace->property("visible").toBool());
+        const auto saved = [&path] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly)
+                       ? ConfaboDocument::fromContents(file.readAll(), {})->messages
+                       : QString();
+        };
+        QTRY_COMPARE(saved(), kept);
+        QCOMPARE(session->filePath() == path, key == Qt::Key_Return);
+    }
+
     void closePromptDontSaveDropsTheDocument()
     {
         DocumentSession *session = newUntitledWithContent();
@@ -182,6 +265,89 @@ private slots:
                  u"User: worth keeping"_qs);
         QCOMPARE(recoveryFiles(), QStringList());
         QCOMPARE(m_app->recentFiles().value(0), path);
+    }
+
+    // File > Export from the keyboard: the dialog, a format by Tab and Space, Return for
+    // the file; the conversation's own file is refused with the reason shown.
+    void exportDialogExportsTheChosenFormat()
+    {
+        const QString path = m_home.filePath(u"export.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        document.messages = u"User: hello\n\nAssistant: שלום"_qs;
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        DocumentSession *session = m_app->sessions().last();
+        QQuickWindow *window = showActive(m_app->windowOf(session));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *markdown = window->findChild<QObject *>(u"markdownChoice"_qs);
+        QTRY_VERIFY(markdown->property("activeFocus").toBool());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(window->findChild<QObject *>(u"pdfChoice"_qs)->property("checked").toBool());
+        QTest::keyClick(window, Qt::Key_Return);
+        QObject *files = window->findChild<QObject *>(u"exportFileDialog"_qs);
+        QTRY_VERIFY(files->property("visible").toBool());
+        QCOMPARE(files->property("selectedFile").toUrl().fileName(), u"export.pdf"_qs);
+        QMetaObject::invokeMethod(files, "close");
+
+        const QByteArray before = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, path));
+        QVERIFY(dialog->property("errorText").toString().contains(u"own file"_qs));
+        QTRY_VERIFY(
+            window->findChild<QObject *>(u"pdfChoice"_qs)->property("activeFocus").toBool());
+        QVERIFY(!dialog->property("exporting").toBool());
+
+        const QString out = m_home.filePath(u"export.pdf"_qs);
+        QSignalSpy exported(dialog, SIGNAL(exported(QString)));
+        QMetaObject::invokeMethod(dialog, "confirm", Q_ARG(QVariant, out));
+        while (exported.isEmpty())
+            QVERIFY(exported.wait(30000));
+        QCOMPARE(exported.first().first().toString(), out);
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QFile pdf(out);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QVERIFY(!session->isEdited());
+    }
+
+    // Escape while a long export runs stops it: the dialog goes, no file is left.
+    void escapeStopsAnExport()
+    {
+        const QString path = m_home.filePath(u"long.confabo"_qs);
+        ConfaboDocument document = ConfaboDocument::createNew({});
+        for (int i = 0; i < 20000; ++i)
+            document.messages +=
+                transcriptBlock(i % 2 ? MessageRole::Assistant : MessageRole::User,
+                                u"Turn %1 of a long conversation."_qs.arg(i), i == 0);
+        QVERIFY(!document.writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().last()));
+        QVERIFY(window);
+        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        window->findChild<QObject *>(u"pdfChoice"_qs)->setProperty("checked", true);
+        QSignalSpy stopped(window->findChild<QObject *>(u"exportJob"_qs), SIGNAL(cancelled()));
+        const QString out = m_home.filePath(u"long.pdf"_qs);
+        QMetaObject::invokeMethod(dialog, "exportTo", Q_ARG(QVariant, out));
+        QVERIFY(dialog->property("exporting").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        while (stopped.isEmpty())
+            QVERIFY(stopped.wait(30000));
+        QVERIFY(!QFile::exists(out));
+        QCOMPARE(QDir(m_home.path()).entryList({u"*long.pdf*"_qs}, QDir::Files | QDir::Hidden),
+                 QStringList());
     }
 
     void quitSavesFilesAndAsksAboutUntitled()
@@ -250,6 +416,34 @@ private slots:
         QFile file(a);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(ConfaboDocument::fromContents(file.readAll(), {})->messages, u"User: a"_qs);
+    }
+
+    // A file opens in the window it was closed in; an untitled window takes the
+    // size of the window closed last.
+    void windowsComeBackAsTheyWere()
+    {
+        const QString path = m_home.filePath(u"placed.confabo"_qs);
+        QVERIFY(!ConfaboDocument::createNew({}).writeFile(path));
+        m_app->openFiles({path});
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QSize size(760, 520);
+        const QPoint place(40, 30);
+        window->resize(size);
+        window->setFramePosition(place);
+        QTRY_COMPARE(window->size(), size);
+        window->close();
+        QTRY_VERIFY(m_app->sessions().isEmpty());
+
+        m_app->newDocument();
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        window->resize(600, 450);
+        QTRY_COMPARE(window->size(), QSize(600, 450));
+        m_app->openFiles({path});
+        window = m_app->windowOf(m_app->sessions().last());
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->framePosition(), place);
     }
 
     // A save that fails at closing asks; it never keeps the window open for good.
@@ -324,6 +518,16 @@ private slots:
         const QStringList lines = dialog->property("text").toString().split(u'\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.first().contains(u"bad.confabo"));
+
+        // A later hand-off fails while that is shown: its line joins them. A web
+        // address is refused, not read as a relative path.
+        m_app->openFiles({u"https://example.com/chat.confabo"_qs});
+        QTRY_COMPARE(dialog->property("text").toString().split(u'\n').size(), 3);
+        const QString refused = dialog->property("text").toString().split(u'\n').last();
+        QVERIFY2(refused.contains(u"https://example.com/chat.confabo"_qs) &&
+                     refused.contains(u"local"_qs),
+                 qPrintable(refused));
+        QCOMPARE(m_app->sessions().size(), 1);
     }
 
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
@@ -466,6 +670,39 @@ private slots:
         QGuiApplication::clipboard()->setText(u"before"_qs);
         QVERIFY(trigger(u"Copy Co&nversation"_qs));
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
+        // Both copies say so, as the bots window does, and the notice goes again.
+        const auto notice = [window] {
+            return evaluate(window, u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
+                .toString();
+        };
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+        QTRY_COMPARE(notice(), QString());
+        QGuiApplication::clipboard()->setText(u"before"_qs);
+        evaluate(window, u"content.messageList.copyMessageRequested(0)"_qs);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"hello"_qs);
+        QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
+    }
+
+    // F10 opens the first menu with its first entry highlighted, in every window
+    // with a menu bar.
+    void f10OpensTheMenuBar_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addRow("conversation") << QString();
+        QTest::addRow("bots") << u"Bots"_qs;
+    }
+    void f10OpensTheMenuBar()
+    {
+        QFETCH(QString, window);
+        m_app->newDocument();
+        QQuickWindow *shown = window.isEmpty() ? showActive(m_app->windowOf(m_app->sessions().first()))
+                                               : showToolWindow(window);
+        QVERIFY(shown);
+        QTest::keyClick(shown, Qt::Key_F10);
+        QTRY_VERIFY(evaluate(shown, u"menuBar.menuAt(0).opened"_qs).toBool());
+        QTRY_COMPARE(evaluate(shown, u"menuBar.menuAt(0).currentIndex"_qs).toInt(), 0);
+        QTest::keyClick(shown, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(shown, u"menuBar.menuAt(0).visible"_qs).toBool());
     }
 
     void menusShowTheirShortcuts()
@@ -473,12 +710,16 @@ private slots:
         const auto text = [](QKeySequence::StandardKey key) {
             return QKeySequence(key).toString(QKeySequence::NativeText);
         };
-        QMap<QString, QString> common{
-            {u"&New"_qs, text(QKeySequence::New)}, {u"&Open..."_qs, text(QKeySequence::Open)},
-            {u"&Close"_qs, u"Ctrl+W"_qs},          {u"Se&ttings..."_qs, u"Ctrl+,"_qs},
-            {u"&Quit"_qs, u"Ctrl+Q"_qs},           {u"Zoom &In"_qs, u"Ctrl++"_qs},
-            {u"Zoom &Out"_qs, u"Ctrl+-"_qs},       {u"&Reset Zoom"_qs, u"Ctrl+0"_qs},
-            {u"Manage Bots..."_qs, u"Ctrl+B"_qs}};
+        QMap<QString, QString> common{{u"&New"_qs, text(QKeySequence::New)},
+                                      {u"&Open..."_qs, text(QKeySequence::Open)},
+                                      {u"&Close"_qs, u"Ctrl+W"_qs},
+                                      {u"Se&ttings..."_qs, u"Ctrl+,"_qs},
+                                      {u"&Quit"_qs, u"Ctrl+Q"_qs},
+                                      {u"Zoom &In"_qs, u"Ctrl++"_qs},
+                                      {u"Zoom &Out"_qs, u"Ctrl+-"_qs},
+                                      {u"&Reset Zoom"_qs, u"Ctrl+0"_qs},
+                                      {u"Manage Bots..."_qs, u"Ctrl+B"_qs},
+                                      {u"F&ind in Conversations..."_qs, u"Ctrl+Shift+F"_qs}};
 
         QMap<QString, QString> bots = common;
         bots.insert(u"&Undo Delete"_qs, text(QKeySequence::Undo));
@@ -495,6 +736,7 @@ private slots:
         QMap<QString, QString> conversation = common;
         conversation.insert(u"&Save"_qs, text(QKeySequence::Save));
         conversation.insert(u"Save &As..."_qs, u"Ctrl+Shift+S"_qs);
+        conversation.insert(u"&Export..."_qs, u"Ctrl+Shift+E"_qs);
         conversation.insert(u"&Find..."_qs, text(QKeySequence::Find));
         const QList<std::pair<QString, QKeySequence::StandardKey>> edit{
             {u"&Undo"_qs, QKeySequence::Undo},   {u"&Redo"_qs, QKeySequence::Redo},

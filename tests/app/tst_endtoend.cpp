@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -235,6 +236,15 @@ private slots:
         // Keys are handled in order: once the settings window is up, the draft is in the field.
         xdotool({u"key"_qs, u"ctrl+comma"_qs});
         QVERIFY(!windowNamed(u"^Settings$"_qs).isEmpty());
+        // Settings asks the configured server what the key has left; that request is
+        // answered here, not by a later test's scripted answer.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::any_of(m_server.requests().cbegin(), m_server.requests().cend(),
+                        [](const RecordedRequest &request) {
+                            return request.path == "/api/v1/key" &&
+                                   request.header("Authorization") == "Bearer sk-e2e";
+                        }),
+            20000);
         logout(*app);
         QVERIFY2(draft().contains("half a thought"), draft().constData());
         QCOMPARE(copies().size(), 1);

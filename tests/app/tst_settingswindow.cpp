@@ -1,12 +1,15 @@
 #include "apikey.h"
 #include "appqmlmodules.h"
 #include "confaboapp.h"
+#include "keystatus.h"
 #include "preferences.h"
 #include "runningapp.h"
 #include "scopedfontscale.h"
 #include "settingscontroller.h"
 #include "systemappearance.h"
+#include "testhttpserver.h"
 #include "testkeyring.h"
+#include "usageledger.h"
 #include "withoutsessionbus.h"
 
 #include <QDesktopServices>
@@ -112,6 +115,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty(noStoreVariable))
             QVERIFY2(TestKeyring::available(),
                      "no secret store: run the tests through scripts/test");
+        // Before any QML engine holds the shared ledger.
+        UsageLedger::resetInstance(m_home.filePath(u"data/usage.sqlite"_qs));
     }
 
     void init()
@@ -123,7 +128,11 @@ private slots:
         m_app.start();
     }
 
-    void cleanup() { m_app.stop(); }
+    void cleanup()
+    {
+        m_app.stop();
+        KeyStatusService::resetShared([] { return QString(); });
+    }
 
     // Runs first, while no preference has been written.
     void opensWithDefaultsAndNoKey()
@@ -275,9 +284,9 @@ private slots:
                 << u"themePicker"_qs << QString::fromLatin1(value) << QString::fromLatin1(shown);
         for (const auto &[value, shown] :
              {std::pair{"formatted", "Formatted"}, {"asWritten", "As written"}})
-            QTest::addRow("replies %s", value) << u"replyFormattingPicker"_qs
-                                               << QString::fromLatin1(value)
-                                               << QString::fromLatin1(shown);
+            QTest::addRow("replies %s", value)
+                << u"replyFormattingPicker"_qs << QString::fromLatin1(value)
+                << QString::fromLatin1(shown);
     }
     void segmentsWriteTheirPreference()
     {
@@ -328,8 +337,9 @@ private slots:
         QQuickItem *scroll = item("settingsScroll");
         const QRectF scrolled =
             scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
-        for (const char *name : {"apiKeyField", "keyPageLink", "fontPicker", "themePicker",
-                                 "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
+        for (const char *name :
+             {"apiKeyField", "keyPageLink", "keySection", "fontPicker", "themePicker",
+              "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
             QQuickItem *control = item(name);
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect =
@@ -351,6 +361,81 @@ private slots:
             }
         }
         window->close();
+        QTRY_VERIFY(!view());
+    }
+
+    // The replies recorded today and this month, local days and months.
+    void spendingShowsTheLedgersTotals()
+    {
+        UsageLedger *ledger = UsageLedger::instance();
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime monthStart = QDate(now.date().year(), now.date().month(), 1).startOfDay();
+        ledger->record(now, {u"a/b"_qs, u"Groq"_qs, 1200, 34, 0, 0, 0.0021}, u"one"_qs);
+        ledger->record(now, {u"a/b"_qs, u"Groq"_qs, 900, 34, 0, 0, 0.0011}, u"two"_qs);
+        ledger->record(monthStart, {u"a/c"_qs, {}, 9000, 800, 0, 0, 0.5}, u"three"_qs);
+        ledger->record(monthStart.addMSecs(-1), {u"a/c"_qs, {}, 9000, 800, 0, 0, 7.0}, u"old"_qs);
+        QVERIFY(QTest::qWaitFor([ledger] { return !ledger->isBusy(); }));
+        QVERIFY(ledger->problem().isEmpty());
+
+        QVERIFY(showAndLoad(*m_app));
+        QTRY_COMPARE(text("spentThisMonth"), u"$0.50"_qs);
+        QCOMPARE(text("spentToday"), now.date().day() == 1 ? u"$0.50"_qs : u"$0.0032"_qs);
+        QVERIFY(!item("ledgerProblem")->isVisible());
+    }
+
+    void keyFiguresComeFromOpenRouter_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("remaining");
+        QTest::addColumn<QString>("message"); // a part of it
+
+        QTest::addRow("a key with a limit")
+            << u"sk-or-v1-x"_qs << 200
+            << QByteArray(R"({"data":{"usage":4.2817,"limit":10,"limit_remaining":5.7183}})")
+            << u"$4.28"_qs << u"$5.72 of $10.00"_qs << QString();
+        QTest::addRow("a key without a limit")
+            << u"sk-or-v1-x"_qs << 200
+            << QByteArray(R"({"data":{"usage":0.0021,"limit":null,"limit_remaining":null}})")
+            << u"$0.0021"_qs << u"no limit set"_qs << QString();
+        QTest::addRow("a refused key")
+            << u"sk-or-v1-x"_qs << 401
+            << QByteArray(R"({"error":{"code":401,"message":"User not found."}})") << u"—"_qs
+            << u"—"_qs << u"User not found."_qs;
+        QTest::addRow("no key") << QString() << 0 << QByteArray() << u"—"_qs << u"—"_qs
+                                << u"Set your API key"_qs;
+    }
+    void keyFiguresComeFromOpenRouter()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, used);
+        QFETCH(QString, remaining);
+        QFETCH(QString, message);
+        // A server of this case's own: an earlier window's request never takes its answer.
+        TestHttpServer server;
+        KeyStatusService::resetShared([base = server.baseURL()] { return base; });
+        if (status != 0)
+            server.enqueue(status, body);
+        QVERIFY(TestKeyring::write(key));
+
+        QVERIFY(showAndLoad(*m_app));
+        QTRY_COMPARE(text("keyUsed"), used);
+        QTRY_COMPARE(text("keyRemaining"), remaining);
+        QTRY_VERIFY2(text("keyBalanceMessage").contains(message),
+                     qPrintable(text("keyBalanceMessage")));
+        QCOMPARE(item("keyBalanceMessage")->isVisible(), !message.isEmpty());
+        if (key.isEmpty()) {
+            QVERIFY(server.requests().isEmpty());
+        } else {
+            QCOMPARE(server.requests().size(), 1);
+            QCOMPARE(server.requests().first().path, QByteArray("/api/v1/key"));
+            QCOMPARE(server.requests().first().header("Authorization"), "Bearer " + key.toUtf8());
+        }
+        settingsWindow()->close();
         QTRY_VERIFY(!view());
     }
 

@@ -186,6 +186,14 @@ private slots:
         QTest::addRow("file URL taken as it is")
             << QStringList{u"file:///tmp/from%20a%20file%20manager.confabo"_s}
             << QStringList{u"/tmp/from a file manager.confabo"_s};
+        QTest::addRow("file URL naming localhost")
+            << QStringList{u"file://localhost/tmp/a.confabo"_s} << QStringList{u"/tmp/a.confabo"_s};
+        QTest::addRow("web address handed over as it is, for the app to refuse")
+            << QStringList{u"https://example.com/a.confabo"_s}
+            << QStringList{u"https://example.com/a.confabo"_s};
+        QTest::addRow("a colon in a relative name is still a path")
+            << QStringList{u"notes:1.confabo"_s}
+            << QStringList{launchFolder + u"/notes:1.confabo"_s};
         QTest::addRow("blanks, quotes, percent and non-ASCII survive")
             << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s}
             << QStringList{u"/tmp/my \"chat\" 100% ü 🙂#1.confabo"_s};
@@ -230,14 +238,15 @@ private slots:
         QTest::addColumn<QStringList>("received");
         QTest::addColumn<int>("activations");
         const QVariantMap platformData{{u"desktop-startup-id"_s, u"x"_s}};
-        QTest::addRow("Open keeps local files, drops web addresses")
+        // The app refuses the web address in its window; it must not vanish here.
+        QTest::addRow("Open makes local files paths, keeps web addresses")
             << u"Open"_s
-            << QVariantList{QStringList{u"file:///a/b%20c.txt"_s, u"https://example.com/x"_s},
+            << QVariantList{QStringList{u"file:///a/b%20c.txt"_s, u"https://example.com/x"_s,
+                                        u"file://localhost/a/d.txt"_s},
                             platformData}
-            << QStringList{u"/a/b c.txt"_s} << 0;
-        QTest::addRow("Open with web addresses only does nothing")
-            << u"Open"_s << QVariantList{QStringList{u"https://example.com/x"_s}, platformData}
-            << QStringList() << 0;
+            << QStringList{u"/a/b c.txt"_s, u"https://example.com/x"_s, u"/a/d.txt"_s} << 0;
+        QTest::addRow("Open with nothing in it does nothing")
+            << u"Open"_s << QVariantList{QStringList{u""_s}, platformData} << QStringList() << 0;
         QTest::addRow("Activate") << u"Activate"_s << QVariantList{platformData} << QStringList()
                                   << 1;
         QTest::addRow("the new-window action")

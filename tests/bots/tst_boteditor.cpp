@@ -331,33 +331,39 @@ private slots:
     void followsTheBotThroughEdits()
     {
         const auto controller = makeController(u"Beta"_qs);
-        QSignalSpy changed(controller.get(), &BotDetailController::botChanged);
+        QSignalSpy nameChanged(controller.get(), &BotDetailController::nameChanged);
+        QSignalSpy promptChanged(controller.get(), &BotDetailController::systemPromptChanged);
         QSignalSpy modelChanged(controller.get(), &BotDetailController::currentModelChanged);
 
         controller->setName(u"Aardvark"_qs);
         QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"Aardvark"_qs);
         QCOMPARE(controller->name(), u"Aardvark"_qs);
-        QCOMPARE(changed.count(), 1);
+        QCOMPARE(nameChanged.count(), 1);
+        QCOMPARE(promptChanged.count(), 0);
 
         controller->setSystemPrompt(u"Answer in verse."_qs);
         QCOMPARE(m_library->index(0).data(BotLibraryModel::SystemPromptRole).toString(),
                  u"Answer in verse."_qs);
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(promptChanged.count(), 1);
+        QCOMPARE(nameChanged.count(), 1);
         QCOMPARE(modelChanged.count(), 0);
 
         // Another bot's edit and a move of rows leave this bot's fields alone.
         m_library->setName(1, u"0 first"_qs);
         QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"0 first"_qs);
-        QCOMPARE(changed.count(), 2);
+        QCOMPARE(nameChanged.count(), 1);
+        QCOMPARE(promptChanged.count(), 1);
 
         m_library->setModel(m_library->rowOfId(controller->botId()), u"m/new"_qs);
         QCOMPARE(controller->model(), u"m/new"_qs);
-        QCOMPARE(changed.count(), 3);
+        QCOMPARE(nameChanged.count(), 1);
+        QCOMPARE(promptChanged.count(), 1);
         QCOMPARE(modelChanged.count(), 1);
 
         m_library->removeRow(m_library->rowOfId(controller->botId()));
         QVERIFY(!controller->hasBot());
         QCOMPARE(controller->name(), QString());
+        QCOMPARE(nameChanged.count(), 2);
         controller->setName(u"ghost"_qs); // no bot: nothing to write
         QCOMPARE(m_library->count(), 1);
         QCOMPARE(m_library->index(0).data(BotLibraryModel::NameRole).toString(), u"0 first"_qs);

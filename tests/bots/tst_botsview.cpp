@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
 
@@ -147,24 +148,23 @@ private slots:
     {
         QTest::addColumn<QStringList>("library");
         QTest::addColumn<QString>("selected");
-        QTest::addColumn<QList<int>>("positions");
+        QTest::addColumn<QStringList>("deleted");
         QTest::addColumn<QStringList>("remaining");
         QTest::addColumn<QString>("selectedAfter");
 
         QTest::addRow("selected of three")
-            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"B"_qs << QList<int>{1}
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"B"_qs << QStringList{u"B"_qs}
             << QStringList{u"A"_qs, u"C"_qs} << u"A"_qs;
         QTest::addRow("another than the selected")
-            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"C"_qs << QList<int>{0}
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs} << u"C"_qs << QStringList{u"A"_qs}
             << QStringList{u"B"_qs, u"C"_qs} << u"C"_qs;
-        QTest::addRow("only bot") << QStringList{u"A"_qs} << u"A"_qs << QList<int>{0}
+        QTest::addRow("only bot") << QStringList{u"A"_qs} << u"A"_qs << QStringList{u"A"_qs}
                                   << QStringList{u"A"_qs} << u"A"_qs;
-        // Positions are rows before any of them goes, in any order given.
-        QTest::addRow("two rows at once")
-            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << u"D"_qs << QList<int>{2, 0}
-            << QStringList{u"B"_qs, u"D"_qs} << u"D"_qs;
-        QTest::addRow("position past the end skipped")
-            << QStringList{u"A"_qs, u"B"_qs} << u"B"_qs << QList<int>{1, 7, -1}
+        QTest::addRow("two at once")
+            << QStringList{u"A"_qs, u"B"_qs, u"C"_qs, u"D"_qs} << u"D"_qs
+            << QStringList{u"C"_qs, u"A"_qs} << QStringList{u"B"_qs, u"D"_qs} << u"D"_qs;
+        QTest::addRow("unknown bot skipped")
+            << QStringList{u"A"_qs, u"B"_qs} << u"B"_qs << QStringList{u"B"_qs, u"gone"_qs}
             << QStringList{u"A"_qs} << u"A"_qs;
     }
 
@@ -172,11 +172,14 @@ private slots:
     {
         QFETCH(QStringList, library);
         QFETCH(QString, selected);
-        QFETCH(QList<int>, positions);
+        QFETCH(QStringList, deleted);
         openLibrary(library);
         m_view->setSelectedBotId(idOf(selected));
 
-        m_view->deleteBots(positions);
+        QStringList ids;
+        for (const QString &name : deleted)
+            ids.append(library.contains(name) ? idOf(name) : QUuid::createUuid().toString());
+        m_view->deleteListedBots(ids);
         QTEST(names(), "remaining");
         QTEST(selectedName(), "selectedAfter");
         QTRY_COMPARE(m_store->count().value_or(-1), qint64(names().size()));

@@ -20,11 +20,17 @@ const Difference differences[] = {
     {"bare http and https URLs become links", {608, 611}},
 };
 
-} // namespace
+// md4c's CommonMark blocks agree with every block example but those with raw HTML.
+const Difference blockDifferences[] = {
+    {"raw HTML is shown as text: every HTML block, and tags in a list or a definition",
+     {148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163,
+      164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
+      180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 201, 308, 309}},
+};
 
-const char *commonMarkException(int number)
+template <size_t N> const char *reasonFor(const Difference (&table)[N], int number)
 {
-    for (const Difference &difference : differences) {
+    for (const Difference &difference : table) {
         for (int example : difference.examples) {
             if (example == number)
                 return difference.reason;
@@ -33,10 +39,32 @@ const char *commonMarkException(int number)
     return nullptr;
 }
 
-QList<int> listedCommonMarkExceptions()
+template <size_t N> QList<int> numbersOf(const Difference (&table)[N])
 {
     QList<int> numbers;
-    for (const Difference &difference : differences)
+    for (const Difference &difference : table)
         numbers.append(QList<int>(difference.examples.begin(), difference.examples.end()));
     return numbers;
+}
+
+} // namespace
+
+const char *commonMarkException(int number)
+{
+    return reasonFor(differences, number);
+}
+
+QList<int> listedCommonMarkExceptions()
+{
+    return numbersOf(differences);
+}
+
+const char *commonMarkBlockException(int number)
+{
+    return reasonFor(blockDifferences, number);
+}
+
+QList<int> listedCommonMarkBlockExceptions()
+{
+    return numbersOf(blockDifferences);
 }

@@ -9,3 +9,8 @@
 const char *commonMarkException(int number);
 
 QList<int> listedCommonMarkExceptions();
+
+// The same for the block examples and the formatted renderer.
+const char *commonMarkBlockException(int number);
+
+QList<int> listedCommonMarkBlockExceptions();

@@ -1,5 +1,6 @@
 // Draws message rows and the progress row in the dark and the light scheme at
-// 100 % and 160 % into PNG files, to look at: conversation_screenshots [DIR]
+// 100 % and 160 %, as written and formatted, into PNG files, to look at:
+// conversation_screenshots [DIR]
 #include "livedocument.h"
 #include "preferences.h"
 #include "theme.h"
@@ -36,6 +37,7 @@ Rectangle {
     color: Theme.background
     MessageListModel {
         id: messages
+        objectName: "messages"
         document: root.document
     }
     Column {
@@ -43,7 +45,14 @@ Rectangle {
         width: parent.width
         Repeater {
             model: messages
-            delegate: MessageView { width: column.width }
+            delegate: MessageView {
+                required firstPiece
+                required lastPiece
+                required afterBlankLine
+                required pieceKind
+                required codeLanguage
+                width: column.width
+            }
         }
         LoadingView {}
     }
@@ -57,6 +66,11 @@ const char transcript[] =
     "- list items stay\n- as they are\n\n"
     "```cpp\nint main() { return 0; }\n```\n"
     "Spaces:  two,   three. <b>not bold</b> & https://example.com/path.\n\n"
+    "Line with `code`\n   indented line after code\n"
+    "2. item with `x`\n   - nested\n\n"
+    "| Column | Right |\n|:--|--:|\n| a | 1 |\n| `b` | 22 |\n\n"
+    "> A quote with **bold**\n\n- [x] done\n- [ ] open\n\n---\n\n"
+    "    indented code, a long line that runs wider than the window can show so that it scrolls\n\n"
     "User: Thanks!\n\nError: API error: 429 - rate limited\n  detail line";
 
 } // namespace
@@ -85,20 +99,25 @@ int main(int argc, char **argv)
     view.setResizeMode(QQuickView::SizeViewToRootObject);
     view.show();
 
-    for (const bool dark : {true, false}) {
-        for (const double fontSize : {15.0, 24.0}) {
-            Preferences::instance()->setFontSize(fontSize);
-            qmlAttachedPropertiesObject<Theme>(&view)->setProperty("dark", dark);
-            root->setWidth(640 * fontSize / 15);
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
-            const QString name = QStringLiteral("messages-%1-%2.png")
-                                     .arg(dark ? u"dark" : u"light")
-                                     .arg(int(fontSize / 15 * 100));
-            const QImage image = view.grabWindow();
-            if (!image.save(out.filePath(name)))
-                return 1;
-            qInfo().noquote() << out.filePath(name) << image.size();
+    auto *messages = root->findChild<QObject *>(QStringLiteral("messages"));
+    for (const bool formatted : {false, true}) {
+        messages->setProperty("formatted", formatted);
+        for (const bool dark : {true, false}) {
+            for (const double fontSize : {15.0, 24.0}) {
+                Preferences::instance()->setFontSize(fontSize);
+                qmlAttachedPropertiesObject<Theme>(&view)->setProperty("dark", dark);
+                root->setWidth(640 * fontSize / 15);
+                for (int i = 0; i < 20; ++i)
+                    QCoreApplication::processEvents();
+                const QString name = QStringLiteral("messages-%1-%2-%3.png")
+                                         .arg(formatted ? u"formatted" : u"written")
+                                         .arg(dark ? u"dark" : u"light")
+                                         .arg(int(fontSize / 15 * 100));
+                const QImage image = view.grabWindow();
+                if (!image.save(out.filePath(name)))
+                    return 1;
+                qInfo().noquote() << out.filePath(name) << image.size();
+            }
         }
     }
     return 0;

@@ -1,4 +1,5 @@
 #include "commonmarkexceptions.h"
+#include "formattedmarkdown.h"
 #include "markdownrenderer.h"
 
 #include <QFile>
@@ -8,13 +9,15 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QUrl>
 
 // The CommonMark examples of the inline sections (from the npm package
-// commonmark-spec, see data/) against the renderer. Both sides are brought to
-// one form first: our tags for theirs, blanks collapsed (we keep white space,
-// they fold it), paragraphs and <br /> as blanks, and links whose target we
-// would never open as their text alone.
+// commonmark-spec, see data/) against the inline renderer, and those of the
+// block sections against the formatted one. Both sides are brought to one form
+// first: our tags for theirs, blanks collapsed (we keep white space, they fold
+// it), and links whose target we would never open as their text alone; for the
+// inline renderer, paragraphs and <br /> as blanks too.
 
 namespace {
 
@@ -84,9 +87,64 @@ QString normalisedRendering(const QString &markdown)
     return collapsedBlanks(normalisedLinks(html));
 }
 
-QJsonArray loadExamples()
+// Blocks: no blanks next to tags (they differ only in where lines are broken),
+// and the list start and code language, which the rows show in their own way.
+QString normalisedBlocks(QString html)
 {
-    QFile file(QStringLiteral(CONFABO_TEST_DATA "/commonmark-inline-examples.json"));
+    static const QRegularExpression language(QStringLiteral(" class=\"language-[^\"]*\""));
+    static const QRegularExpression blankAtTag(QStringLiteral(" ?(<[^>]*>) ?"));
+    html.remove(language);
+    html.replace(QStringLiteral("<ol start=\"1\">"), QStringLiteral("<ol>"));
+    html = collapsedBlanks(normalisedLinks(html));
+    return html.replace(blankAtTag, QStringLiteral("\\1"));
+}
+
+QString normalisedBlockReference(QString html)
+{
+    html.replace(QStringLiteral("<em>"), QStringLiteral("<i>"))
+        .replace(QStringLiteral("</em>"), QStringLiteral("</i>"));
+    html.replace(QStringLiteral("<strong>"), QStringLiteral("<b>"))
+        .replace(QStringLiteral("</strong>"), QStringLiteral("</b>"));
+    return normalisedBlocks(html);
+}
+
+// Named references are left to the rich text reader: read them as it does.
+QString readReferences(const QString &html)
+{
+    static const QRegularExpression named(QStringLiteral("&([A-Za-z][A-Za-z0-9]*);"));
+    QString result;
+    qsizetype last = 0;
+    for (auto it = named.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        result += html.sliced(last, match.capturedStart() - last);
+        const QString name = match.captured(1);
+        if (name == u"amp" || name == u"lt" || name == u"gt" || name == u"quot")
+            result += match.captured(0);
+        else
+            result +=
+                QTextDocumentFragment::fromHtml(match.captured(0)).toPlainText().toHtmlEscaped();
+        last = match.capturedEnd();
+    }
+    return result + html.sliced(last);
+}
+
+// The segments as one document: a code row is the code block it was.
+QString formattedRendering(const QString &markdown)
+{
+    QString html;
+    for (const FormattedSegment &segment : renderFormattedMarkdown(markdown)) {
+        if (segment.kind == FormattedSegment::Code)
+            html +=
+                QStringLiteral("<pre><code>%1\n</code></pre>").arg(segment.code.toHtmlEscaped());
+        else
+            html += segment.richText;
+    }
+    return normalisedBlocks(readReferences(html));
+}
+
+QJsonArray loadExamples(const char *name = "commonmark-inline-examples.json")
+{
+    QFile file(QStringLiteral(CONFABO_TEST_DATA "/") + QLatin1StringView(name));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll())
@@ -105,6 +163,9 @@ private slots:
     void exceptionsNameExamples();
     void shownTextIsWhatTheViewHolds_data() { examples_data(); }
     void shownTextIsWhatTheViewHolds();
+    void blockExamples_data();
+    void blockExamples();
+    void blockExceptionsNameExamples();
 };
 
 void CommonMarkConformanceTest::examples_data()
@@ -164,6 +225,49 @@ void CommonMarkConformanceTest::exceptionsNameExamples()
     for (const QJsonValue &value : loadExamples())
         numbers.insert(value.toObject().value(QStringLiteral("number")).toInt());
     for (int number : listedCommonMarkExceptions())
+        QVERIFY2(numbers.contains(number), qPrintable(QString::number(number)));
+}
+
+void CommonMarkConformanceTest::blockExamples_data()
+{
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("exception");
+
+    const QJsonArray all = loadExamples("commonmark-block-examples.json");
+    QVERIFY2(all.size() > 250, "the vendored CommonMark block examples are missing");
+    for (const QJsonValue &value : all) {
+        const QJsonObject example = value.toObject();
+        const int number = example.value(QStringLiteral("number")).toInt();
+        const char *reason = commonMarkBlockException(number);
+        QTest::addRow("%d %s", number,
+                      qPrintable(example.value(QStringLiteral("section")).toString()))
+            << example.value(QStringLiteral("markdown")).toString()
+            << normalisedBlockReference(example.value(QStringLiteral("html")).toString())
+            << QString::fromUtf8(reason ? reason : "");
+    }
+}
+
+void CommonMarkConformanceTest::blockExamples()
+{
+    QFETCH(QString, markdown);
+    QFETCH(QString, expected);
+    QFETCH(QString, exception);
+    const QString actual = formattedRendering(markdown);
+    if (exception.isEmpty()) {
+        QCOMPARE(actual, expected);
+    } else {
+        QVERIFY2(actual != expected,
+                 qPrintable(QStringLiteral("now agrees; no longer an exception: ") + exception));
+    }
+}
+
+void CommonMarkConformanceTest::blockExceptionsNameExamples()
+{
+    QSet<int> numbers;
+    for (const QJsonValue &value : loadExamples("commonmark-block-examples.json"))
+        numbers.insert(value.toObject().value(QStringLiteral("number")).toInt());
+    for (int number : listedCommonMarkBlockExceptions())
         QVERIFY2(numbers.contains(number), qPrintable(QString::number(number)));
 }
 

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Records the model's structural signals as short texts, in order.
@@ -51,6 +53,7 @@ private slots:
     void splitsLongText_data();
     void splitsLongText();
     void longMessageBecomesSeveralRows();
+    void formattedRepliesHaveARowPerSegment();
 };
 
 void MessageListModelTest::updatesInPlace_data()
@@ -221,6 +224,54 @@ void MessageListModelTest::rolesAndCount()
     followed.setTranscript(QString());
     QCOMPARE(countChanged.size(), 2);
     QVERIFY(model.isEmpty());
+}
+
+// Formatted replies: a row for each code block and for the text around it; user
+// and error messages stay as written, and a change of mode lays the rows out anew.
+void MessageListModelTest::formattedRepliesHaveARowPerSegment()
+{
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ChangeLog log(&model);
+    const QString reply = u"# Steps\n\n```sh\nmake all\n```\n\nDone."_s;
+    followed.setTranscript(u"User: # how?\n\nAssistant: "_s + reply + u"\n\nError: `late`"_s);
+    QCOMPARE(model.rowCount(), 3);
+
+    QSignalSpy formattedChanged(&model, &MessageListModel::formattedChanged);
+    model.setFormatted(true);
+    model.setFormatted(true);
+    QCOMPARE(formattedChanged.size(), 1);
+    QCOMPARE(log.events.last(), u"reset"_s);
+    QCOMPARE(model.count(), 3);
+    QCOMPARE(model.rowCount(), 5);
+    auto at = [&](int row, int role) { return model.index(row).data(role).toString(); };
+    const QStringList kinds{u"inline"_s, u"formatted"_s, u"code"_s, u"formatted"_s, u"inline"_s};
+    for (int row = 0; row < 5; ++row)
+        QCOMPARE(at(row, MessageListModel::PieceKindRole), kinds[row]);
+    QCOMPARE(at(0, MessageListModel::RichTextRole), renderInlineMarkdown(u"# how?"));
+    QVERIFY(at(1, MessageListModel::RichTextRole).contains(u"<h1>Steps</h1>"_s));
+    QCOMPARE(at(2, MessageListModel::ContentRole), u"make all"_s);
+    QCOMPARE(at(2, MessageListModel::CodeLanguageRole), u"sh"_s);
+    QCOMPARE(at(2, MessageListModel::MessageIndexRole), u"1"_s);
+    QCOMPARE(model.index(1).data(MessageListModel::FirstPieceRole).toBool(), true);
+    QCOMPARE(model.index(2).data(MessageListModel::FirstPieceRole).toBool(), false);
+    QCOMPARE(model.index(3).data(MessageListModel::LastPieceRole).toBool(), true);
+    QCOMPARE(model.firstRowOfMessage(2), 4);
+    // Copy Message copies the reply as written.
+    QCOMPARE(model.messageText(1), reply);
+
+    // A growing reply changes its own rows only.
+    log.events.clear();
+    followed.setTranscript(followed.document.messages() + u" More."_s);
+    QCOMPARE(model.rowCount(), 5);
+    QCOMPARE(at(4, MessageListModel::RichTextRole), renderInlineMarkdown(u"`late` More."));
+    QCOMPARE(log.events, QStringList{u"change 4-4"_s});
+
+    model.setFormatted(false);
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(at(1, MessageListModel::PieceKindRole), u"inline"_s);
+    QCOMPARE(at(1, MessageListModel::RichTextRole), renderInlineMarkdown(reply));
 }
 
 // The document says when it appended: the model then parses only the tail, keeps

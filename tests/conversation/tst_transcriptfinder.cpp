@@ -25,9 +25,13 @@ using Matches = QList<TranscriptMatch>;
 QString selectedInView(const MessageListModel &model, const TranscriptMatch &match)
 {
     QTextDocument document;
-    document.setHtml(styleRenderedMarkdown(
-        model.index(match.row).data(MessageListModel::RichTextRole).toString(), Qt::blue, 4,
-        QColor(0, 0, 0, 20)));
+    const QModelIndex row = model.index(match.row);
+    // A code row shows its code as plain text.
+    if (row.data(MessageListModel::PieceKindRole) == u"code"_s)
+        document.setPlainText(row.data(MessageListModel::ContentRole).toString());
+    else
+        document.setHtml(styleRenderedMarkdown(row.data(MessageListModel::RichTextRole).toString(),
+                                               Qt::blue, 4, QColor(0, 0, 0, 20)));
     QTextCursor cursor(&document);
     cursor.setPosition(match.start);
     cursor.setPosition(match.start + match.length, QTextCursor::KeepAnchor);
@@ -36,8 +40,10 @@ QString selectedInView(const MessageListModel &model, const TranscriptMatch &mat
 
 // A finder over a model of transcript, with its answer for query in.
 struct Fixture {
-    explicit Fixture(const QString &transcript, const QString &query = {}, int origin = -1)
+    explicit Fixture(const QString &transcript, const QString &query = {}, int origin = -1,
+                     bool formatted = false)
     {
+        model.setFormatted(formatted);
         followed.setTranscript(transcript);
         finder.setModel(&model);
         finder.setOrigin(origin);
@@ -226,6 +232,49 @@ private slots:
 
     // A long message shows as several rows: each match lands in the row that holds
     // it, at the place in that row's text.
+    // Formatted replies: find counts the text as shown, in the rows that show it,
+    // and selects exactly what it counted.
+    void formattedFindsWhatIsShown_data()
+    {
+        QTest::addColumn<QString>("transcript");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addRow("heading marks are not shown")
+            << u"Assistant: # Title\n\nText"_s << u"#"_s << QList<int>{};
+        QTest::addRow("heading text")
+            << u"Assistant: # Title\n\nTitle"_s << u"title"_s << QList<int>{0, 0};
+        QTest::addRow("list markers are not shown")
+            << u"Assistant: - one\n- two"_s << u"- "_s << QList<int>{};
+        QTest::addRow("code block is a row of its own")
+            << u"Assistant: make it\n\n```sh\nmake  all\n```\n\nmake done"_s << u"make"_s
+            << QList<int>{0, 1, 2};
+        QTest::addRow("code keeps its blanks")
+            << u"Assistant: ```\nmake  all\n```"_s << u"make  all"_s << QList<int>{0};
+        QTest::addRow("fences are not shown")
+            << u"Assistant: ```\nx\n```"_s << u"`"_s << QList<int>{};
+        QTest::addRow("table cells")
+            << u"Assistant: | a | b |\n|---|---|\n| cat | dog |"_s << u"dog"_s << QList<int>{0};
+        QTest::addRow("quote and list item")
+            << u"Assistant: > a cat\n\n1. the cat"_s << u"cat"_s << QList<int>{0, 0};
+        QTest::addRow("user messages stay as written")
+            << u"User: # kept\n\nAssistant: # gone"_s << u"#"_s << QList<int>{0};
+    }
+    void formattedFindsWhatIsShown()
+    {
+        QFETCH(QString, transcript);
+        QFETCH(QString, query);
+        QFETCH(QList<int>, rows);
+        Fixture f(transcript, query, -1, true);
+        QTRY_VERIFY(f.answered());
+        QCOMPARE(f.finder.count(), rows.size());
+        for (qsizetype k = 0; k < rows.size(); ++k) {
+            const TranscriptMatch match = f.finder.matches()[k];
+            QCOMPARE(match.row, rows[k]);
+            const QString selected = selectedInView(f.model, match);
+            QVERIFY2(selected.compare(query, Qt::CaseInsensitive) == 0, qPrintable(selected));
+        }
+    }
+
     void matchLandsInItsPiece()
     {
         QString reply;

@@ -61,6 +61,37 @@ private slots:
         QCOMPARE(actual, expected);
     }
 
+    // A conversation taken on from a message keeps the text up to its end, as written.
+    void transcriptThroughAMessage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("messageIndex");
+        QTest::addColumn<QString>("expected");
+        const QString text =
+            u"note\nUser: one\n\nAssistant: two\nlines  \n\nUser: \n\nError: three\n"_qs;
+        QTest::addRow("first") << text << 0 << u"note\nUser: one"_qs;
+        QTest::addRow("multi-line, trailing blanks dropped")
+            << text << 1 << u"note\nUser: one\n\nAssistant: two\nlines"_qs;
+        QTest::addRow("empty block not counted") << text << 2 << text.trimmed();
+        QTest::addRow("past the end") << text << 3 << text;
+        QTest::addRow("before the start") << text << -1 << text;
+    }
+    void transcriptThroughAMessage()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, messageIndex);
+        QFETCH(QString, expected);
+        const QStringView through = transcriptThrough(text, messageIndex);
+        QCOMPARE(through.toString(), expected);
+        // The messages of the part are the first ones of the whole.
+        const QList<ChatMessage> all = parseMessages(text);
+        const QList<ChatMessage> part = parseMessages(through);
+        QCOMPARE(part.size(),
+                 messageIndex >= 0 && messageIndex < all.size() ? messageIndex + 1 : all.size());
+        for (qsizetype i = 0; i < part.size(); ++i)
+            QCOMPARE(part[i].content, all[i].content);
+    }
+
     void drawsNewIdsOnEveryParse()
     {
         const QString text = u"User: a\n\nAssistant: b\n\nUser: c"_qs;

@@ -24,6 +24,7 @@ private slots:
         QTest::addRow("dollars") << 12.346 << u"$12.35"_qs;
         QTest::addRow("thousands") << 1234.5 << u"$1,234.50"_qs;
         QTest::addRow("below what is written out") << 1e-10 << u"<$0.00000001"_qs;
+        QTest::addRow("negative") << -0.0021 << u"-$0.0021"_qs;
         QTest::addRow("not a number") << std::numeric_limits<double>::quiet_NaN() << QString();
         QTest::addRow("infinite") << std::numeric_limits<double>::infinity() << QString();
     }

@@ -26,6 +26,19 @@ Item {
             ContentView { id: windowView; anchors.fill: parent }
         }
     }
+    // A narrow window of the scheme asked for, never shown: the tests' own keeps the keyboard.
+    Component {
+        id: schemeWindowComponent
+        Window {
+            property alias view: schemeView
+            property alias document: schemeView.document
+            property bool dark
+            Theme.dark: dark
+            width: 360
+            height: 400
+            ContentView { id: schemeView; anchors.fill: parent }
+        }
+    }
     Component {
         id: dialogComponent
         Dialog {
@@ -256,6 +269,34 @@ Item {
                 top.Window.window.requestActivate()
                 tryVerify(() => top.Window.window.active)
             }
+        }
+
+        // The picker is drawn in the scheme of the window around it, and a name too
+        // long for it ends in an ellipsis, in the box and in its list.
+        function test_botPickerFollowsTheSchemeAndElides_data() {
+            return [{ tag: "dark", dark: true }, { tag: "light", dark: false }]
+        }
+        function test_botPickerFollowsTheSchemeAndElides(data) {
+            TestSupport.setLibrary(["A bot whose name goes on and on ".repeat(4)])
+            const window = createTemporaryObject(schemeWindowComponent, top,
+                                                 { dark: data.dark, document: TestSupport.newDocument("") })
+            let picker = window.view.botPicker
+            // The fill may be a veil over the window's background.
+            const fill = picker.background.color
+            const under = picker.Theme.background
+            const shown = (c) => fill.a * c(fill) + (1 - fill.a) * c(under)
+            const lightness = 0.299 * shown(c => c.r) + 0.587 * shown(c => c.g) + 0.114 * shown(c => c.b)
+            verify(data.dark ? lightness < 0.3 : lightness > 0.7, "lightness " + lightness)
+            tryVerify(() => picker.contentItem.truncated)
+            verify(picker.contentItem.width <= picker.width)
+
+            const view = makeView("")
+            picker = view.botPicker
+            picker.popup.open()
+            tryVerify(() => picker.popup.opened)
+            tryVerify(() => picker.popup.contentItem.itemAtIndex(0) !== null)
+            verify(picker.popup.contentItem.itemAtIndex(0).contentItem.truncated)
+            picker.popup.close()
         }
 
         function test_botPickerRowsShowTheBotNames() {

@@ -30,6 +30,11 @@ Item {
     }
 
     Component {
+        id: pasteComponent
+        TextEdit {}
+    }
+
+    Component {
         id: backdropComponent
         Rectangle { color: Theme.background }
     }
@@ -206,6 +211,45 @@ Item {
                     sameColor(image.pixel(Math.round(x), lineY), image.pixel(outside, lineY))
             }
             theme.dark = true
+        }
+
+        // A code row: the code as written in the fixed-pitch font, no wrapping but
+        // sideways scrolling, its language, and Copy by pointer and by keyboard.
+        function test_codeBlock() {
+            const code = "def f():\n\treturn 1  # " + "a long comment ".repeat(12)
+            const row = createTemporaryObject(rowComponent, top,
+                                              { role: "Assistant", content: code, richText: "",
+                                                pieceKind: "code", codeLanguage: "python",
+                                                firstPiece: false })
+            row.width = list.width
+            const block = row.codeBlock
+            verify(block !== null)
+            compare(row.body.text, code)
+            compare(row.body.textFormat, TextEdit.PlainText)
+            compare(row.body.wrapMode, TextEdit.NoWrap)
+            compare(row.body.font.family, MessageText.monospaceFamily)
+            compare(row.body.lineCount, 2)
+            verify(block.scroller.contentWidth > block.scroller.width)
+            verify(row.height >= block.height)
+            compare(makeRow("Assistant", "text").codeBlock, null)
+            // Find selects in the code and brings the match into view.
+            const at = code.indexOf("comment", 150)
+            row.body.select(at, at + 7)
+            compare(row.body.selectedText, "comment")
+            verify(block.scroller.contentX > 0)
+
+            const paste = createTemporaryObject(pasteComponent, top)
+            mouseClick(block.copyButton)
+            paste.paste()
+            compare(paste.text, code)
+
+            paste.text = ""
+            TranscriptClipboard.copyText("other")
+            block.copyButton.forceActiveFocus()
+            verify(block.copyButton.activeFocus)
+            keyClick(Qt.Key_Space)
+            paste.paste()
+            compare(paste.text, code)
         }
 }
 }

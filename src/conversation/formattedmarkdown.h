@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+// Replies rendered from CommonMark blocks, with GFM tables, task lists and
+// strikethrough, for the Formatted view. The same contract as the inline view:
+// raw HTML is shown as text, images show their description and never load, and
+// links are made only for the targets isAllowedLinkUrl accepts.
+//
+// A reply becomes a run of segments, each shown as one row: rich text for the
+// blocks between code blocks, and each top-level code block on its own, so that
+// it can scroll sideways and be copied. Long text is cut into segments at block
+// boundaries, as long messages are cut into pieces.
+struct FormattedSegment {
+    enum Kind { Text, Code };
+    Kind kind = Text;
+    QString richText; // Text: the blocks as rich text
+    QString code;     // Code: its lines as written, without the last line break
+    QString language; // Code: the first word of the fence's info string
+};
+
+QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown,
+                                                qsizetype segmentLimit = 4096);
+
+// What a text view holds once it loaded a Text segment's rich text, position for
+// position: the positions find selects in.
+QString formattedShownText(const QString &richText);
