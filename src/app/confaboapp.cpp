@@ -1,11 +1,11 @@
 #include "confaboapp.h"
-#include "localfile.h"
 #include "apikey.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
 #include "chatmessage.h"
 #include "conversation.h"
 #include "documentsession.h"
+#include "localfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -190,7 +190,7 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {MessageIndexRole, "messageIndex"}, {FirstPieceRole, "firstPiece"},
         {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
         {UsageLineRole, "usageLine"},       {UsageDetailRole, "usageDetail"},
-        {ReasoningRole, "reasoning"},
-        {PieceKindRole, "pieceKind"},       {CodeLanguageRole, "codeLanguage"},
+        {ReasoningRole, "reasoning"},       {PieceKindRole, "pieceKind"},
+        {CodeLanguageRole, "codeLanguage"},
     };
 }

@@ -177,7 +177,8 @@ private slots:
                                                [&](auto *a, auto *b) { return x(a) < x(b); });
         std::rotate(visited.begin(), leftmost, visited.end());
         for (qsizetype i = 1; i < visited.size(); ++i)
-            QVERIFY2(x(visited[i - 1]) < x(visited[i]), qPrintable(visited[i]->property("text").toString()));
+            QVERIFY2(x(visited[i - 1]) < x(visited[i]),
+                     qPrintable(visited[i]->property("text").toString()));
 
         while (focusedText() != u"Cancel")
             QTest::keyClick(window, Qt::Key_Tab);
@@ -211,8 +212,8 @@ private slots:
         QTRY_VERIFY(dialog->property("visible").toBool());
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_home.path()));
         // As a person answers it: a name typed over the selected one, and Return.
-        QTRY_VERIFY(window->activeFocusItem()
-                    && window->activeFocusItem()->objectName() == u"fileNameTextField");
+        QTRY_VERIFY(window->activeFocusItem() &&
+                    window->activeFocusItem()->objectName() == u"fileNameTextField");
         for (const char letter : "taken")
             if (letter)
                 QTest::keyClick(window, letter);
@@ -672,7 +673,8 @@ private slots:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"User: hello"_qs);
         // Both copies say so, as the bots window does, and the notice goes again.
         const auto notice = [window] {
-            return evaluate(window, u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
+            return evaluate(window,
+                            u"content.copiedToast.shown ? content.copiedToast.message : ''"_qs)
                 .toString();
         };
         QTRY_COMPARE(notice(), u"Copied to clipboard"_qs);
@@ -695,8 +697,9 @@ private slots:
     {
         QFETCH(QString, window);
         m_app->newDocument();
-        QQuickWindow *shown = window.isEmpty() ? showActive(m_app->windowOf(m_app->sessions().first()))
-                                               : showToolWindow(window);
+        QQuickWindow *shown = window.isEmpty()
+                                  ? showActive(m_app->windowOf(m_app->sessions().first()))
+                                  : showToolWindow(window);
         QVERIFY(shown);
         QTest::keyClick(shown, Qt::Key_F10);
         QTRY_VERIFY(evaluate(shown, u"menuBar.menuAt(0).opened"_qs).toBool());

@@ -183,8 +183,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(Models, models);
         const Result<Models> catalogue = buildCatalogue(body);
-        QVERIFY2(catalogue.ok(),
-                 qPrintable(catalogue.ok() ? QString() : catalogue.error().text()));
+        QVERIFY2(catalogue.ok(), qPrintable(catalogue.ok() ? QString() : catalogue.error().text()));
         QCOMPARE(catalogue.value(), models);
     }
 
@@ -219,8 +218,7 @@ private slots:
         const Result<Models> catalogue = buildCatalogue(body);
         QVERIFY(!catalogue.ok());
         QCOMPARE(catalogue.error().kind(), ApiError::Kind::Decoding);
-        QVERIFY2(catalogue.error().text().contains(reason),
-                 qPrintable(catalogue.error().text()));
+        QVERIFY2(catalogue.error().text().contains(reason), qPrintable(catalogue.error().text()));
     }
 
     void fetchesOnceThenServesTheCache()
@@ -314,8 +312,7 @@ private slots:
     {
         auto delivery = fetch(u"sk-test\r\nX-Injected: yes"_qs);
         QVERIFY(waitForDelivery(*delivery));
-        QVERIFY(
-            delivery->result->error().text().startsWith(u"API error: the API key contains"_qs));
+        QVERIFY(delivery->result->error().text().startsWith(u"API error: the API key contains"_qs));
         QVERIFY(m_server->requests().isEmpty());
         QCOMPARE(ModelService::shared().cachedModels(), std::nullopt);
     }
