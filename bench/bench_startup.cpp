@@ -1,4 +1,5 @@
-// Start-up against a browser-based peer, in the same run on the same X server:
+// Start-up against a browser-based peer and the bare Qt Quick Controls window
+// (the toolkit's floor), in the same run on the same X server:
 // time from exec to the first frame of the first window (the first damage on a
 // mapped top-level window of the process tree), and the PSS of the whole process
 // tree after a few idle seconds. Needs DISPLAY (scripts/bench-startup provides
@@ -210,6 +211,9 @@ pid_t launch(const std::vector<std::string> &argv, const fs::path &home)
     env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
     if (const char *runtime = std::getenv("XDG_RUNTIME_DIR"))
         env.push_back(std::string("XDG_RUNTIME_DIR=") + runtime);
+    // The memory count reads /proc/<pid>/smaps_rollup, which a non-dumpable
+    // process (Confabo, for its API key) keeps from its user's other programs.
+    env.push_back("CONFABO_ALLOW_CORE_DUMPS=1");
     std::vector<char *> args, envp;
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -299,6 +303,12 @@ void BM_Confabo(benchmark::State &state)
     measure(state, {envOr("CONFABO_BIN", CONFABO_BINARY)});
 }
 
+// The same toolkit's bare window: the floor Confabo's start-up is read against.
+void BM_FloorWindow(benchmark::State &state)
+{
+    measure(state, {envOr("CONFABO_FLOOR_BIN", CONFABO_FLOOR_BINARY)});
+}
+
 void BM_Chromium(benchmark::State &state)
 {
     const std::string page = "file://" + envOr("CONFABO_BENCH_PAGE", CONFABO_CHAT_PAGE);
@@ -317,8 +327,13 @@ int reps()
 } // namespace
 
 // Run with --benchmark_enable_random_interleaving=true (as scripts/bench-startup does)
-// so the rounds of both programs alternate and see the same machine load.
+// so the rounds of the programs alternate and see the same machine load.
 BENCHMARK(BM_Confabo)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(reps());
+BENCHMARK(BM_FloorWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -2,6 +2,7 @@
 #include "confabodocument.h"
 #include "conversationqmlmodules.h"
 #include "livedocument.h"
+#include "preferences.h"
 #include "transcriptfixture.h"
 
 #include <QEventLoop>
@@ -16,6 +17,8 @@
 #include <random>
 
 #include <benchmark/benchmark.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -60,6 +63,27 @@ QByteArray variedConversationFile(int messages)
     document.messages = text;
     return document.encode();
 }
+
+// `messages` turns of technical answers: code blocks, lists, links and code spans.
+QByteArray technicalConversationFile(int messages)
+{
+    ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
+    QString text = makeTranscript(1);
+    const QString turn = u"\n\n"_s + text;
+    for (int i = 2; i < messages / 2; ++i)
+        text += turn;
+    document.messages = text;
+    return document.encode();
+}
+
+// The preference for one benchmark, set back to as written afterwards.
+struct Formatting {
+    explicit Formatting(bool formatted)
+    {
+        Preferences::instance()->setReplyFormatting(formatted ? u"formatted"_s : u"asWritten"_s);
+    }
+    ~Formatting() { Preferences::instance()->setReplyFormatting(u"asWritten"_s); }
+};
 
 // True once the list shows its last row at the end of the view.
 bool showsEnd(QQuickItem *view)
@@ -114,6 +138,19 @@ void BM_OpenAtEnd(benchmark::State &state)
     openToFirstFrame(state, variedConversationFile(int(state.range(0))), true);
 }
 
+// The same with replies formatted (second argument 1) or as written (0).
+void BM_OpenAtEndFormatting(benchmark::State &state)
+{
+    const Formatting formatting(state.range(1) != 0);
+    openToFirstFrame(state, variedConversationFile(int(state.range(0))), true);
+}
+
+void BM_OpenTechnicalAtEnd(benchmark::State &state)
+{
+    const Formatting formatting(state.range(1) != 0);
+    openToFirstFrame(state, technicalConversationFile(int(state.range(0))), true);
+}
+
 // A single reply of that many megabytes: the list lays out only the pieces in view.
 void BM_OpenLongReply(benchmark::State &state)
 {
@@ -129,6 +166,16 @@ void BM_OpenLongWord(benchmark::State &state)
 
 BENCHMARK(BM_OpenToFirstFrame)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenAtEnd)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenAtEndFormatting)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_OpenTechnicalAtEnd)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_OpenLongReply)->Arg(1)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenLongWord)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -172,6 +172,14 @@
         <source>Set API key in Settings</source>
         <translation>API-Schlüssel in den Einstellungen festlegen</translation>
     </message>
+    <message>
+        <source>%1 context · %2 in · %3 out per 1M tokens</source>
+        <translation>%1 Kontext · %2 Eingabe · %3 Ausgabe pro 1 Mio. Token</translation>
+    </message>
+    <message>
+        <source>The model catalogue is empty</source>
+        <translation>Der Modellkatalog ist leer</translation>
+    </message>
 </context>
 <context>
     <name>BotDetailView</name>
@@ -504,6 +512,10 @@
     <message>
         <source>Matches</source>
         <translation>Treffer</translation>
+    </message>
+    <message>
+        <source>Search Again</source>
+        <translation>Erneut suchen</translation>
     </message>
 </context>
 <context>
@@ -1038,6 +1050,14 @@
         <source>not offered with zero data retention</source>
         <translation>ohne Datenspeicherung nicht angeboten</translation>
     </message>
+    <message>
+        <source>No model</source>
+        <translation>Kein Modell</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Erneut versuchen</translation>
+    </message>
 </context>
 <context>
     <name>NoBotSelected</name>
@@ -1416,7 +1436,7 @@
     </message>
     <message>
         <source>Reply formatting</source>
-        <translation>Antworten formatieren</translation>
+        <translation>Antwortformat</translation>
     </message>
     <message>
         <source>As written</source>

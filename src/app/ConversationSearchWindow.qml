@@ -100,6 +100,9 @@ ThemedWindow {
                 Accessible.name: text
                 checked: results.wholeWord
                 onToggled: results.wholeWord = checked
+                // The box stands out from the window in the dark scheme too.
+                palette.base: Theme.fieldBackground
+                palette.window: Theme.panelBorder
             }
         }
 
@@ -108,22 +111,35 @@ ThemedWindow {
             model: results
         }
 
-        Label {
-            id: status
-            objectName: "status"
+        RowLayout {
             Layout.fillWidth: true
-            color: Theme.secondary
-            elide: Text.ElideRight
-            // One and many are told apart here: English has no catalogue for plurals.
-            function counted(n, one, many) { return n === 1 ? one : many.arg(n) }
-            text: results.query === "" ? qsTr("Type to search the recent conversations and the folders above.")
-                : results.busy ? counted(results.searchedFiles, qsTr("Searching… 1 file read"),
-                                         qsTr("Searching… %1 files read"))
-                : results.hitCount === 0 ? counted(results.searchedFiles, qsTr("No matches in 1 file."),
-                                                   qsTr("No matches in %1 files."))
-                : qsTr("%1 in %2.").arg(counted(results.hitCount, qsTr("1 match"), qsTr("%1 matches")))
-                                   .arg(counted(results.matchingFiles, qsTr("1 file"), qsTr("%1 files")))
-            Accessible.name: text
+            Label {
+                id: status
+                objectName: "status"
+                Layout.fillWidth: true
+                color: Theme.secondary
+                elide: Text.ElideRight
+                // One and many are told apart here: English has no catalogue for plurals.
+                function counted(n, one, many) {
+                    return n === 1 ? one : many.arg(n.toLocaleString(Qt.locale(), "f", 0))
+                }
+                text: results.query === "" ? qsTr("Type to search the recent conversations and the folders above.")
+                    : results.busy ? counted(results.searchedFiles, qsTr("Searching… 1 file read"),
+                                             qsTr("Searching… %1 files read"))
+                    : results.hitCount === 0 ? counted(results.searchedFiles, qsTr("No matches in 1 file."),
+                                                       qsTr("No matches in %1 files."))
+                    : qsTr("%1 in %2.").arg(counted(results.hitCount, qsTr("1 match"), qsTr("%1 matches")))
+                                       .arg(counted(results.matchingFiles, qsTr("1 file"), qsTr("%1 files")))
+                Accessible.name: text
+            }
+            // Files change: F5 or this searches them again.
+            Button {
+                text: qsTr("Search Again")
+                Accessible.name: text
+                flat: true
+                enabled: results.query !== "" && !results.busy
+                onClicked: results.refresh()
+            }
         }
 
         Rectangle {

@@ -134,6 +134,7 @@ ThemedWindow {
             ? session.suggestedSaveUrl()
             : SaveLocation.suggestionFor(session.filePath, session.displayName)
         saveDialog.open()
+        SaveLocation.applyPalette(window)
         nameFieldFocus.tries = 0
         nameFieldFocus.start()
     }

@@ -8,4 +8,6 @@ FileDialog {
     fileMode: FileDialog.OpenFiles
     nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
     onAccepted: App.openFiles(selectedFiles.map(String)) // qmllint disable type
+    // Qt's own dialog is made on its first showing.
+    onVisibleChanged: if (visible) SaveLocation.applyPalette(parentWindow)
 }

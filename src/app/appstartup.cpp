@@ -14,6 +14,7 @@
 #include "preferences.h"
 #include "renderbackend.h"
 #include "singleinstance.h"
+#include "startupdeferral.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -93,10 +94,6 @@ int ConfaboApp::run(int argc, char *argv[])
     case SingleInstance::Role::Alone:
         break;
     }
-    QGuiApplication::setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
-                         QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
-
     // One flat style in every window, whatever the desktop's default; it takes its
     // colours from each window's palette (ThemedWindow).
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
@@ -137,5 +134,11 @@ int ConfaboApp::run(int argc, char *argv[])
         if (confabo.sessions().isEmpty())
             return EXIT_FAILURE;
     }
+    // Looking the icon up in the theme costs the first frame some milliseconds.
+    StartupDeferral::afterFirstFrame([] {
+        QGuiApplication::setWindowIcon(
+            QIcon::fromTheme(QStringLiteral("com.confabo.Confabo"),
+                             QIcon(QStringLiteral(":/icons/com.confabo.Confabo.svg"))));
+    });
     return app.exec();
 }

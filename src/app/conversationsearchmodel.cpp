@@ -8,7 +8,10 @@
 #include <QLocale>
 #include <QUrl>
 
-ConversationSearchModel::ConversationSearchModel(QObject *parent) : QAbstractListModel(parent)
+#include <algorithm>
+
+ConversationSearchModel::ConversationSearchModel(QObject *parent)
+    : QAbstractListModel(parent), m_firstRows{0}
 {
     m_progress.setInterval(100);
     m_progress.setSingleShot(true);
@@ -97,7 +100,7 @@ void ConversationSearchModel::start()
     const quint64 generation = ++m_generation;
     beginResetModel();
     m_groups.clear();
-    m_rows.clear();
+    m_firstRows = {0};
     endResetModel();
     m_searchedFiles = m_matchingFiles = m_hitCount = 0;
     emit progressChanged();
@@ -145,12 +148,20 @@ int ConversationSearchModel::rowsOf(const SearchFileResult &result)
     return 1 + int(result.hits.size()) + (result.hitCount > result.hits.size() ? 1 : 0);
 }
 
-int ConversationSearchModel::firstRowOf(int group) const
+ConversationSearchModel::Row ConversationSearchModel::rowAt(int row) const
 {
-    int row = 0;
-    for (int i = 0; i < group; ++i)
-        row += rowsOf(m_groups[i]);
-    return row;
+    const int group = int(std::upper_bound(m_firstRows.cbegin(), m_firstRows.cend(), row) -
+                          m_firstRows.cbegin()) -
+                      1;
+    const int offset = row - m_firstRows[group];
+    const SearchFileResult &result = m_groups[group];
+    if (offset == 0)
+        return {group, -1, FileRow};
+    if (!result.problem.isEmpty())
+        return {group, -1, ProblemRow};
+    if (offset <= result.hits.size())
+        return {group, offset - 1, HitRow};
+    return {group, -1, MoreRow};
 }
 
 void ConversationSearchModel::take(quint64 generation, SearchFileResult result)
@@ -170,28 +181,16 @@ void ConversationSearchModel::take(quint64 generation, SearchFileResult result)
     };
     const int group =
         int(std::find_if(m_groups.cbegin(), m_groups.cend(), later) - m_groups.cbegin());
-    const int first = firstRowOf(group);
+    const int first = m_firstRows[group];
     const int count = rowsOf(result);
-    QList<Row> rows;
-    rows.append({group, -1, FileRow});
-    if (!result.problem.isEmpty())
-        rows.append({group, -1, ProblemRow});
-    for (int i = 0; i < result.hits.size(); ++i)
-        rows.append({group, i, HitRow});
-    if (result.hitCount > result.hits.size())
-        rows.append({group, -1, MoreRow});
-    Q_ASSERT(rows.size() == count);
     m_hitCount += result.hitCount;
     if (result.hitCount > 0)
         ++m_matchingFiles;
     beginInsertRows({}, first, first + count - 1);
     m_groups.insert(group, std::move(result));
-    for (Row &row : m_rows) {
-        if (row.group >= group)
-            ++row.group;
-    }
-    for (int i = 0; i < count; ++i)
-        m_rows.insert(first + i, rows[i]);
+    m_firstRows.insert(group + 1, first + count);
+    for (qsizetype i = group + 2; i < m_firstRows.size(); ++i)
+        m_firstRows[i] += count;
     endInsertRows();
 }
 
@@ -214,9 +213,9 @@ void ConversationSearchModel::setBusy(bool busy)
 
 void ConversationSearchModel::open(int row) const
 {
-    if (row < 0 || row >= m_rows.size() || !ConfaboApp::instance())
+    if (row < 0 || row >= rowCount() || !ConfaboApp::instance())
         return;
-    const Row &at = m_rows[row];
+    const Row at = rowAt(row);
     const SearchFileResult &group = m_groups[at.group];
     if (at.kind == HitRow) {
         const SearchHit &hit = group.hits[at.hit];
@@ -229,8 +228,8 @@ void ConversationSearchModel::open(int row) const
 
 int ConversationSearchModel::nextOpenable(int row, int step) const
 {
-    for (int next = row + step; next >= 0 && next < m_rows.size(); next += step) {
-        if (m_rows[next].kind == HitRow)
+    for (int next = row + step; next >= 0 && next < rowCount(); next += step) {
+        if (rowAt(next).kind == HitRow)
             return next;
     }
     return row;
@@ -238,14 +237,14 @@ int ConversationSearchModel::nextOpenable(int row, int step) const
 
 int ConversationSearchModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : m_firstRows.last();
 }
 
 QVariant ConversationSearchModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = m_rows[index.row()];
+    const Row row = rowAt(index.row());
     const SearchFileResult &group = m_groups[row.group];
     switch (role) {
     case KindRole:

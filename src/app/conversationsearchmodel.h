@@ -80,18 +80,18 @@ private:
         int hit; // the hit's index in its group, for a hit row
         Kind kind;
     };
+    Row rowAt(int row) const;
     void start();
     void take(quint64 generation, SearchFileResult result);
     void finish(quint64 generation);
     void setBusy(bool busy);
     static int rowsOf(const SearchFileResult &result);
-    int firstRowOf(int group) const;
 
     QString m_query;
     bool m_wholeWord = false;
     bool m_busy = false;
     QList<SearchFileResult> m_groups; // newest first, unreadable files last
-    QList<Row> m_rows;
+    QList<int> m_firstRows;           // of each group, and the row count last
     int m_searchedFiles = 0;
     int m_matchingFiles = 0;
     int m_hitCount = 0;

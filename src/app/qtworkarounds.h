@@ -9,7 +9,7 @@ class QQuickItem;
 // MenuItem, MenuBarItem and Popup, what a menu bar title does when triggered, and
 // the object names inside Qt's own file dialog. Each was checked on the Qt below;
 // on any other Qt they answer "not there" and the callers keep Qt's own behaviour
-// until someone checks them again and widens the range.
+// until someone checks them again and widens the range (tst_qtworkarounds first).
 namespace QtWorkarounds {
 
 // The Qt these were read against and tested on.

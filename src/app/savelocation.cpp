@@ -1,6 +1,7 @@
 #include "savelocation.h"
 #include "qtworkarounds.h"
 
+#include <QColor>
 #include <QMetaMethod>
 #include <QQuickItem>
 
@@ -147,4 +148,51 @@ bool SaveLocation::isBuiltIn(QObject *dialog)
     return std::any_of(helpers.begin(), helpers.end(), [](const QObject *child) {
         return child->inherits("QQuickPlatformFileDialog");
     });
+}
+
+bool SaveLocation::applyPalette(QObject *window)
+{
+    auto *source = window ? window->property("palette").value<QObject *>() : nullptr;
+    if (!source)
+        return false;
+    bool found = false;
+    const bool dark = source->property("window").value<QColor>().lightnessF() < 0.5;
+    const auto popups = window->findChildren<QObject *>();
+    for (QObject *popup : popups) {
+        if (!popup->inherits("QQuickFileDialogImpl"))
+            continue;
+        auto *palette = popup->property("palette").value<QObject *>();
+        if (!palette)
+            continue;
+        found = true;
+        // Every group: Qt draws the selected row with the disabled one at times.
+        for (const char *group : {"active", "inactive", "disabled"}) {
+            QObject *target = palette->property(group).value<QObject *>();
+            QObject *from = source->property(group).value<QObject *>();
+            if (!target || !from)
+                continue;
+            const QMetaObject *meta = from->metaObject();
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+                const QMetaProperty property = meta->property(i);
+                if (property.metaType() == QMetaType::fromType<QColor>())
+                    target->setProperty(property.name(), property.read(from));
+            }
+            // The selected row is drawn in this colour or in a pale tint of it: white
+            // on a deep blue in the dark scheme, black on a light one in the light
+            // scheme read at 4.5:1 or better either way (white on the accent did not).
+            target->setProperty("highlight", dark ? QColor(0x00, 0x50, 0xa8) : QColor(0xa8, 0xcd, 0xf5));
+            target->setProperty("highlightedText", dark ? QColor(Qt::white) : QColor(Qt::black));
+        }
+    }
+    // The path bar's own background is a plain white rectangle, whatever the palette.
+    for (QObject *bar : popups) {
+        if (!bar->inherits("QQuickFolderBreadcrumbBar"))
+            continue;
+        if (auto *background = bar->property("background").value<QObject *>()) {
+            background->setProperty("color", source->property("base"));
+            if (auto *border = background->property("border").value<QObject *>())
+                border->setProperty("color", source->property("mid"));
+        }
+    }
+    return found;
 }

@@ -44,4 +44,9 @@ public:
     // Whether the file dialog showed as Qt's built-in one, which saves over a file
     // without asking; the desktop's own choosers ask themselves.
     Q_INVOKABLE static bool isBuiltIn(QObject *dialog);
+    // Qt's built-in dialog takes the style's colours, not the window's: its path
+    // bar came out white on white in the dark scheme. Gives every built-in dialog
+    // of the window the window's palette, with a selected row whose text keeps a
+    // contrast of at least 4.5:1. False when the window has none.
+    Q_INVOKABLE static bool applyPalette(QObject *window);
 };

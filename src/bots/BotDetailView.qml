@@ -97,26 +97,51 @@ Item {
                 }
 
                 FormSection {
+                    id: promptSection
                     title: qsTr("System Prompt")
                     Layout.fillWidth: true
 
-                    TextArea {
-                        id: promptArea
-                        objectName: "systemPromptArea"
+                    // The box takes the height the form leaves free and scrolls within
+                    // itself, so the caret stays in view however long the prompt.
+                    ScrollView {
+                        id: promptScroll
+                        objectName: "systemPromptScroll"
                         Layout.fillWidth: true
-                        Layout.minimumHeight: 120
-                        Accessible.name: qsTr("System Prompt")
-                        wrapMode: TextEdit.Wrap
-                        padding: 8
-                        font.family: "monospace"
-                        font.pixelSize: BotsText.body
-                        text: controller.systemPrompt
-                        // Only the user's edits are written back, not the binding's own updates.
-                        onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
-                        // Tab moves on, as everywhere else in the window, rather than typing a tab.
-                        Keys.onTabPressed: promptArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                        Keys.onBacktabPressed: promptArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                        FocusFrame { shown: promptArea.activeFocus; outset: 2 }
+                        // Below the box: the panel's margins, the form's spacing and its end.
+                        Layout.preferredHeight: Math.max(120, scroll.availableHeight - promptSection.y
+                                                         - promptSection.rowsTop - 32)
+                        contentWidth: availableWidth
+                        // The frame stays put while the text scrolls inside it.
+                        background: Rectangle {
+                            radius: 4
+                            color: Theme.fieldBackground
+                            border.width: 1
+                            border.color: Theme.fieldBorder
+                        }
+
+                        TextArea {
+                            id: promptArea
+                            objectName: "systemPromptArea"
+                            Accessible.name: qsTr("System Prompt")
+                            wrapMode: TextEdit.Wrap
+                            padding: 8
+                            background: null
+                            font.family: "monospace"
+                            font.pixelSize: BotsText.body
+                            text: controller.systemPrompt
+                            // Only the user's edits are written back, not the binding's own updates.
+                            onTextChanged: if (text !== controller.systemPrompt) controller.systemPrompt = text
+                            // Tab moves on, as everywhere else in the window, rather than typing a tab.
+                            Keys.onTabPressed: promptArea.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                            Keys.onBacktabPressed: promptArea.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                            // The field's ring, drawn around the box so that it stays put
+                            // while the text scrolls.
+                            FocusFrame {
+                                parent: promptScroll
+                                shown: promptArea.activeFocus
+                                outset: 2
+                            }
+                        }
                     }
                 }
                 Item { implicitHeight: 2 }

@@ -10,6 +10,8 @@ ColumnLayout {
 
     property string title
     default property alias rows: rowColumn.data
+    // Where the first row starts, below the header and the panel's margin.
+    readonly property real rowsTop: panel.y + rowColumn.anchors.margins
 
     spacing: 6
 
@@ -22,6 +24,7 @@ ColumnLayout {
         color: Theme.secondary
     }
     Rectangle {
+        id: panel
         Layout.fillWidth: true
         implicitHeight: rowColumn.implicitHeight + 2 * rowColumn.anchors.margins
         radius: 8

@@ -5,13 +5,24 @@
 #include "uuidtext.h"
 
 #include <QClipboard>
+#include <QCollator>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QTimer>
 
-BotDetailController::BotDetailController(QObject *parent) : QObject(parent) {}
+#include <algorithm>
+
+BotDetailController::BotDetailController(QObject *parent) : QObject(parent)
+{
+    // A key set in Settings while this editor is open is used at once.
+    connect(ApiKey::instance(), &ApiKey::changed, this, [this] {
+        if (m_modelState == ModelState::NoKey && ApiKey::instance()->hasKey())
+            loadModels();
+    });
+}
 
 BotDetailController::BotDetailController(BotLibraryModel *library, QObject *parent)
-    : QObject(parent)
+    : BotDetailController(parent)
 {
     setLibrary(library);
 }
@@ -93,10 +104,41 @@ QVariantList BotDetailController::availableModelsList() const
 {
     QVariantList list;
     list.reserve(m_models.size());
-    for (const OpenRouterModel &entry : m_models)
-        list.append(
-            QVariantMap{{QStringLiteral("id"), entry.id}, {QStringLiteral("name"), entry.name}});
+    for (const OpenRouterModel &entry : m_models) {
+        const QString details = tr("%1 context · %2 in · %3 out per 1M tokens")
+                                    .arg(entry.formattedContextLength(),
+                                         entry.formattedPromptPrice(),
+                                         entry.formattedCompletionPrice());
+        list.append(QVariantMap{{QStringLiteral("id"), entry.id},
+                                {QStringLiteral("name"), entry.name},
+                                {QStringLiteral("details"), details}});
+    }
     return list;
+}
+
+int BotDetailController::modelIndexWithPrefix(const QString &prefix) const
+{
+    if (prefix.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < m_models.size(); ++i) {
+        if (m_models.at(i).name.startsWith(prefix, Qt::CaseInsensitive))
+            return int(i);
+    }
+    return -1;
+}
+
+QString BotDetailController::modelNote() const
+{
+    switch (m_modelState) {
+    case ModelState::Failed:
+        return m_modelError;
+    case ModelState::Loaded:
+        return m_models.isEmpty() ? emptyCatalogueText() : QString();
+    case ModelState::NotLoaded:
+    case ModelState::NoKey:
+        break;
+    }
+    return noApiKeyText();
 }
 
 int BotDetailController::currentModelIndex() const
@@ -127,17 +169,19 @@ void BotDetailController::loadModels()
         m_readingKey = false;
         if (key.isEmpty()) {
             setLoading(false);
-            setModelError(noApiKeyText());
+            setModelError(ModelState::NoKey, noApiKeyText());
             return;
         }
         setLoading(true);
         ModelService::shared().fetchModels(
             key,
             [this](const Result<QList<OpenRouterModel>> &result) {
-                if (result.ok())
+                if (result.ok()) {
+                    setModelError(ModelState::Loaded, QString());
                     applyCatalogue(result.value());
-                else
-                    setModelError(result.error().text());
+                } else {
+                    setModelError(ModelState::Failed, result.error().text());
+                }
                 setLoading(false);
             },
             this);
@@ -149,6 +193,16 @@ void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models)
     // A bot whose model the catalogue lacks keeps it (the view says so): the
     // catalogue changes with providers' terms, and the person chose that model.
     m_models = models;
+    // By name as a person reads it: "Model 11" before "Model 108".
+    // The C locale compares code points and ignores numeric mode.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(m_models.begin(), m_models.end(),
+                     [&](const OpenRouterModel &a, const OpenRouterModel &b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
     emit availableModelsChanged();
     emit currentModelChanged();
 }
@@ -172,10 +226,11 @@ void BotDetailController::setLoading(bool loading)
     emit isLoadingModelsChanged();
 }
 
-void BotDetailController::setModelError(const QString &error)
+void BotDetailController::setModelError(ModelState state, const QString &error)
 {
-    if (error == m_modelError)
+    if (state == m_modelState && error == m_modelError)
         return;
+    m_modelState = state;
     m_modelError = error;
     emit modelErrorChanged();
 }

@@ -35,6 +35,8 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QString modelError READ modelError NOTIFY modelErrorChanged)
     // Why there is no catalogue: the last error, or else that no key is set.
     Q_PROPERTY(QString modelNote READ modelNote NOTIFY modelErrorChanged)
+    // The catalogue could not be loaded (not for want of a key): the row offers Retry.
+    Q_PROPERTY(bool modelLoadFailed READ modelLoadFailed NOTIFY modelErrorChanged)
     // The catalogue entry of the bot's model and its index, or none and -1.
     Q_PROPERTY(bool hasCurrentModelInfo READ hasCurrentModelInfo NOTIFY currentModelChanged)
     Q_PROPERTY(
@@ -44,6 +46,9 @@ class BotDetailController : public QObject, public QQmlParserStatus {
     Q_PROPERTY(bool modelUnlisted READ modelUnlisted NOTIFY currentModelChanged)
 
 public:
+    // Where the catalogue stands, as far as the row's note is concerned.
+    enum class ModelState { NotLoaded, NoKey, Failed, Loaded };
+
     explicit BotDetailController(QObject *parent = nullptr);
     explicit BotDetailController(BotLibraryModel *library, QObject *parent = nullptr);
 
@@ -70,8 +75,12 @@ public:
     QVariantList availableModelsList() const;
     bool isLoadingModels() const { return m_isLoadingModels; }
     QString modelError() const { return m_modelError; }
-    QString modelNote() const { return m_modelError.isEmpty() ? noApiKeyText() : m_modelError; }
+    QString modelNote() const;
+    bool modelLoadFailed() const { return m_modelState == ModelState::Failed; }
     static QString noApiKeyText() { return tr("Set API key in Settings"); }
+    static QString emptyCatalogueText() { return tr("The model catalogue is empty"); }
+    // The first model whose name starts with `prefix`, ignoring case; -1 for none.
+    Q_INVOKABLE int modelIndexWithPrefix(const QString &prefix) const;
 
     std::optional<OpenRouterModel> currentModelInfo() const;
     bool hasCurrentModelInfo() const { return currentModelIndex() >= 0; }
@@ -113,13 +122,14 @@ private:
     void refresh();
     void applyCatalogue(const QList<OpenRouterModel> &models);
     void setLoading(bool loading);
-    void setModelError(const QString &error);
+    void setModelError(ModelState state, const QString &error);
     void setToastMessage(const QString &message);
 
     QPointer<BotLibraryModel> m_library;
     QString m_botId;
     std::optional<Bot> m_bot; // the library's current copy, kept to notify only on change
     QList<OpenRouterModel> m_models;
+    ModelState m_modelState = ModelState::NotLoaded;
     bool m_isLoadingModels = false;
     bool m_readingKey = false;
     QString m_modelError;

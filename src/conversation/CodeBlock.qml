@@ -81,6 +81,8 @@ Rectangle {
             font.pixelSize: Math.round(14 * root.uiScale)
             // A found match or a selection far to the right is scrolled into view.
             onCursorRectangleChanged: {
+                if (selectionStart === selectionEnd)
+                    return
                 const right = cursorRectangle.x + cursorRectangle.width
                 if (right > scroller.contentX + scroller.width)
                     scroller.contentX = Math.min(right - scroller.width + rightPadding,

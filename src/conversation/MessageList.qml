@@ -38,8 +38,8 @@ ListView {
 
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
-    signal retryRequested()
     signal newConversationRequested(int messageIndex)
+    signal retryRequested()
     // The context menu went away; the keyboard goes back to where it belongs.
     signal menuClosed()
 
@@ -53,11 +53,11 @@ ListView {
         required firstPiece
         required lastPiece
         required afterBlankLine
+        required pieceKind
+        required codeLanguage
         required usageLine
         required usageDetail
         required reasoning
-        required pieceKind
-        required codeLanguage
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).
@@ -119,9 +119,9 @@ ListView {
         id: menu
         onCopyMessage: (index) => root.copyMessageRequested(index)
         onCopyConversation: root.copyConversationRequested()
+        onNewConversationFrom: (index) => root.newConversationRequested(index)
         canRetry: root.canRetry
         onRetry: root.retryRequested()
-        onNewConversationFrom: (index) => root.newConversationRequested(index)
         onClosed: root.menuClosed()
     }
 

@@ -15,8 +15,8 @@ Menu {
 
     signal copyMessage(int messageIndex)
     signal copyConversation()
-    signal retry()
     signal newConversationFrom(int messageIndex)
+    signal retry()
 
     MenuItem {
         text: qsTr("Copy Message")
@@ -28,12 +28,6 @@ Menu {
         Accessible.name: text
         onTriggered: root.copyConversation()
     }
-    MenuItem {
-        text: qsTr("Retry")
-        Accessible.name: text
-        enabled: root.canRetry
-        onTriggered: root.retry()
-    }
     MenuSeparator {}
     MenuItem {
         id: newConversationItem
@@ -41,5 +35,12 @@ Menu {
         text: qsTr("New Conversation From Here")
         Accessible.name: text
         onTriggered: root.newConversationFrom(root.messageIndex)
+    }
+    MenuItem {
+        objectName: "retry"
+        text: qsTr("Retry")
+        Accessible.name: text
+        enabled: root.canRetry
+        onTriggered: root.retry()
     }
 }

@@ -45,7 +45,7 @@ Rectangle {
     readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
     readonly property alias footer: footer
     readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
-    // Where the first piece's body starts: under the header, and the reasoning if any.
+    // Below the header, and below the reasoning when the reply has some.
     readonly property real firstBodyY: header.y + header.height + 6 * uiScale
                                        + (reasoningLoader.item ? reasoningLoader.height + 6 * uiScale : 0)
 
@@ -89,19 +89,6 @@ Rectangle {
     }
 
     Loader {
-        id: reasoningLoader
-        x: root.sideInset
-        y: header.y + header.height + 6 * root.uiScale
-        width: root.width - 2 * root.sideInset
-        active: root.firstPiece && root.reasoning !== ""
-        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-        sourceComponent: ReasoningDisclosure {
-            width: reasoningLoader.width // qmllint disable unqualified
-            reasoning: root.reasoning // qmllint disable unqualified
-        }
-    }
-
-    Loader {
         id: codeLoader
         x: root.sideInset
         y: root.firstPiece ? root.firstBodyY : 6 * root.uiScale
@@ -115,6 +102,19 @@ Rectangle {
             uiScale: root.uiScale
         }
         // qmllint enable unqualified
+    }
+
+    Loader {
+        id: reasoningLoader
+        x: root.sideInset
+        y: header.y + header.height + 6 * root.uiScale
+        width: root.width - 2 * root.sideInset
+        active: root.firstPiece && root.reasoning !== ""
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        sourceComponent: ReasoningDisclosure {
+            width: reasoningLoader.width // qmllint disable unqualified
+            reasoning: root.reasoning // qmllint disable unqualified
+        }
     }
 
     TextEdit {

@@ -30,12 +30,12 @@ Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
       m_libraryCount(library->count())
 {
     watchLibrary();
-    connect(&m_messages, &MessageListModel::transcriptChanged, this, &Conversation::refresh);
-    connect(ApiKey::instance(), &ApiKey::changed, this, &Conversation::refresh);
     // Set before the document arrives, so that its replies are laid out once.
     m_messages.setFormatted(preferences->formattedReplies());
     connect(preferences, &Preferences::replyFormattingChanged, this,
             [this] { m_messages.setFormatted(m_preferences->formattedReplies()); });
+    connect(&m_messages, &MessageListModel::transcriptChanged, this, &Conversation::refresh);
+    connect(ApiKey::instance(), &ApiKey::changed, this, &Conversation::refresh);
     // Any window of the application becoming active may follow a change of the key.
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::focusWindowChanged, this, [](QWindow *window) {
@@ -118,8 +118,8 @@ void Conversation::refresh()
     const QString lastRole =
         m_messages.isEmpty() ? QString() : m_messages.message(m_messages.count() - 1).role;
     update(m_canRetry,
-           (lastRole == u"Error" || lastRole == u"User") && !isAwaitingReply() && bot.has_value() &&
-               ApiKey::instance()->hasKey(),
+           (lastRole == u"Error" || lastRole == u"User") && !isAwaitingReply() &&
+               bot.has_value() && ApiKey::instance()->hasKey(),
            &Conversation::canRetryChanged);
 }
 

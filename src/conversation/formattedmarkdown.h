@@ -24,6 +24,11 @@ struct FormattedSegment {
 QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown,
                                                 qsizetype segmentLimit = 4096);
 
+// The kinds of the segments renderFormattedMarkdown makes, in order, found
+// without rendering: a list of replies is laid out before any is shown.
+QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown,
+                                                    qsizetype segmentLimit = 4096);
+
 // What a text view holds once it loaded a Text segment's rich text, position for
 // position: the positions find selects in.
 QString formattedShownText(const QString &richText);

@@ -42,11 +42,11 @@ void MessageListModel::setFormatted(bool formatted)
     m_formatted = formatted;
     // Every reply's rows change: start over, as for another transcript.
     beginResetModel();
-    QList<Row> rows = std::move(m_rows);
-    m_rows.clear();
-    m_rows.reserve(rows.size());
-    for (Row &row : rows)
-        m_rows.append(makeRow(std::move(row.message)));
+    QList<ChatMessage> messages;
+    messages.reserve(m_rows.size());
+    for (Row &row : m_rows)
+        messages.append(std::move(row.message));
+    m_rows = makeRows(messages, 0, messages.size());
     renumberFrom(0);
     endResetModel();
     emit formattedChanged();
@@ -104,11 +104,8 @@ void MessageListModel::replaceAll(bool extendsPrevious)
     if (prefix == 0 && suffix == 0 && oldCount > 0 && newCount > 0 && !extendsPrevious) {
         // Nothing in common and not an append: another transcript took its place.
         beginResetModel();
-        m_rows.clear();
+        m_rows = makeRows(messages, 0, newCount);
         m_extras.clear();
-        m_rows.reserve(newCount);
-        for (ChatMessage &message : messages)
-            m_rows.append(makeRow(std::move(message)));
         renumberFrom(0);
         endResetModel();
     } else {
@@ -145,9 +142,15 @@ QList<MessageListModel::RowSource> MessageListModel::rowSources() const
     QList<RowSource> sources;
     sources.reserve(rowCount());
     for (const Row &row : m_rows) {
-        for (const Piece &piece : row.pieces)
+        for (qsizetype i = 0; i < row.pieces.size(); ++i) {
+            const Piece &piece = row.pieces[i];
+            const bool rendered = !row.formattedPending;
             sources.append({row.message.content, piece.range.start, piece.range.length, piece.shown,
-                            piece.shown == RowSource::Code ? piece.code : piece.richText});
+                            !rendered                        ? QString()
+                            : piece.shown == RowSource::Code ? piece.code
+                                                             : piece.richText,
+                            i});
+        }
     }
     return sources;
 }

@@ -39,11 +39,11 @@ public:
         FirstPieceRole,       // whether the row starts its message (and shows its role)
         LastPieceRole,        // whether the row ends its message
         AfterBlankLineRole,   // whether a blank line separates the row from the one before
+        PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
+        CodeLanguageRole, // a code row's language, from its fence; else empty
         UsageLineRole,        // on a reply's last row: model, provider, tokens and cost, or empty
         UsageDetailRole,      // the usage line's breakdown of the tokens
         ReasoningRole,        // on a reply's first row: the model's reasoning, or empty
-        PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
-        CodeLanguageRole, // a code row's language, from its fence; else empty
     };
     Q_ENUM(Roles)
 
@@ -80,10 +80,12 @@ public:
         qsizetype length = 0;
         QStringView markdown() const { return QStringView(message).sliced(start, length); }
         // A formatted row's rendering: rich text, or a code row's code; the row
-        // shows it rather than the Markdown.
+        // shows it rather than the Markdown. Null when not rendered yet: then it
+        // is segment `segment` of renderFormattedMarkdown(message).
         enum Shown { Inline, RichText, Code };
         Shown shown = Inline;
         QString rendered;
+        qsizetype segment = 0;
     };
     // Every row's source, in row order.
     QList<RowSource> rowSources() const;
@@ -104,14 +106,19 @@ private:
         MessagePiece range;
         mutable QString richText; // rendered on first use
         RowSource::Shown shown = RowSource::Inline;
-        QString code;     // a code row's code
-        QString language; // a code row's language
+        mutable QString code;     // a code row's code, rendered on first use
+        mutable QString language; // a code row's language, rendered on first use
     };
     struct Row {
         ChatMessage message;
         QList<Piece> pieces;
+        mutable bool formattedPending = false; // formatted pieces not rendered yet
     };
+    // Renders a formatted row's pieces, all at once, on first use.
+    static void renderFormatted(const Row &row);
     Row makeRow(ChatMessage &&message) const;
+    // Rows for messages [from, from + count), which are moved from.
+    QList<Row> makeRows(QList<ChatMessage> &messages, qsizetype from, qsizetype count) const;
     // Same role and text; the id is the row's own.
     static bool sameMessage(const ChatMessage &a, const ChatMessage &b);
 
@@ -129,8 +136,8 @@ private:
     QPointer<LiveDocument> m_document;
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
-    qsizetype m_shownSize = 0;          // the length of the transcript the rows show
-    QList<Row> m_rows;                  // one per message
-    QList<int> m_firstRow{0};           // the first row of each message, and the row count last
+    qsizetype m_shownSize = 0; // the length of the transcript the rows show
+    QList<Row> m_rows;         // one per message
+    QList<int> m_firstRow{0};  // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -17,19 +17,16 @@ MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
 {
     Row row{std::move(message), {}};
     if (m_formatted && row.message.role != u"User" && row.message.role != u"Error") {
-        // Rendered now: the number of rows depends on the blocks.
+        // Only counted now; rendered when a row of it is first shown.
         const MessagePiece whole{0, row.message.content.size(), false};
-        for (FormattedSegment &segment : renderFormattedMarkdown(row.message.content)) {
-            if (segment.kind == FormattedSegment::Code)
-                row.pieces.append(Piece{whole,
-                                        {},
-                                        RowSource::Code,
-                                        std::move(segment.code),
-                                        std::move(segment.language)});
-            else
-                row.pieces.append(
-                    Piece{whole, std::move(segment.richText), RowSource::RichText, {}, {}});
-        }
+        for (FormattedSegment::Kind kind : formattedSegmentKinds(row.message.content))
+            row.pieces.append(
+                Piece{whole,
+                      {},
+                      kind == FormattedSegment::Code ? RowSource::Code : RowSource::RichText,
+                      {},
+                      {}});
+        row.formattedPending = true;
         return row;
     }
     const QList<MessagePiece> pieces = splitMessage(row.message.content);
@@ -37,6 +34,32 @@ MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
     for (const MessagePiece &piece : pieces)
         row.pieces.append(Piece{piece, {}, RowSource::Inline, {}, {}});
     return row;
+}
+
+QList<MessageListModel::Row> MessageListModel::makeRows(QList<ChatMessage> &messages,
+                                                        qsizetype from, qsizetype count) const
+{
+    QList<Row> rows;
+    rows.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        rows.append(makeRow(std::move(messages[from + i])));
+    return rows;
+}
+
+void MessageListModel::renderFormatted(const Row &row)
+{
+    if (!row.formattedPending)
+        return;
+    row.formattedPending = false;
+    QList<FormattedSegment> segments = renderFormattedMarkdown(row.message.content);
+    // The count and the rendering cut alike; the guard keeps a row from reading past them.
+    Q_ASSERT(segments.size() == row.pieces.size());
+    for (qsizetype i = 0; i < std::min(segments.size(), row.pieces.size()); ++i) {
+        const Piece &piece = row.pieces[i];
+        piece.richText = std::move(segments[i].richText);
+        piece.code = std::move(segments[i].code);
+        piece.language = std::move(segments[i].language);
+    }
 }
 
 void MessageListModel::renumberFrom(qsizetype from)
@@ -96,13 +119,10 @@ void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMess
     const qsizetype tail = first + common;
     const int tailRow = m_firstRow[tail];
     if (newCount > common) {
-        QList<Row> added;
-        added.reserve(newCount - common);
+        QList<Row> added = makeRows(messages, from + common, newCount - common);
         int rows = 0;
-        for (qsizetype i = common; i < newCount; ++i) {
-            added.append(makeRow(std::move(messages[from + i])));
-            rows += int(added.last().pieces.size());
-        }
+        for (const Row &row : added)
+            rows += int(row.pieces.size());
         beginInsertRows({}, tailRow, tailRow + rows - 1);
         m_rows.insert(tail, newCount - common, Row{});
         std::move(added.begin(), added.end(), m_rows.begin() + tail);
@@ -130,6 +150,9 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     const Row &row = m_rows[messageIndex];
     const qsizetype pieceIndex = index.row() - *at;
     const Piece &piece = row.pieces[pieceIndex];
+    if (role == Qt::DisplayRole || role == ContentRole || role == RichTextRole ||
+        role == CodeLanguageRole)
+        renderFormatted(row);
     switch (role) {
     case MessageIdRole:
         return row.message.id.toString(QUuid::WithoutBraces);
@@ -159,6 +182,12 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
         return pieceIndex == row.pieces.size() - 1;
     case AfterBlankLineRole:
         return piece.range.afterBlankLine;
+    case PieceKindRole:
+        return piece.shown == RowSource::Code       ? QStringLiteral("code")
+               : piece.shown == RowSource::RichText ? QStringLiteral("formatted")
+                                                    : QStringLiteral("inline");
+    case CodeLanguageRole:
+        return piece.language;
     case UsageLineRole:
     case UsageDetailRole:
     case ReasoningRole: {
@@ -171,12 +200,6 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
             return QString();
         return role == UsageLineRole ? extras->usageLine : extras->usageDetail;
     }
-    case PieceKindRole:
-        return piece.shown == RowSource::Code       ? QStringLiteral("code")
-               : piece.shown == RowSource::RichText ? QStringLiteral("formatted")
-                                                    : QStringLiteral("inline");
-    case CodeLanguageRole:
-        return piece.language;
     default:
         return {};
     }
@@ -189,8 +212,8 @@ QHash<int, QByteArray> MessageListModel::roleNames() const
         {ContentRole, "content"},           {RichTextRole, "richText"},
         {MessageIndexRole, "messageIndex"}, {FirstPieceRole, "firstPiece"},
         {LastPieceRole, "lastPiece"},       {AfterBlankLineRole, "afterBlankLine"},
+        {PieceKindRole, "pieceKind"},       {CodeLanguageRole, "codeLanguage"},
         {UsageLineRole, "usageLine"},       {UsageDetailRole, "usageDetail"},
-        {ReasoningRole, "reasoning"},       {PieceKindRole, "pieceKind"},
-        {CodeLanguageRole, "codeLanguage"},
+        {ReasoningRole, "reasoning"},
     };
 }

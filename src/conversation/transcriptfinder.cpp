@@ -45,6 +45,9 @@ TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource
 {
     auto shown = std::make_shared<ShownRows>();
     shown->texts.reserve(sources.size());
+    // Formatted rows not shown yet are rendered here, once per message.
+    const QChar *renderedMessage = nullptr;
+    QList<FormattedSegment> segments;
     for (qsizetype i = 0; i < sources.size(); ++i) {
         const MessageListModel::RowSource &source = sources[i];
         // The same string, not merely equal text: a reply growing in the last row
@@ -54,15 +57,30 @@ TranscriptFinder::Answer TranscriptFinder::run(QList<MessageListModel::RowSource
                           previous->sources[i].message.size() == source.message.size() &&
                           previous->sources[i].start == source.start &&
                           previous->sources[i].length == source.length &&
-                          previous->sources[i].rendered.constData() == source.rendered.constData();
-        if (same)
+                          previous->sources[i].shown == source.shown &&
+                          previous->sources[i].segment == source.segment;
+        if (same) {
             shown->texts.append(previous->texts[i]);
-        else if (source.shown == MessageListModel::RowSource::Code)
-            shown->texts.append(source.rendered);
-        else if (source.shown == MessageListModel::RowSource::RichText)
-            shown->texts.append(formattedShownText(source.rendered));
-        else
+            continue;
+        }
+        if (source.shown == MessageListModel::RowSource::Inline) {
             shown->texts.append(shownText(source.markdown()));
+            continue;
+        }
+        QString rendered = source.rendered;
+        if (rendered.isNull()) {
+            if (renderedMessage != source.message.constData()) {
+                segments = renderFormattedMarkdown(source.message);
+                renderedMessage = source.message.constData();
+            }
+            if (source.segment < segments.size()) {
+                const FormattedSegment &segment = segments[source.segment];
+                rendered = segment.kind == FormattedSegment::Code ? segment.code : segment.richText;
+            }
+        }
+        shown->texts.append(source.shown == MessageListModel::RowSource::Code
+                                ? rendered
+                                : formattedShownText(rendered));
     }
     shown->sources = std::move(sources);
     QList<TranscriptMatch> matches = findInRows(shown->texts, query);

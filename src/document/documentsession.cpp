@@ -42,12 +42,13 @@ DocumentSession::DocumentSession(ConfaboDocument document, QString filePath, QSt
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_diskCheck,
             qOverload<>(&QTimer::start));
     connect(m_document, &LiveDocument::changed, this, &DocumentSession::scheduleWrite);
-    connect(m_document, &LiveDocument::editedChanged, this, &DocumentSession::titleChanged);
+    connect(m_document, &LiveDocument::editedChanged, this, &DocumentSession::announceTitle);
     // A reply cost money and time: keep it on disk at once.
     connect(m_document, &LiveDocument::responseAppended, this,
             &DocumentSession::startBackgroundWrite);
     connect(m_document, &LiveDocument::pendingRequestsChanged, this,
             &DocumentSession::trackRequests);
+    announceTitle(); // nothing listens yet: takes what is shown at first
 }
 
 DocumentSession::~DocumentSession()
@@ -72,7 +73,7 @@ void DocumentSession::openedAsText(const QString &damage)
         m_watcher.removePaths(m_watcher.files());
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
-    emit titleChanged();
+    announceTitle();
     emit fileNoticeChanged();
 }
 
@@ -190,7 +191,7 @@ bool DocumentSession::followRename()
         return false;
     const QString from = std::exchange(m_filePath, link);
     watchFile();
-    emit titleChanged();
+    announceTitle();
     emit fileMoved(from, link);
     return true;
 }
@@ -282,7 +283,7 @@ QString DocumentSession::displayName() const
 void DocumentSession::setOrigin(const QString &documentName)
 {
     m_origin = documentName;
-    emit titleChanged();
+    announceTitle();
 }
 
 QString DocumentSession::windowTitle() const
@@ -293,6 +294,22 @@ QString DocumentSession::windowTitle() const
         //: a.confabo)".
         name = tr("%1 (from %2)").arg(name, m_origin);
     return isEdited() ? QStringLiteral("*") + name : name;
+}
+
+void DocumentSession::announceTitle()
+{
+    const Shown before = std::exchange(
+        m_shown, {m_filePath, displayName(), windowTitle(), isEdited(), needsSaveAs()});
+    if (m_shown.filePath != before.filePath)
+        emit filePathChanged();
+    if (m_shown.displayName != before.displayName)
+        emit displayNameChanged();
+    if (m_shown.edited != before.edited)
+        emit editedChanged();
+    if (m_shown.windowTitle != before.windowTitle)
+        emit windowTitleChanged();
+    if (m_shown.needsSaveAs != before.needsSaveAs)
+        emit needsSaveAsChanged();
 }
 
 bool DocumentSession::needsClosePrompt() const
@@ -588,7 +605,7 @@ bool DocumentSession::saveAs(const QString &pathOrUrl)
     if (wasText)
         watchFile();
     emit fileNoticeChanged();
-    emit titleChanged();
+    announceTitle();
     emit saved();
     if (closing)
         emit closeRequested();

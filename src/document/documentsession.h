@@ -22,13 +22,13 @@ class DocumentSession : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Documents are opened by the application")
     Q_PROPERTY(LiveDocument *document READ document CONSTANT)
-    Q_PROPERTY(QString displayName READ displayName NOTIFY titleChanged)
-    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY titleChanged)
-    Q_PROPERTY(QString filePath READ filePath NOTIFY titleChanged)
-    Q_PROPERTY(bool edited READ isEdited NOTIFY titleChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY displayNameChanged)
+    Q_PROPERTY(QString windowTitle READ windowTitle NOTIFY windowTitleChanged)
+    Q_PROPERTY(QString filePath READ filePath NOTIFY filePathChanged)
+    Q_PROPERTY(bool edited READ isEdited NOTIFY editedChanged)
     Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
     // Save has to ask for a file: untitled, or read from a file that was not a conversation.
-    Q_PROPERTY(bool needsSaveAs READ needsSaveAs NOTIFY titleChanged)
+    Q_PROPERTY(bool needsSaveAs READ needsSaveAs NOTIFY needsSaveAsChanged)
     Q_PROPERTY(FileNotice fileNotice READ fileNotice NOTIFY fileNoticeChanged)
     Q_PROPERTY(QString fileNoticeText READ fileNoticeText NOTIFY fileNoticeChanged)
 
@@ -159,7 +159,11 @@ public:
     void setAutosaveDelay(int ms) { m_autosave.setInterval(ms); }
 
 signals:
-    void titleChanged();
+    void displayNameChanged();
+    void windowTitleChanged();
+    void filePathChanged();
+    void editedChanged();
+    void needsSaveAsChanged();
     void saveErrorChanged();
     void saved();
     // Close the window now: the reply it waited for is in, or a question was answered.
@@ -192,6 +196,7 @@ private:
     bool writesToFile() const;
     void setDiskState(DiskState state);
     void watchFile();
+    void announceTitle();
     void checkDisk();
     bool followRename();
     void fileWritten(const FileStamp &stamp);
@@ -209,6 +214,16 @@ private:
     QString m_recoveryPath;
     int m_untitledNumber;
     QString m_origin;
+    // The title, path, edited marker and Save As as last announced, so that each
+    // is told only when it changed.
+    struct Shown {
+        QString filePath;
+        QString displayName;
+        QString windowTitle;
+        bool edited = false;
+        bool needsSaveAs = false;
+    };
+    Shown m_shown;
     QString m_saveError;
     QTimer m_autosave;
     QFutureWatcher<WriteJob> m_write;

@@ -70,15 +70,21 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
         size += part.size();
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
-    if (size > messages.capacity() || !messages.isDetached()) {
+    const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
+    if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
         // far more than copying them.
         QString grown;
-        grown.reserve(std::max(size, messages.size() + messages.size() / 2));
+        grown.reserve(room);
         preferHugePages(grown.data(), grown.capacity() * qsizetype(sizeof(QChar)));
         grown += messages;
         messages = std::move(grown);
+    } else if (size > messages.capacity()) {
+        // Grown in place: a big buffer's pages move to the larger one unread and
+        // uncopied, and only the new part is faulted in.
+        messages.reserve(room);
+        preferHugePages(messages.data(), messages.capacity() * qsizetype(sizeof(QChar)));
     }
     for (const QStringView part : parts)
         messages += part;

@@ -138,8 +138,13 @@ void ApiKey::finishFront(bool storeAnswered, const QString &key)
     if (step.kind == Step::Read) {
         const State state = storeAnswered ? State::Ready : State::NoSecretStore;
         if (state != m_state || key != m_key) {
-            m_state = state;
+            const bool hadKey = hasKey();
+            const bool stateMoved = std::exchange(m_state, state) != state;
             m_key = key;
+            if (stateMoved)
+                emit stateChanged();
+            if (hasKey() != hadKey)
+                emit hasKeyChanged();
             emit changed();
         }
         for (const Waiter &waiter : std::as_const(step.waiters)) {

@@ -18,8 +18,8 @@ class ApiKey : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
-    Q_PROPERTY(State state READ state NOTIFY changed)
-    Q_PROPERTY(bool hasKey READ hasKey NOTIFY changed)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool hasKey READ hasKey NOTIFY hasKeyChanged)
 
 public:
     // Loading until the store first answers; afterwards the latest answer.
@@ -61,7 +61,9 @@ public:
     void readFresh(QObject *context, KeyCallback callback);
 
 signals:
-    // state, hasKey or the key text changed.
+    void stateChanged();
+    void hasKeyChanged();
+    // The state or the key text changed (the text itself is for C++ only).
     void changed();
     // The last store asked for has been carried out (or has failed).
     void storesFinished();

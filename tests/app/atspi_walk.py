@@ -10,7 +10,10 @@ every entry in them is held to the same rule.
 The walk runs in the language LANGUAGE names (English or German): the File
 menu's key and the names of the message rows follow it.
 
-Usage: atspi_walk.py CONFABO_BINARY   (inside tests/common/run-isolated)
+Given the desktop entry, the windows' WM_CLASS must be its StartupWMClass, by
+which shells match windows to the launcher.
+
+Usage: atspi_walk.py CONFABO_BINARY [DESKTOP_ENTRY]   (inside tests/common/run-isolated)
 """
 import os
 import subprocess
@@ -255,6 +258,25 @@ def x_window(pid, title):
                    "--name", f"^{title}$").splitlines()[0]
 
 
+def startup_wm_class(desktop_entry):
+    with open(desktop_entry, encoding="utf-8") as entry:
+        for line in entry:
+            if line.startswith("StartupWMClass="):
+                return line.strip().split("=", 1)[1]
+    return None
+
+
+def check_wm_class(pid, desktop_entry, faults):
+    wanted = startup_wm_class(desktop_entry)
+    if wanted is None:
+        faults.append("the desktop entry names no StartupWMClass")
+        return
+    found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
+                            "--class", f"^{wanted}$"], capture_output=True, text=True)
+    if not found.stdout.strip():
+        faults.append(f"no window of class '{wanted}', the desktop entry's StartupWMClass")
+
+
 def role_nodes(frame, role):
     return [node for node in descendants(frame) if node.getRole() == role]
 
@@ -308,6 +330,8 @@ def main():
         time.sleep(1)  # let the windows lay out their rows
 
         faults = []
+        if len(sys.argv) > 2:
+            check_wm_class(app_process.pid, sys.argv[2], faults)
         names = []
         for frame in frames(app):
             names.append(frame.name)

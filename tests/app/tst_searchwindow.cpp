@@ -31,7 +31,12 @@ class TestSearchWindow : public QObject {
     QString writeConversation(const QString &name, const QString &escapedMessages,
                               const QDateTime &modified)
     {
-        const QString path = m_files.filePath(name);
+        return writeConversation(m_files, name, escapedMessages, modified);
+    }
+    static QString writeConversation(const QTemporaryDir &folder, const QString &name,
+                                     const QString &escapedMessages, const QDateTime &modified)
+    {
+        const QString path = folder.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return {};
@@ -189,6 +194,7 @@ private slots:
                               u"F damaged.confabo"_qs, u"P It is a damaged conversa"_qs}));
         QCOMPARE(results->hitCount(), 5);
         QCOMPARE(results->matchingFiles(), 2);
+        QCOMPARE(evaluate(search, u"status.text"_qs).toString(), u"5 matches in 2 files."_qs);
 
         // Whole words: "kites" goes.
         evaluate(search, u"wholeWordBox.forceActiveFocus()"_qs);
@@ -224,6 +230,32 @@ private slots:
         QTRY_COMPARE(
             evaluate(window, u"content.messageList.itemAtIndex(1).body.selectedText"_qs).toString(),
             u"kite"_qs);
+    }
+
+    // A query replaced while its search runs leaves nothing of its answer behind.
+    void newestQueryWins()
+    {
+        QTemporaryDir folder;
+        for (int i = 0; i < 200; ++i)
+            writeConversation(folder, u"many-%1.confabo"_qs.arg(i), u"User: a kite and a kite"_qs,
+                              QDateTime::currentDateTime());
+        m_app->newDocument();
+        QQuickWindow *search = openSearchWindow(m_app->windowOf(m_app->sessions().first()));
+        QVERIFY(search);
+        ConversationSearchModel *results = resultsOf(search);
+        results->addFolder(folder.path());
+        results->setQuery(u"kite"_qs);
+        results->setQuery(u"a kite and"_qs);
+        QTRY_VERIFY(!results->isBusy());
+        QCOMPARE(results->hitCount(), 200);
+        QCOMPARE(results->matchingFiles(), 200);
+        QCOMPARE(results->rowCount(), 400);
+        results->setQuery(u"kite"_qs);
+        results->setQuery(u"no such thing"_qs);
+        QTRY_VERIFY(!results->isBusy());
+        QCOMPARE(results->rowCount(), 0);
+        QCOMPARE(results->hitCount(), 0);
+        QVERIFY(results->searchedFiles() >= 200); // and the recent files of earlier cases
     }
 
     // An open conversation is searched as its window has it, unsaved text included.

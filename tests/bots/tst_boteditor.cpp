@@ -257,15 +257,128 @@ private slots:
         controller->loadModels();
         QVERIFY(waitForLoad(*controller, loading));
         const QVariantList list = controller->availableModelsList();
+        // Each row tells the model's context and its prices, as the info section does.
         QCOMPARE(list.at(0).toMap(),
-                 (QVariantMap{{u"id"_qs, u"a/alpha"_qs}, {u"name"_qs, u"Alpha Model"_qs}}));
+                 (QVariantMap{{u"id"_qs, u"a/alpha"_qs},
+                              {u"name"_qs, u"Alpha Model"_qs},
+                              {u"details"_qs, u"4k context · free in · free out per 1M tokens"_qs}}));
         QCOMPARE(list.at(1).toMap(),
-                 (QVariantMap{{u"id"_qs, u"b/beta"_qs}, {u"name"_qs, u"Beta Model"_qs}}));
+                 (QVariantMap{{u"id"_qs, u"b/beta"_qs},
+                              {u"name"_qs, u"Beta Model"_qs},
+                              {u"details"_qs, u"131k context · $0.50 in · free out per 1M tokens"_qs}}));
         controller->setModel(u"b/beta"_qs);
         const OpenRouterModel info = controller->currentModelInfoOrEmpty();
         QCOMPARE(info.formattedContextLength(), u"131k"_qs);
         QCOMPARE(info.formattedPromptPrice(), u"$0.50"_qs);
         QCOMPARE(info.formattedCompletionPrice(), u"free"_qs);
+    }
+
+    // Names sort as a person reads them, and a typed prefix finds the first name
+    // that starts with all of it.
+    static QByteArray numberedCatalogue()
+    {
+        QByteArray body = R"({"data":[)";
+        const char *names[] = {"Model 108", "NVIDIA Nemo", "model 2", "Qwen 72B", "Model 11", "Qwen 7B"};
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray id = "m/" + QByteArray::number(i);
+            body += (i ? "," : "") + endpoint(id.constData(), names[i], "1000", "{}");
+        }
+        return body + "]}";
+    }
+    void catalogueSortsNaturallyAndFindsByPrefix()
+    {
+        m_server->enqueue(200, numberedCatalogue());
+        const auto controller = makeController(u"Beta"_qs);
+        QSignalSpy loading(controller.get(), &BotDetailController::isLoadingModelsChanged);
+        controller->loadModels();
+        QVERIFY(waitForLoad(*controller, loading));
+        QStringList shown;
+        for (const OpenRouterModel &model : controller->availableModels())
+            shown.append(model.name);
+        QCOMPARE(shown, (QStringList{u"model 2"_qs, u"Model 11"_qs, u"Model 108"_qs,
+                                     u"NVIDIA Nemo"_qs, u"Qwen 7B"_qs, u"Qwen 72B"_qs}));
+        QCOMPARE(controller->modelIndexWithPrefix(u"qwen"_qs), 4);
+        QCOMPARE(controller->modelIndexWithPrefix(u"Qwen 72"_qs), 5);
+        QCOMPARE(controller->modelIndexWithPrefix(u"MODEL 1"_qs), 1);
+        QCOMPARE(controller->modelIndexWithPrefix(u"Qx"_qs), -1);
+        QCOMPARE(controller->modelIndexWithPrefix(QString()), -1);
+    }
+
+    // Letters typed on the picker go together: closed, it takes the first model
+    // whose name starts with them; open, it highlights it for Return.
+    void pickerSearchesTheWholeTypedPrefix()
+    {
+        m_server->enqueue(200, numberedCatalogue());
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        auto *picker = view.item("modelPicker");
+        QTRY_VERIFY(picker->isVisible());
+        picker->forceActiveFocus(Qt::TabFocusReason);
+        const auto type = [&view](const char *text) {
+            for (; *text; ++text)
+                QTest::keyClick(view.window.get(), *text);
+        };
+        type("qwen 72");
+        QTRY_COMPARE(modelOf(*m_library, u"Beta"_qs), u"m/3"_qs);
+        QCOMPARE(picker->property("displayText").toString(), u"Qwen 72B"_qs);
+
+        // A pause ends the search; Space then opens the list.
+        QTRY_COMPARE(picker->property("typed").toString(), QString());
+        QTest::keyClick(view.window.get(), Qt::Key_Space);
+        auto *popup = picker->property("popup").value<QObject *>();
+        QTRY_VERIFY(popup->property("opened").toBool());
+        type("model 1");
+        QTRY_COMPARE(picker->property("highlightedIndex").toInt(), 1);
+        QTest::keyClick(view.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(modelOf(*m_library, u"Beta"_qs), u"m/4"_qs);
+    }
+
+    // A long prompt scrolls inside its box, which takes the window's free height:
+    // typing at its end keeps the caret in view.
+    void longPromptKeepsTheCaretInView()
+    {
+        m_server->enqueue(200, catalogue);
+        const View view = makeView(idOf(*m_library, u"Beta"_qs), m_library.get());
+        QVERIFY(view.root);
+        view.window->resize(480, 900);
+        view.root->setHeight(900);
+        view.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.window.get()));
+        auto *area = view.item("systemPromptArea");
+        auto *box = view.item("systemPromptScroll");
+        QString prompt;
+        for (int line = 0; prompt.size() < 4000; ++line)
+            prompt += u"Line %1 of a long system prompt that wraps.\n"_qs.arg(line);
+        area->setProperty("text", prompt);
+        QTRY_VERIFY2(box->height() > 400, qPrintable(QString::number(box->height())));
+        area->forceActiveFocus();
+        area->setProperty("cursorPosition", int(prompt.size()));
+        QTest::keyClick(view.window.get(), Qt::Key_X);
+        QTRY_VERIFY(area->property("text").toString().endsWith(u'x'));
+        const QRectF caret = area->property("cursorRectangle").toRectF();
+        QTRY_VERIFY2([&] {
+            const QRectF shown = area->mapRectToItem(box, area->property("cursorRectangle").toRectF());
+            return shown.top() >= 0 && shown.bottom() <= box->height();
+        }(), qPrintable(QString::number(caret.y())));
+    }
+
+    // Without a key the row asks for one; a key stored meanwhile (as the settings
+    // window stores it) loads the catalogue at once.
+    void keyStoredWhileOpenLoadsTheCatalogue()
+    {
+        QVERIFY(TestKeyring::setKey(QString()));
+        ApiKey::instance()->reload();
+        const auto controller = makeController(u"Beta"_qs);
+        controller->loadModels();
+        QTRY_COMPARE(controller->modelNote(), noKeyText);
+        m_server->enqueue(200, catalogue);
+        ApiKey::instance()->store(u"sk-later"_qs);
+        QTRY_COMPARE(controller->availableModels().size(), 2);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().at(0).header("Authorization"), QByteArray("Bearer sk-later"));
+        QCOMPARE(controller->modelNote(), QString());
     }
 
     // A later selection keeps the catalogue; no bot's model changes, neither the one
@@ -440,7 +553,7 @@ private slots:
         QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelNote"_qs
                                  << u"API error: down"_qs;
         QTest::addRow("empty catalogue")
-            << true << 200 << emptyCatalogue << u"modelNote"_qs << noKeyText;
+            << true << 200 << emptyCatalogue << u"modelNote"_qs << u"The model catalogue is empty"_qs;
         QTest::addRow("catalogue") << true << 200 << catalogue << u"modelPicker"_qs << QString();
     }
     void viewModelRow()
@@ -490,6 +603,16 @@ private slots:
             QCOMPARE(value("outputPriceValue"), u"free / 1M tokens"_qs);
         } else {
             QCOMPARE(view.item("modelNote")->property("text").toString(), note);
+        }
+        // A failed load still shows the bot's model, and Retry loads again.
+        QCOMPARE(view.item("modelRetry")->isVisible(), status == 500);
+        QCOMPARE(view.item("modelKept")->isVisible(), status == 500);
+        if (status == 500) {
+            QCOMPARE(view.item("modelKept")->property("text").toString(), u"b/beta"_qs);
+            m_server->enqueue(200, catalogue);
+            QMetaObject::invokeMethod(view.item("modelRetry"), "clicked");
+            QTRY_VERIFY(view.item("modelPicker")->isVisible());
+            QCOMPARE(view.item("modelPicker")->property("displayText").toString(), u"Beta Model"_qs);
         }
     }
 

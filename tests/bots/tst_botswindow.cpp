@@ -2,11 +2,13 @@
 #include "botlookup.h"
 #include "botstore.h"
 #include "botsviewcontroller.h"
+#include "preferences.h"
 #include "testkeyring.h"
 #include "uuidtext.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -148,6 +150,21 @@ private slots:
         showWindow({});
         QVERIFY(placeholder()->isVisible());
         QVERIFY(!editorLoader()->property("item").value<QObject *>());
+    }
+
+    // The window's texts grow and shrink with the zoom, as the conversation's do.
+    void textFollowsTheZoom()
+    {
+        Preferences *preferences = Preferences::instance();
+        const double before = preferences->fontSize();
+        showWindow({});
+        auto *title = view()->findChild<QQuickItem *>(u"placeholderTitle"_qs);
+        QVERIFY(title);
+        const int shown = title->property("font").value<QFont>().pixelSize();
+        preferences->setFontSize(Preferences::defaultFontSize * 2);
+        const int zoomed = title->property("font").value<QFont>().pixelSize();
+        preferences->setFontSize(before);
+        QCOMPARE(zoomed, 2 * shown);
     }
 
     void clickingARowSelectsItAndKeepsTheEditor()

@@ -254,6 +254,11 @@ void CommonMarkConformanceTest::blockExamples()
     QFETCH(QString, expected);
     QFETCH(QString, exception);
     const QString actual = formattedRendering(markdown);
+    // The list lays replies out by their count, made without rendering.
+    QList<FormattedSegment::Kind> kinds;
+    for (const FormattedSegment &segment : renderFormattedMarkdown(markdown))
+        kinds << segment.kind;
+    QCOMPARE(formattedSegmentKinds(markdown), kinds);
     if (exception.isEmpty()) {
         QCOMPARE(actual, expected);
     } else {

@@ -62,7 +62,12 @@ private slots:
     {
         QFETCH(QString, markdown);
         QFETCH(QStringList, segments);
-        QCOMPARE(shape(renderFormattedMarkdown(markdown)), segments);
+        const QList<FormattedSegment> rendered = renderFormattedMarkdown(markdown);
+        QCOMPARE(shape(rendered), segments);
+        QList<FormattedSegment::Kind> kinds;
+        for (const FormattedSegment &segment : rendered)
+            kinds << segment.kind;
+        QCOMPARE(formattedSegmentKinds(markdown), kinds);
     }
 
     // The inline view's safety contract holds for blocks too.
@@ -91,6 +96,10 @@ private slots:
         QTest::addRow("image in a link")
             << u"[![cat](https://img.org/c.png)](https://a.org)"_s
             << QStringList{u"<a href=\"https://a.org\">cat</a>"_s} << QStringList{u"img.org"_s};
+        // md4c opens this emphasis and never closes it; the paragraph does.
+        QTest::addRow("unclosed emphasis")
+            << u"*a [l](https://x*y) b\n\nnext"_s
+            << QStringList{u"<p><i>a l b</i></p><p>next</p>"_s} << QStringList{};
         QTest::addRow("bare URL") << u"see https://qt.io/x."_s
                                   << QStringList{u"<a href=\"https://qt.io/x\">"_s}
                                   << QStringList{};
@@ -133,6 +142,7 @@ private slots:
             markdown += u"Paragraph %1 "_s.arg(p) + u"word "_s.repeated(20) + u"\n\n"_s;
         const QList<FormattedSegment> segments = renderFormattedMarkdown(markdown, 1000);
         QVERIFY(segments.size() > 10);
+        QCOMPARE(formattedSegmentKinds(markdown, 1000).size(), segments.size());
         QString shown;
         for (const FormattedSegment &segment : segments) {
             QCOMPARE(segment.kind, FormattedSegment::Text);

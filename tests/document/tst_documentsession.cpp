@@ -56,10 +56,29 @@ private slots:
         QCOMPARE(first.windowTitle(), u"Untitled"_qs);
         QCOMPARE(third.windowTitle(), u"Untitled 3"_qs);
         QCOMPARE(named.windowTitle(), u"Chat.confabo"_qs);
-        QSignalSpy titleSpy(&named, &DocumentSession::titleChanged);
+        QSignalSpy titleSpy(&named, &DocumentSession::windowTitleChanged);
+        QSignalSpy editedSpy(&named, &DocumentSession::editedChanged);
+        QSignalSpy nameSpy(&named, &DocumentSession::displayNameChanged);
+        QSignalSpy pathSpy(&named, &DocumentSession::filePathChanged);
         named.document()->appendMessages(u"User: x"_qs);
         QCOMPARE(named.windowTitle(), u"*Chat.confabo"_qs);
         QCOMPARE(titleSpy.count(), 1);
+        QCOMPARE(editedSpy.count(), 1);
+        // An edit leaves the file's name and path as they were.
+        QCOMPARE(nameSpy.count(), 0);
+        QCOMPARE(pathSpy.count(), 0);
+        named.document()->appendMessages(u"\n\nUser: y"_qs);
+        QCOMPARE(titleSpy.count(), 1);
+
+        // Saved under another name: the path, name and title change; Save As is no longer needed.
+        QSignalSpy saveAsSpy(&first, &DocumentSession::needsSaveAsChanged);
+        QSignalSpy firstPathSpy(&first, &DocumentSession::filePathChanged);
+        first.document()->appendMessages(u"User: z"_qs);
+        QVERIFY(first.saveAs(path(u"Named.confabo"_qs)));
+        QCOMPARE(first.windowTitle(), u"Named.confabo"_qs);
+        QCOMPARE(firstPathSpy.count(), 1);
+        QCOMPARE(saveAsSpy.count(), 1);
+        QVERIFY(!first.needsSaveAs());
     }
 
     void savesByItselfSoonAfterAChange()

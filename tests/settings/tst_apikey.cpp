@@ -49,9 +49,13 @@ private slots:
     {
         ApiKey holder(nullptr);
         QSignalSpy changed(&holder, &ApiKey::changed);
+        QSignalSpy stateChanged(&holder, &ApiKey::stateChanged);
+        QSignalSpy hasKeyChanged(&holder, &ApiKey::hasKeyChanged);
         QCOMPARE(holder.state(), ApiKey::State::Loading);
         QVERIFY(!holder.hasKey());
         QVERIFY(changed.wait(20000));
+        QCOMPARE(stateChanged.count(), 1);
+        QCOMPARE(hasKeyChanged.count(), 0);
         QCOMPARE(holder.state(), ApiKey::State::Ready);
         QVERIFY(!holder.hasKey());
         QCOMPARE(freshKey(holder), std::optional<QString>(QString()));
@@ -71,10 +75,14 @@ private slots:
         ApiKey holder(nullptr);
         QVERIFY(settled(holder));
         QSignalSpy changed(&holder, &ApiKey::changed);
+        QSignalSpy hasKeyChanged(&holder, &ApiKey::hasKeyChanged);
+        QSignalSpy stateChanged(&holder, &ApiKey::stateChanged);
         holder.store(key);
         QCOMPARE(freshKey(holder), std::optional<QString>(key));
         QVERIFY(holder.hasKey());
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(hasKeyChanged.count(), 1);
+        QCOMPARE(stateChanged.count(), 0); // Ready before and after
         QCOMPARE(TestKeyring::readBytes(), std::optional<QByteArray>(key.toUtf8()));
 
         // A second holder reads the same text back from the store.

@@ -81,7 +81,13 @@ Item {
                 mouseClick(row, 40, 10, Qt.RightButton)
                 const menu = view.messageList.menu
                 tryCompare(menu, "opened", true)
-                menu.itemAt(2).triggered()
+                let retry = null
+                for (let i = 0; i < menu.count; ++i) {
+                    if (menu.itemAt(i).objectName === "retry")
+                        retry = menu.itemAt(i)
+                }
+                verify(retry !== null)
+                retry.triggered()
             } else {
                 keyClick(Qt.Key_R, Qt.ControlModifier)
             }

@@ -230,6 +230,7 @@ Item {
             compare(row.body.font.family, MessageText.monospaceFamily)
             compare(row.body.lineCount, 2)
             verify(block.scroller.contentWidth > block.scroller.width)
+            compare(block.scroller.contentX, 0)
             verify(row.height >= block.height)
             compare(makeRow("Assistant", "text").codeBlock, null)
             // Find selects in the code and brings the match into view.

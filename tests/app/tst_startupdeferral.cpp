@@ -1,0 +1,48 @@
+#include "startupdeferral.h"
+
+#include <QQuickWindow>
+#include <QTest>
+
+class TestStartupDeferral : public QObject {
+    Q_OBJECT
+private slots:
+    void waitsForTheFirstFrame();
+    void runsFromTheEventLoopWithoutAWindow();
+};
+
+void TestStartupDeferral::waitsForTheFirstFrame()
+{
+    QQuickWindow window;
+    window.resize(200, 100);
+    int runs = 0;
+    int framesBefore = 0;
+    int frames = 0;
+    connect(&window, &QQuickWindow::frameSwapped, this, [&] { ++frames; });
+    StartupDeferral::afterFirstFrame([&] {
+        ++runs;
+        framesBefore = frames;
+    });
+    // Events handled before the window draws anything do not run it.
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+    window.show();
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(framesBefore >= 1);
+    // Once only, however many frames follow.
+    const int seen = frames;
+    window.update();
+    QTRY_VERIFY(frames > seen);
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+}
+
+void TestStartupDeferral::runsFromTheEventLoopWithoutAWindow()
+{
+    bool ran = false;
+    StartupDeferral::afterFirstFrame([&] { ran = true; });
+    QVERIFY(!ran);
+    QTRY_VERIFY(ran);
+}
+
+QTEST_MAIN(TestStartupDeferral)
+#include "tst_startupdeferral.moc"
