@@ -172,7 +172,8 @@ bool SaveLocation::applyPalette(QObject *window)
             if (!target || !from)
                 continue;
             const QMetaObject *meta = from->metaObject();
-            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+            for (int i = QObject::staticMetaObject.propertyCount(); i < meta->propertyCount();
+                 ++i) {
                 const QMetaProperty property = meta->property(i);
                 if (property.metaType() == QMetaType::fromType<QColor>())
                     target->setProperty(property.name(), property.read(from));
@@ -180,7 +181,8 @@ bool SaveLocation::applyPalette(QObject *window)
             // The selected row is drawn in this colour or in a pale tint of it: white
             // on a deep blue in the dark scheme, black on a light one in the light
             // scheme read at 4.5:1 or better either way (white on the accent did not).
-            target->setProperty("highlight", dark ? QColor(0x00, 0x50, 0xa8) : QColor(0xa8, 0xcd, 0xf5));
+            target->setProperty("highlight",
+                                dark ? QColor(0x00, 0x50, 0xa8) : QColor(0xa8, 0xcd, 0xf5));
             target->setProperty("highlightedText", dark ? QColor(Qt::white) : QColor(Qt::black));
         }
     }

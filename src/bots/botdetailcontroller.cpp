@@ -6,8 +6,8 @@
 
 #include <QClipboard>
 #include <QCollator>
-#include <QLocale>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,10 +105,10 @@ QVariantList BotDetailController::availableModelsList() const
     QVariantList list;
     list.reserve(m_models.size());
     for (const OpenRouterModel &entry : m_models) {
-        const QString details = tr("%1 context · %2 in · %3 out per 1M tokens")
-                                    .arg(entry.formattedContextLength(),
-                                         entry.formattedPromptPrice(),
-                                         entry.formattedCompletionPrice());
+        const QString details =
+            tr("%1 context · %2 in · %3 out per 1M tokens")
+                .arg(entry.formattedContextLength(), entry.formattedPromptPrice(),
+                     entry.formattedCompletionPrice());
         list.append(QVariantMap{{QStringLiteral("id"), entry.id},
                                 {QStringLiteral("name"), entry.name},
                                 {QStringLiteral("details"), details}});
@@ -195,7 +195,8 @@ void BotDetailController::applyCatalogue(const QList<OpenRouterModel> &models)
     m_models = models;
     // By name as a person reads it: "Model 11" before "Model 108".
     // The C locale compares code points and ignores numeric mode.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
+    const QLocale locale =
+        QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);

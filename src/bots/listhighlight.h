@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-
 // Moves an open ComboBox list's highlight to a row, as Up and Down would: the
 // control keeps its highlighted row to itself, and Return takes that row.
 class ListHighlight : public QObject {

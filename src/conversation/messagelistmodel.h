@@ -41,9 +41,9 @@ public:
         AfterBlankLineRole,   // whether a blank line separates the row from the one before
         PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
         CodeLanguageRole, // a code row's language, from its fence; else empty
-        UsageLineRole,        // on a reply's last row: model, provider, tokens and cost, or empty
-        UsageDetailRole,      // the usage line's breakdown of the tokens
-        ReasoningRole,        // on a reply's first row: the model's reasoning, or empty
+        UsageLineRole,    // on a reply's last row: model, provider, tokens and cost, or empty
+        UsageDetailRole,  // the usage line's breakdown of the tokens
+        ReasoningRole,    // on a reply's first row: the model's reasoning, or empty
     };
     Q_ENUM(Roles)
 
@@ -136,8 +136,8 @@ private:
     QPointer<LiveDocument> m_document;
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
-    qsizetype m_shownSize = 0; // the length of the transcript the rows show
-    QList<Row> m_rows;         // one per message
-    QList<int> m_firstRow{0};  // the first row of each message, and the row count last
+    qsizetype m_shownSize = 0;          // the length of the transcript the rows show
+    QList<Row> m_rows;                  // one per message
+    QList<int> m_firstRow{0};           // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -197,8 +197,10 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("opening");
         for (const QString &scheme : {u"dark"_qs, u"light"_qs}) {
-            QTest::addRow("%s save", qPrintable(scheme)) << scheme << u"saveDialog"_qs << u"openSaveDialog()"_qs;
-            QTest::addRow("%s open", qPrintable(scheme)) << scheme << u"openDialog"_qs << u"openDialog.open()"_qs;
+            QTest::addRow("%s save", qPrintable(scheme))
+                << scheme << u"saveDialog"_qs << u"openSaveDialog()"_qs;
+            QTest::addRow("%s open", qPrintable(scheme))
+                << scheme << u"openDialog"_qs << u"openDialog.open()"_qs;
         }
     }
     void builtInDialogIsReadable()
@@ -207,7 +209,8 @@ private slots:
         QFETCH(QString, dialog);
         QFETCH(QString, opening);
         Preferences::instance()->setThemeChoice(scheme);
-        const auto restore = qScopeGuard([] { Preferences::instance()->setThemeChoice(u"dark"_qs); });
+        const auto restore =
+            qScopeGuard([] { Preferences::instance()->setThemeChoice(u"dark"_qs); });
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
         evaluate(window, opening);
@@ -222,25 +225,31 @@ private slots:
         }());
         // As drawn in the window with the focus and in one without.
         for (const char *group : {"active", "inactive"}) {
-        auto *palette = path->property("palette").value<QObject *>()->property(group).value<QObject *>();
-        const auto color = [palette](const char *role) { return palette->property(role).value<QColor>(); };
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](double v) {
-                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            auto *palette =
+                path->property("palette").value<QObject *>()->property(group).value<QObject *>();
+            const auto color = [palette](const char *role) {
+                return palette->property(role).value<QColor>();
             };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
-        const auto contrast = [&](const QColor &a, const QColor &b) {
-            const double x = luminance(a), y = luminance(b);
-            return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
-        };
-        // Folder names are flat buttons on the bar's background.
-        const QColor bar = path->property("background").value<QObject *>()->property("color").value<QColor>();
-        QVERIFY2(contrast(color("buttonText"), bar) >= 4.5,
-                 qPrintable(color("buttonText").name() + u" on "_qs + bar.name()));
-        QVERIFY2(contrast(color("highlightedText"), color("highlight")) >= 4.5,
-                 qPrintable(color("highlightedText").name() + u" on "_qs + color("highlight").name()));
-        QVERIFY(contrast(color("text"), color("base")) >= 4.5);
+            const auto luminance = [](const QColor &c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                       0.0722 * channel(c.blueF());
+            };
+            const auto contrast = [&](const QColor &a, const QColor &b) {
+                const double x = luminance(a), y = luminance(b);
+                return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+            };
+            // Folder names are flat buttons on the bar's background.
+            const QColor bar =
+                path->property("background").value<QObject *>()->property("color").value<QColor>();
+            QVERIFY2(contrast(color("buttonText"), bar) >= 4.5,
+                     qPrintable(color("buttonText").name() + u" on "_qs + bar.name()));
+            QVERIFY2(contrast(color("highlightedText"), color("highlight")) >= 4.5,
+                     qPrintable(color("highlightedText").name() + u" on "_qs +
+                                color("highlight").name()));
+            QVERIFY(contrast(color("text"), color("base")) >= 4.5);
         }
     }
 

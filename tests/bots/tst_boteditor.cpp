@@ -258,14 +258,16 @@ private slots:
         QVERIFY(waitForLoad(*controller, loading));
         const QVariantList list = controller->availableModelsList();
         // Each row tells the model's context and its prices, as the info section does.
-        QCOMPARE(list.at(0).toMap(),
-                 (QVariantMap{{u"id"_qs, u"a/alpha"_qs},
-                              {u"name"_qs, u"Alpha Model"_qs},
-                              {u"details"_qs, u"4k context · free in · free out per 1M tokens"_qs}}));
-        QCOMPARE(list.at(1).toMap(),
-                 (QVariantMap{{u"id"_qs, u"b/beta"_qs},
-                              {u"name"_qs, u"Beta Model"_qs},
-                              {u"details"_qs, u"131k context · $0.50 in · free out per 1M tokens"_qs}}));
+        QCOMPARE(
+            list.at(0).toMap(),
+            (QVariantMap{{u"id"_qs, u"a/alpha"_qs},
+                         {u"name"_qs, u"Alpha Model"_qs},
+                         {u"details"_qs, u"4k context · free in · free out per 1M tokens"_qs}}));
+        QCOMPARE(
+            list.at(1).toMap(),
+            (QVariantMap{{u"id"_qs, u"b/beta"_qs},
+                         {u"name"_qs, u"Beta Model"_qs},
+                         {u"details"_qs, u"131k context · $0.50 in · free out per 1M tokens"_qs}}));
         controller->setModel(u"b/beta"_qs);
         const OpenRouterModel info = controller->currentModelInfoOrEmpty();
         QCOMPARE(info.formattedContextLength(), u"131k"_qs);
@@ -278,7 +280,8 @@ private slots:
     static QByteArray numberedCatalogue()
     {
         QByteArray body = R"({"data":[)";
-        const char *names[] = {"Model 108", "NVIDIA Nemo", "model 2", "Qwen 72B", "Model 11", "Qwen 7B"};
+        const char *names[] = {"Model 108", "NVIDIA Nemo", "model 2",
+                               "Qwen 72B",  "Model 11",    "Qwen 7B"};
         for (int i = 0; i < 6; ++i) {
             const QByteArray id = "m/" + QByteArray::number(i);
             body += (i ? "," : "") + endpoint(id.constData(), names[i], "1000", "{}");
@@ -358,10 +361,13 @@ private slots:
         QTest::keyClick(view.window.get(), Qt::Key_X);
         QTRY_VERIFY(area->property("text").toString().endsWith(u'x'));
         const QRectF caret = area->property("cursorRectangle").toRectF();
-        QTRY_VERIFY2([&] {
-            const QRectF shown = area->mapRectToItem(box, area->property("cursorRectangle").toRectF());
-            return shown.top() >= 0 && shown.bottom() <= box->height();
-        }(), qPrintable(QString::number(caret.y())));
+        QTRY_VERIFY2(
+            [&] {
+                const QRectF shown =
+                    area->mapRectToItem(box, area->property("cursorRectangle").toRectF());
+                return shown.top() >= 0 && shown.bottom() <= box->height();
+            }(),
+            qPrintable(QString::number(caret.y())));
     }
 
     // Without a key the row asks for one; a key stored meanwhile (as the settings
@@ -552,8 +558,8 @@ private slots:
         QTest::addRow("no key") << false << 0 << QByteArray() << u"modelNote"_qs << noKeyText;
         QTest::addRow("failure") << true << 500 << QByteArray("down") << u"modelNote"_qs
                                  << u"API error: down"_qs;
-        QTest::addRow("empty catalogue")
-            << true << 200 << emptyCatalogue << u"modelNote"_qs << u"The model catalogue is empty"_qs;
+        QTest::addRow("empty catalogue") << true << 200 << emptyCatalogue << u"modelNote"_qs
+                                         << u"The model catalogue is empty"_qs;
         QTest::addRow("catalogue") << true << 200 << catalogue << u"modelPicker"_qs << QString();
     }
     void viewModelRow()
@@ -612,7 +618,8 @@ private slots:
             m_server->enqueue(200, catalogue);
             QMetaObject::invokeMethod(view.item("modelRetry"), "clicked");
             QTRY_VERIFY(view.item("modelPicker")->isVisible());
-            QCOMPARE(view.item("modelPicker")->property("displayText").toString(), u"Beta Model"_qs);
+            QCOMPARE(view.item("modelPicker")->property("displayText").toString(),
+                     u"Beta Model"_qs);
         }
     }
 
