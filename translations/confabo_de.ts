@@ -388,6 +388,32 @@
     </message>
 </context>
 <context>
+    <name>ContentView</name>
+    <message>
+        <source>Copied to clipboard</source>
+        <translation>In die Zwischenablage kopiert</translation>
+    </message>
+</context>
+<context>
+    <name>ConversationExport</name>
+    <message>
+        <source>No file was named.</source>
+        <translation>Es wurde keine Datei angegeben.</translation>
+    </message>
+    <message>
+        <source>“%1” is this conversation’s own file. Choose another name for the export.</source>
+        <translation>„%1“ ist die Datei dieser Unterhaltung selbst. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>“%1” is open in another window. Choose another name for the export.</source>
+        <translation>„%1“ ist in einem anderen Fenster geöffnet. Wählen Sie einen anderen Namen für den Export.</translation>
+    </message>
+    <message>
+        <source>The conversation could not be exported to “%1”: %2.</source>
+        <translation>Die Unterhaltung konnte nicht nach „%1“ exportiert werden: %2.</translation>
+    </message>
+</context>
+<context>
     <name>ConversationSearch</name>
     <message>
         <source>It isn’t a conversation or a text file.</source>
@@ -490,32 +516,6 @@
     <message>
         <source>Search Again</source>
         <translation>Erneut suchen</translation>
-    </message>
-</context>
-<context>
-    <name>ConversationExport</name>
-    <message>
-        <source>No file was named.</source>
-        <translation>Es wurde keine Datei angegeben.</translation>
-    </message>
-    <message>
-        <source>“%1” is this conversation’s own file. Choose another name for the export.</source>
-        <translation>„%1“ ist die Datei dieser Unterhaltung selbst. Wählen Sie einen anderen Namen für den Export.</translation>
-    </message>
-    <message>
-        <source>“%1” is open in another window. Choose another name for the export.</source>
-        <translation>„%1“ ist in einem anderen Fenster geöffnet. Wählen Sie einen anderen Namen für den Export.</translation>
-    </message>
-    <message>
-        <source>The conversation could not be exported to “%1”: %2.</source>
-        <translation>Die Unterhaltung konnte nicht nach „%1“ exportiert werden: %2.</translation>
-    </message>
-</context>
-<context>
-    <name>ContentView</name>
-    <message>
-        <source>Copied to clipboard</source>
-        <translation>In die Zwischenablage kopiert</translation>
     </message>
 </context>
 <context>
@@ -1530,17 +1530,6 @@
     </message>
 </context>
 <context>
-    <name>UsageLedger</name>
-    <message>
-        <source>the folder %1 cannot be made</source>
-        <translation>der Ordner %1 kann nicht angelegt werden</translation>
-    </message>
-    <message>
-        <source>What replies cost cannot be recorded in %1: %2</source>
-        <translation>Was Antworten kosten, kann nicht in %1 festgehalten werden: %2</translation>
-    </message>
-</context>
-<context>
     <name>TranscriptExport</name>
     <message>
         <source>User</source>
@@ -1557,6 +1546,17 @@
     <message>
         <source>Page %1 of %2</source>
         <translation>Seite %1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>UsageLedger</name>
+    <message>
+        <source>the folder %1 cannot be made</source>
+        <translation>der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>What replies cost cannot be recorded in %1: %2</source>
+        <translation>Was Antworten kosten, kann nicht in %1 festgehalten werden: %2</translation>
     </message>
 </context>
 <context>

@@ -118,8 +118,8 @@ void Conversation::refresh()
     const QString lastRole =
         m_messages.isEmpty() ? QString() : m_messages.message(m_messages.count() - 1).role;
     update(m_canRetry,
-           (lastRole == u"Error" || lastRole == u"User") && !isAwaitingReply() &&
-               bot.has_value() && ApiKey::instance()->hasKey(),
+           (lastRole == u"Error" || lastRole == u"User") && !isAwaitingReply() && bot.has_value() &&
+               ApiKey::instance()->hasKey(),
            &Conversation::canRetryChanged);
 }
 

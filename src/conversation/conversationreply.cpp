@@ -72,10 +72,10 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         if (self)
             self->received(reply, shown ? shownAt : -1);
     };
-    ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, bot, finish,
-                                            request](const QString &key) {
-        chat.sendMessage(messages, bot.model, key, bot.systemPrompt, finish, request);
-    });
+    ApiKey::instance()->readFresh(
+        request, [chat = m_chatService, messages, bot, finish, request](const QString &key) {
+            chat.sendMessage(messages, bot.model, key, bot.systemPrompt, finish, request);
+        });
 }
 
 void Conversation::received(const ChatReply &reply, int messageIndex)

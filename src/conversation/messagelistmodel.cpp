@@ -121,11 +121,11 @@ QString MessageListModel::messageText(int messageIndex) const
     return m_rows[messageIndex].message.content;
 }
 
-void MessageListModel::setReplyExtras(int messageIndex, ReplyExtras extras)
+void MessageListModel::setReplyExtras(int messageIndex, const ReplyExtras &extras)
 {
     if (messageIndex < 0 || messageIndex >= m_rows.size())
         return;
-    m_extras.insert(m_rows[messageIndex].message.id, std::move(extras));
+    m_extras.insert(m_rows[messageIndex].message.id, extras);
     emit dataChanged(index(m_firstRow[messageIndex]), index(m_firstRow[messageIndex + 1] - 1),
                      {UsageLineRole, UsageDetailRole, ReasoningRole});
 }

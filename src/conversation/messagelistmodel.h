@@ -41,9 +41,9 @@ public:
         AfterBlankLineRole,   // whether a blank line separates the row from the one before
         PieceKindRole,    // "inline" (as written), "formatted" (blocks) or "code" (a code block)
         CodeLanguageRole, // a code row's language, from its fence; else empty
-        UsageLineRole,        // on a reply's last row: model, provider, tokens and cost, or empty
-        UsageDetailRole,      // the usage line's breakdown of the tokens
-        ReasoningRole,        // on a reply's first row: the model's reasoning, or empty
+        UsageLineRole,    // on a reply's last row: model, provider, tokens and cost, or empty
+        UsageDetailRole,  // the usage line's breakdown of the tokens
+        ReasoningRole,    // on a reply's first row: the model's reasoning, or empty
     };
     Q_ENUM(Roles)
 
@@ -69,7 +69,7 @@ public:
     // The whole text of a message, however many rows show it; empty when out of range.
     Q_INVOKABLE QString messageText(int messageIndex) const;
     // Attaches extras to a message for as long as the model keeps it.
-    void setReplyExtras(int messageIndex, ReplyExtras extras);
+    void setReplyExtras(int messageIndex, const ReplyExtras &extras);
     // The first row of a message, or -1.
     Q_INVOKABLE int firstRowOfMessage(int messageIndex) const;
     // The Markdown a row is rendered from: a stretch of its message's text. Holds
@@ -136,8 +136,8 @@ private:
     QPointer<LiveDocument> m_document;
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
-    qsizetype m_shownSize = 0; // the length of the transcript the rows show
-    QList<Row> m_rows;         // one per message
-    QList<int> m_firstRow{0};  // the first row of each message, and the row count last
+    qsizetype m_shownSize = 0;          // the length of the transcript the rows show
+    QList<Row> m_rows;                  // one per message
+    QList<int> m_firstRow{0};           // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -95,7 +95,7 @@ QString followedBy(const QString &detail, const QString &hint)
 
 QString verbatim(const QString &text)
 {
-    const QString line = oneLine(text);
+    QString line = oneLine(text);
     if (line.size() <= maximumDetailLength)
         return line;
     qsizetype cut = maximumDetailLength;
@@ -137,7 +137,7 @@ std::optional<QString> moderationReason(const QByteArray &body)
     if (!reasons.isArray() && !flagged.isString())
         return std::nullopt;
     QStringList why;
-    for (const QJsonValue &reason : reasons.toArray()) {
+    for (const auto &reason : reasons.toArray()) {
         if (reason.isString())
             why.append(reason.toString());
     }

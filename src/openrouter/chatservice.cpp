@@ -60,8 +60,8 @@ private:
             return finish(outcome.error());
         const HttpResponse &response = outcome.value();
         if (!response.status)
-            return finish(ApiError::apiError(
-                QCoreApplication::translate("ChatService", "Invalid response")));
+            return finish(
+                ApiError::apiError(QCoreApplication::translate("ChatService", "Invalid response")));
 
         const int status = *response.status;
         if (status == 403) {

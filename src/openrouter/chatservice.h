@@ -1,9 +1,9 @@
 #pragma once
 
 #include "apiendpoint.h"
+#include "chatmessage.h"
 #include "chatreply.h"
 #include "result.h"
-#include "chatmessage.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "chatwire.h"
 #include "jsonstringreader.h"
 #include "jsonwriter.h"
-#include "replydecoding.h"
 #include "replycontent.h"
+#include "replydecoding.h"
 #include "utf8text.h"
 
 #include <nlohmann/json.hpp>

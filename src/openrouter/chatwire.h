@@ -1,8 +1,8 @@
 #pragma once
 
+#include "chatmessage.h"
 #include "chatreply.h"
 #include "result.h"
-#include "chatmessage.h"
 
 #include <QByteArray>
 #include <QList>

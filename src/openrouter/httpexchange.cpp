@@ -143,10 +143,10 @@ private:
                                             "to the configured base URL")
                     .arg(target.toDisplayString())));
         if (++m_redirects > maximumRedirects)
-            return finish(ApiError::transport(
-                QCoreApplication::translate("HttpExchange",
-                                            "Network error: too many redirects from %1")
-                    .arg(m_origin.host())));
+            return finish(
+                ApiError::transport(QCoreApplication::translate(
+                                        "HttpExchange", "Network error: too many redirects from %1")
+                                        .arg(m_origin.host())));
         m_outgoing.url = target;
         if (status != 307 && status != 308 && m_outgoing.method != "GET") {
             m_outgoing.method = "GET";
@@ -185,9 +185,10 @@ private:
                     .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
             return HttpResponse{std::nullopt, reply.readAll(), {}, {}};
-        return HttpResponse{status.toInt(), reply.readAll(),
-                            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
-                            reply.rawHeaderPairs()};
+        return HttpResponse{
+            status.toInt(), reply.readAll(),
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
+            reply.rawHeaderPairs()};
     }
 
     void finish(Result<HttpResponse> result)

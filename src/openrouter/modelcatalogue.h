@@ -1,7 +1,7 @@
 #pragma once
 
-#include "result.h"
 #include "openroutermodel.h"
+#include "result.h"
 
 #include <QByteArray>
 #include <QList>

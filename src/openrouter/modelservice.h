@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apiendpoint.h"
-#include "result.h"
 #include "openroutermodel.h"
+#include "result.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "result.h"
 #include "httpexchange.h"
+#include "result.h"
 
 #include <QObject>
 #include <QPointer>

@@ -80,8 +80,8 @@ void readExtras(const nlohmann::json &root, const nlohmann::json &choice, ChatRe
     const nlohmann::json &usage = objectOf(root, "usage");
     reply.usage.promptTokens = countOf(usage, "prompt_tokens");
     reply.usage.completionTokens = countOf(usage, "completion_tokens");
-    reply.usage.reasoningTokens = countOf(objectOf(usage, "completion_tokens_details"),
-                                          "reasoning_tokens");
+    reply.usage.reasoningTokens =
+        countOf(objectOf(usage, "completion_tokens_details"), "reasoning_tokens");
     reply.usage.cachedTokens = countOf(objectOf(usage, "prompt_tokens_details"), "cached_tokens");
     if (const auto cost = usage.find("cost"); cost != usage.end() && cost->is_number())
         reply.usage.cost = cost->get<double>();

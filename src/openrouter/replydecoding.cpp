@@ -152,7 +152,7 @@ int hexUnit(const char *p)
 {
     int unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = QChar::fromLatin1(p[i]).isDigit() ? p[i] - '0'
+        const int digit = QChar::fromLatin1(p[i]).isDigit()              ? p[i] - '0'
                           : (p[i] | 0x20) >= 'a' && (p[i] | 0x20) <= 'f' ? (p[i] | 0x20) - 'a' + 10
                                                                          : -1;
         if (digit < 0)

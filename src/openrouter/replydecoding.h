@@ -52,8 +52,7 @@ ApiError failure(const QByteArray &body, const nlohmann::json *parsed, const QSt
 std::optional<QByteArray> withLoneSurrogatesReplaced(const QByteArray &body);
 
 // Decodes body with decode(json), turning anything undecodable into a failure.
-template <typename T, typename Decode>
-Result<T> decode(const QByteArray &body, Decode decodeJson)
+template <typename T, typename Decode> Result<T> decode(const QByteArray &body, Decode decodeJson)
 {
     nlohmann::json json;
     try {

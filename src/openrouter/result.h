@@ -8,7 +8,7 @@
 // What a call of the client delivers: its value, or why it failed.
 template <typename T> class Result {
 public:
-    Result(T value) : m_value(std::move(value)) {}         // NOLINT: implicit by design
+    Result(T value) : m_value(std::move(value)) {}        // NOLINT: implicit by design
     Result(ApiError error) : m_value(std::move(error)) {} // NOLINT
 
     bool ok() const { return m_value.index() == 0; }

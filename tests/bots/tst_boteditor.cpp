@@ -188,7 +188,8 @@ private slots:
         QTest::addColumn<int>("index");
         const ErrorText exactly = ErrorText::Exactly;
         QTest::addRow("failure") << u"gone/model"_qs << 401 << QByteArray("bad key") << exactly
-                                 << u"API error: bad key. Check the API key in Settings."_qs << 0 << u"gone/model"_qs << -1;
+                                 << u"API error: bad key. Check the API key in Settings."_qs << 0
+                                 << u"gone/model"_qs << -1;
         QTest::addRow("undecodable")
             << u"gone/model"_qs << 200 << QByteArray("{}") << ErrorText::AnyFromDecoder << QString()
             << 0 << u"gone/model"_qs << -1;

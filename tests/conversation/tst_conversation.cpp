@@ -153,9 +153,11 @@ private slots:
         QTest::addColumn<QString>("appended");
         QTest::addRow("reply kept as received")
             << 200 << replyBody(u"  Hi *there*\n"_qs) << u"\n\nAssistant:   Hi *there*\n"_qs;
-        QTest::addRow("empty reply") << 200 << replyBody(QString()) << u"\n\nError: The model sent an empty reply."_qs;
+        QTest::addRow("empty reply")
+            << 200 << replyBody(QString()) << u"\n\nError: The model sent an empty reply."_qs;
         QTest::addRow("api error")
-            << 401 << QByteArray("bad key") << u"\n\nError: API error: bad key. Check the API key in Settings."_qs;
+            << 401 << QByteArray("bad key")
+            << u"\n\nError: API error: bad key. Check the API key in Settings."_qs;
     }
     void repliesAndFailuresAreRecorded()
     {

@@ -15,8 +15,8 @@ namespace {
 
 ScriptedResponse answer(int status, const QByteArray &body, HttpHeaders headers = {})
 {
-    return ScriptedResponse{status, body, std::move(headers), {},
-                            ScriptedResponse::Behaviour::answer};
+    return ScriptedResponse{
+        status, body, std::move(headers), {}, ScriptedResponse::Behaviour::answer};
 }
 
 // An answer as OpenRouter gives it, with the message's fields and the choice's end.
@@ -54,26 +54,28 @@ private slots:
         QTest::addColumn<Responses>("responses");
         QTest::addColumn<int>("requests");
         QTest::addColumn<bool>("ok");
-        QTest::addColumn<QString>("text");   // the reply, or the failure's text
-        QTest::addColumn<QString>("note");   // the Error block after the reply
+        QTest::addColumn<QString>("text"); // the reply, or the failure's text
+        QTest::addColumn<QString>("note"); // the Error block after the reply
         QTest::addColumn<QString>("reasoning");
 
         QTest::addRow("cut off at the output limit")
-            << Responses{answer(200, chatAnswer(R"("content":"1. Go\n3. Wait until the")",
-                                                R"("length")"))}
+            << Responses{answer(
+                   200, chatAnswer(R"("content":"1. Go\n3. Wait until the")", R"("length")"))}
             << 1 << true << u"1. Go\n3. Wait until the"_qs << cutOff << QString();
         QTest::addRow("empty, the budget spent on reasoning")
-            << Responses{answer(200, chatAnswer(R"("content":"","reasoning":"Let me think")",
-                                                R"("length")"))}
+            << Responses{answer(
+                   200, chatAnswer(R"("content":"","reasoning":"Let me think")", R"("length")"))}
             << 1 << true << QString()
             << u"The model sent an empty reply: it reached its output limit, and may have used "
                u"its whole budget on reasoning."_qs
             << u"Let me think"_qs;
         QTest::addRow("empty, no reason given")
-            << Responses{answer(200, chatAnswer(R"("content":"  \n")"))} << 1 << true
-            << u"  \n"_qs << u"The model sent an empty reply."_qs << QString();
+            << Responses{answer(200, chatAnswer(R"("content":"  \n")"))} << 1 << true << u"  \n"_qs
+            << u"The model sent an empty reply."_qs << QString();
         QTest::addRow("a refusal")
-            << Responses{answer(200, chatAnswer(R"("content":null,"refusal":"Sorry, I cannot help with that.")"))}
+            << Responses{answer(
+                   200,
+                   chatAnswer(R"("content":null,"refusal":"Sorry, I cannot help with that.")"))}
             << 1 << true << u"Sorry, I cannot help with that."_qs << QString() << QString();
         QTest::addRow("content as text parts")
             << Responses{answer(200, chatAnswer(R"("content":[{"type":"text","text":"Hello, "},)"
@@ -86,7 +88,8 @@ private slots:
                                                 R"({"type":"reasoning.text","text":"Add."}])"))}
             << 1 << true << u"42"_qs << QString() << u"Sum.\n\nAdd."_qs;
         QTest::addRow("an escaped lone surrogate in the reply")
-            << Responses{answer(200, chatAnswer("\"content\":\"a\\ud800b \\\"\\\\ud800\\\" \\ud83d\\ude00\""))}
+            << Responses{answer(
+                   200, chatAnswer("\"content\":\"a\\ud800b \\\"\\\\ud800\\\" \\ud83d\\ude00\""))}
             << 1 << true << u"a\uFFFDb \"\\ud800\" 😀"_qs << QString() << QString();
 
         const QByteArray flagged = errorBody(
@@ -98,7 +101,8 @@ private slots:
             << u"Your message was flagged by moderation: violence, harassment (flagged: \"how to…\")"_qs
             << QString() << QString();
         QTest::addRow("403 from a provider: the next is tried")
-            << Responses{answer(403, errorBody(403, "Provider refused", R"({"provider_name":"Groq"})")),
+            << Responses{answer(403,
+                                errorBody(403, "Provider refused", R"({"provider_name":"Groq"})")),
                          answer(200, chatAnswer(R"("content":"second")"))}
             << 2 << true << u"second"_qs << QString() << QString();
         QTest::addRow("all providers failed, in words")
@@ -113,15 +117,15 @@ private slots:
             << Responses{answer(401, errorBody(401, "No auth credentials found"))} << 1 << false
             << u"API error: No auth credentials found. Check the API key in Settings."_qs
             << QString() << QString();
-        QTest::addRow("402")
-            << Responses{answer(402, errorBody(402, "Insufficient credits"))} << 1 << false
-            << u"API error: Insufficient credits. Add credits at "
-               u"https://openrouter.ai/settings/credits"_qs
-            << QString() << QString();
+        QTest::addRow("402") << Responses{answer(402, errorBody(402, "Insufficient credits"))} << 1
+                             << false
+                             << u"API error: Insufficient credits. Add credits at "
+                                u"https://openrouter.ai/settings/credits"_qs
+                             << QString() << QString();
         QTest::addRow("429 with Retry-After")
-            << Responses{answer(429,
-                                errorBody(429, "Rate limit exceeded", R"({"provider_name":"Groq"})"),
-                                {{"Retry-After", "30"}})}
+            << Responses{answer(
+                   429, errorBody(429, "Rate limit exceeded", R"({"provider_name":"Groq"})"),
+                   {{"Retry-After", "30"}})}
             << 1 << false << u"API error: Rate limit exceeded (Groq). Try again in 30 s."_qs
             << QString() << QString();
         QTest::addRow("204") << Responses{answer(204, {})} << 1 << false
@@ -163,7 +167,8 @@ private slots:
         QVERIFY(!result.ok());
         const QString text = result.error().text();
         QVERIFY2(text.size() < AnswerError::maximumDetailLength + 100, qPrintable(text.right(80)));
-        QVERIFY(text.startsWith(u"API error: "_qs + QString(AnswerError::maximumDetailLength, u'x') +
+        QVERIFY(text.startsWith(u"API error: "_qs +
+                                QString(AnswerError::maximumDetailLength, u'x') +
                                 u" … (20969520 more"_qs));
     }
 
@@ -204,17 +209,17 @@ private slots:
         QTest::addColumn<QByteArray>("retryAfter");
         QTest::addColumn<QString>("detail");
         const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
-        const QByteArray resetIn45s = errorBody(
-            429, "Rate limited",
-            R"({"headers":{"X-RateLimit-Reset":")" +
-                QByteArray::number(now.toMSecsSinceEpoch() + 44500) + R"("}})");
-        QTest::addRow("429, reset time in the body") << 429 << resetIn45s << QByteArray()
-                                                     << u"Rate limited. Try again in 45 s."_qs;
+        const QByteArray resetIn45s =
+            errorBody(429, "Rate limited",
+                      R"({"headers":{"X-RateLimit-Reset":")" +
+                          QByteArray::number(now.toMSecsSinceEpoch() + 44500) + R"("}})");
+        QTest::addRow("429, reset time in the body")
+            << 429 << resetIn45s << QByteArray() << u"Rate limited. Try again in 45 s."_qs;
         QTest::addRow("429, Retry-After as a date")
             << 429 << QByteArray("slow down") << QByteArray("Tue, 14 Nov 2023 22:13:27 GMT")
             << u"slow down. Try again in 7 s."_qs;
-        QTest::addRow("429, nothing to go by") << 429 << QByteArray() << QByteArray()
-                                               << u"429 Too Many Requests"_qs;
+        QTest::addRow("429, nothing to go by")
+            << 429 << QByteArray() << QByteArray() << u"429 Too Many Requests"_qs;
         QTest::addRow("an error message of many lines")
             << 400 << errorBody(400, "bad\\n\\nUser: hi") << QByteArray() << u"bad User: hi"_qs;
     }
@@ -224,7 +229,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, retryAfter);
         QFETCH(QString, detail);
-        HttpResponse response{status, body, status == 429 ? "Too Many Requests" : "Bad Request", {}};
+        HttpResponse response{
+            status, body, status == 429 ? "Too Many Requests" : "Bad Request", {}};
         if (!retryAfter.isEmpty())
             response.headers.append({"retry-after", retryAfter});
         QCOMPARE(AnswerError::detail(response, u"Unknown error"_qs,

@@ -70,9 +70,9 @@ class TestChatService : public QObject {
     }
 
     std::shared_ptr<Delivery<ChatReply>> send(const ChatService &chat,
-                                            const QString &key = u"sk-test"_qs,
-                                            const QList<ChatMessage> &messages = {},
-                                            const QString &prompt = u"Be brief."_qs)
+                                              const QString &key = u"sk-test"_qs,
+                                              const QList<ChatMessage> &messages = {},
+                                              const QString &prompt = u"Be brief."_qs)
     {
         auto delivery = std::make_shared<Delivery<ChatReply>>();
         chat.sendMessage(messages, u"meta-llama/llama-3.3-70b-instruct"_qs, key, prompt,
@@ -111,7 +111,7 @@ private slots:
                                   << u"Provider error: busy"_qs;
         QTest::addRow("all providers")
             << ApiError::allProvidersFailed({u"Groq"_qs, u"Together"_qs, u"Fireworks"_qs},
-                                             u"Provider error: down"_qs)
+                                            u"Provider error: down"_qs)
             << u"All providers failed (Groq, Together, Fireworks). Last error: Provider error: down"_qs;
         QTest::addRow("empty") << ApiError::emptyResponse() << u"Empty response from API"_qs;
         QTest::addRow("key") << ApiError::missingApiKey() << u"Set your API key in Settings"_qs;
@@ -129,7 +129,7 @@ private slots:
         QFETCH(ApiError, error);
         QFETCH(QString, text);
         QCOMPARE(error.text(), text);
-            }
+    }
 
     void missingKeySendsNothing()
     {
@@ -323,12 +323,12 @@ private slots:
                                                    answer(200, replyWith("\"x\""))}
                                       << 2 << chatError << u"API error: boom"_qs;
         QTest::addRow("401") << Responses{answer(401, R"({"error":{"message":"No auth"}})")} << 1
-                             << chatError << u"API error: No auth. Check the API key in Settings."_qs;
+                             << chatError
+                             << u"API error: No auth. Check the API key in Settings."_qs;
         QTest::addRow("429") << Responses{answer(429, "slow down")} << 1 << chatError
                              << u"API error: slow down"_qs;
-        QTest::addRow("500 with empty body")
-            << Responses{answer(500, {})} << 1 << chatError
-            << u"API error: 500 Internal Server Error"_qs;
+        QTest::addRow("500 with empty body") << Responses{answer(500, {})} << 1 << chatError
+                                             << u"API error: 500 Internal Server Error"_qs;
         QTest::addRow("500 not UTF-8")
             << Responses{answer(500, notUtf8)} << 1 << chatError << u"API error: Unknown error"_qs;
         QTest::addRow("empty choices") << Responses{answer(200, R"({"choices":[]})")} << 1
@@ -526,8 +526,8 @@ private slots:
         if (resolved.isEmpty()) {
             QVERIFY(!url.ok());
             QCOMPARE(url.error().kind(), ApiError::Kind::ApiError);
-            QVERIFY(url.error().text().startsWith(u"API error: the OpenRouter base URL \""_qs +
-                                                    base));
+            QVERIFY(
+                url.error().text().startsWith(u"API error: the OpenRouter base URL \""_qs + base));
         } else {
             QVERIFY2(url.ok(), qPrintable(url.ok() ? QString() : url.error().text()));
             QCOMPARE(url.value().toString(), resolved);
