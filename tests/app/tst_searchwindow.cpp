@@ -322,6 +322,12 @@ private slots:
         QTRY_VERIFY(evaluate(branchWindow, u"content.messageField.activeFocus"_qs).toBool());
         QTest::keyClick(branchWindow, Qt::Key_Menu);
         QTRY_VERIFY(evaluate(branchWindow, u"content.messageList.menu.opened"_qs).toBool());
+        // Its longest entry is shown whole, not elided.
+        auto *branchItem = evaluate(branchWindow, u"content.messageList.menu"_qs)
+                               .value<QObject *>()
+                               ->findChild<QQuickItem *>(u"newConversationFromHere"_qs);
+        QVERIFY(branchItem);
+        QCOMPARE_GE(branchItem->width(), branchItem->implicitWidth());
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(branchWindow, Qt::Key_Down);
         QTest::keyClick(branchWindow, Qt::Key_Return);
