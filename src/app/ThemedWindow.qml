@@ -12,13 +12,21 @@ ApplicationWindow {
     Theme.dark: dark
     color: Theme.background
 
+    // Text colours are given per state: one colour for all of them would make a
+    // disabled entry or button read exactly like one that works.
     palette.window: Theme.background
-    palette.windowText: Theme.primary
+    palette.active.windowText: Theme.primary
+    palette.inactive.windowText: Theme.primary
+    palette.disabled.windowText: Theme.tertiary
     palette.base: Theme.background
     palette.alternateBase: Theme.fieldBackground
-    palette.text: Theme.primary
+    palette.active.text: Theme.primary
+    palette.inactive.text: Theme.primary
+    palette.disabled.text: Theme.tertiary
     palette.button: Theme.button
-    palette.buttonText: Theme.primary
+    palette.active.buttonText: Theme.primary
+    palette.inactive.buttonText: Theme.primary
+    palette.disabled.buttonText: Theme.tertiary
     palette.highlight: Theme.accent
     palette.highlightedText: Theme.onAccent
     palette.placeholderText: Theme.tertiary

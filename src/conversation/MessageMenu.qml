@@ -10,8 +10,9 @@ Menu {
     property bool canRetry: false
 
     font.pixelSize: Math.round(13 * Preferences.uiScale)
-    // Wide enough for its longest entry.
-    width: Math.max(implicitWidth, newConversationItem.implicitWidth)
+    // Wide enough for its longest entry; the entries lie inside the menu's padding.
+    width: Math.max(implicitWidth,
+                    newConversationItem.implicitWidth + leftPadding + rightPadding)
 
     signal copyMessage(int messageIndex)
     signal copyConversation()

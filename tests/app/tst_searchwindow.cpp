@@ -322,6 +322,18 @@ private slots:
         QTRY_VERIFY(evaluate(branchWindow, u"content.messageField.activeFocus"_qs).toBool());
         QTest::keyClick(branchWindow, Qt::Key_Menu);
         QTRY_VERIFY(evaluate(branchWindow, u"content.messageList.menu.opened"_qs).toBool());
+        // Its longest entry is shown whole, not elided.
+        auto *branchMenu = evaluate(branchWindow, u"content.messageList.menu"_qs).value<QObject *>();
+        QVERIFY(branchMenu);
+        auto *branchItem = branchMenu->findChild<QQuickItem *>(u"newConversationFromHere"_qs);
+        QVERIFY(branchItem);
+        QCOMPARE_GE(branchItem->width(), branchItem->implicitWidth());
+        // Retry has nothing to answer here, and its entry looks it.
+        auto *retryItem = branchMenu->findChild<QQuickItem *>(u"retry"_qs);
+        QVERIFY(retryItem);
+        QVERIFY(!retryItem->isEnabled());
+        QCOMPARE_NE(retryItem->property("contentItem").value<QQuickItem *>()->property("color"),
+                    branchItem->property("contentItem").value<QQuickItem *>()->property("color"));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(branchWindow, Qt::Key_Down);
         QTest::keyClick(branchWindow, Qt::Key_Return);
