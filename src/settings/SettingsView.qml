@@ -187,6 +187,17 @@ Item {
                         }
                     }
 
+                    Switch {
+                        objectName: "streamRepliesSwitch"
+                        text: qsTr("Show replies as they are written")
+                        Accessible.name: text
+                        checked: Preferences.streamReplies
+                        onToggled: Preferences.streamReplies = checked
+                        palette.windowText: Theme.primary
+                        palette.text: Theme.primary
+                        leftPadding: 0
+                    }
+
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 6

@@ -89,7 +89,8 @@ private slots:
                                          u"apiKeyField"_qs, u"keyPageLink"_qs, u"system"_qs,
                                          u"serif"_qs,       u"monospace"_qs,   u"dark"_qs,
                                          u"light"_qs,       u"auto"_qs,        u"asWritten"_qs,
-                                         u"formatted"_qs,   u"zoomSlider"_qs,  u"doneButton"_qs};
+                                         u"formatted"_qs,   u"streamRepliesSwitch"_qs,
+                                         u"zoomSlider"_qs,  u"doneButton"_qs};
     }
     void tabFollowsTheLayout()
     {

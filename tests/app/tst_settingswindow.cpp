@@ -339,7 +339,7 @@ private slots:
             scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
         for (const char *name :
              {"apiKeyField", "keyPageLink", "keySection", "fontPicker", "themePicker",
-              "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
+              "replyFormattingPicker", "streamRepliesSwitch", "zoomLabel", "zoomSlider", "doneButton"}) {
             QQuickItem *control = item(name);
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect =
