@@ -42,6 +42,8 @@ Column {
         }
     }
 
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
     Column {
         x: root.sideInset
         width: root.width - 2 * root.sideInset
@@ -49,7 +51,8 @@ Column {
         Repeater {
             model: root.reasoning
             delegate: Text {
-                required property string text
+                required property string rowText
+                text: rowText
                 width: parent ? parent.width : 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -67,7 +70,8 @@ Column {
         Repeater {
             model: root.text
             delegate: Text {
-                required property string text
+                required property string rowText
+                text: rowText
                 width: parent ? parent.width : 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -77,4 +81,5 @@ Column {
             }
         }
     }
+    // qmllint enable unqualified
 }

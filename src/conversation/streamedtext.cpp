@@ -2,19 +2,23 @@
 
 namespace {
 
-// Where a row that grew past its length is cut: after its last line break, else
-// (a very long line) after its last space; -1 to keep it open.
+// Where a row that grew past its length is cut: after its last line break short
+// of its end, else (a very long line) after its last space; -1 to keep it open.
+// The open row always keeps some text, so that no empty line shows below.
 qsizetype closingPoint(const QString &row)
 {
     if (row.size() < StreamedText::rowLength)
         return -1;
-    const qsizetype lineBreak = row.lastIndexOf(u'\n');
+    const qsizetype lineBreak = row.lastIndexOf(u'\n', row.size() - 2);
     if (lineBreak >= 0)
         return lineBreak + 1;
     if (row.size() < StreamedText::longestRow)
         return -1;
-    const qsizetype space = row.lastIndexOf(u' ');
-    return space >= 0 ? space + 1 : row.size();
+    const qsizetype space = row.lastIndexOf(u' ', row.size() - 2);
+    qsizetype cut = space >= 0 ? space + 1 : row.size() - 1;
+    if (row.at(cut).isLowSurrogate())
+        --cut; // a character is never split across rows
+    return cut;
 }
 
 } // namespace
@@ -32,7 +36,7 @@ void StreamedText::append(QStringView text)
     m_rows.last() += text;
     const int last = int(m_rows.size() - 1);
     const qsizetype cut = closingPoint(m_rows.last());
-    if (cut >= 0 && cut < m_rows.last().size()) {
+    if (cut > 0) {
         QString rest = m_rows.last().mid(cut);
         m_rows.last().truncate(cut);
         emit dataChanged(index(last), index(last), {TextRole});
@@ -75,5 +79,5 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StreamedText::roleNames() const
 {
-    return {{TextRole, "text"}};
+    return {{TextRole, "rowText"}};
 }

@@ -15,7 +15,7 @@ class StreamedText : public QAbstractListModel {
 
 public:
     enum Roles {
-        TextRole = Qt::UserRole + 1, // the row's lines, without the line break after them
+        TextRole = Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
     };
 
     // The last row is closed at a line break once it is this long.
@@ -28,7 +28,7 @@ public:
     void append(QStringView text);
     void clear();
     // Everything appended since the last clear.
-    QString text() const;
+    Q_INVOKABLE QString text() const;
     bool isEmpty() const { return m_rows.isEmpty(); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
