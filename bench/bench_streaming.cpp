@@ -98,8 +98,8 @@ void BM_ReplyStreams(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         {
-            ScriptedResponse response{200, {}, {}, std::chrono::milliseconds(5),
-                                      ScriptedResponse::Behaviour::chunks};
+            ScriptedResponse response{
+                200, {}, {}, std::chrono::milliseconds(5), ScriptedResponse::Behaviour::chunks};
             response.chunks = chunks;
             QMetaObject::invokeMethod(
                 server, [&response] { server->enqueue(std::move(response)); },

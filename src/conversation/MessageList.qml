@@ -201,6 +201,8 @@ ListView {
             id: loadingLoader
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
             active: root.loading && !root.streaming // qmllint disable unqualified
+            // Unloaded, it would keep the Thinking row's height above the streamed text.
+            height: item ? item.height : 0
             sourceComponent: LoadingView {}
         }
         Loader {

@@ -15,7 +15,8 @@ class StreamedText : public QAbstractListModel {
 
 public:
     enum Roles {
-        TextRole = Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
+        TextRole =
+            Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
     };
 
     // The last row is closed at a line break once it is this long.

@@ -72,8 +72,7 @@ private:
 
     void classify(qsizetype index, const Result<HttpResponse> &outcome)
     {
-        if (m_streamed && (outcome.ok() ? outcome.value().status == 200
-                                        : m_streamed->hasContent()))
+        if (m_streamed && (outcome.ok() ? outcome.value().status == 200 : m_streamed->hasContent()))
             return endStream(index, outcome);
         if (!outcome.ok())
             return finish(outcome.error());
@@ -89,9 +88,10 @@ private:
                 return finish(ApiError::flagged(*reason));
         }
         if (status == 403 || status == 502 || status == 503)
-            return nextProvider(index, ApiError::providerError(AnswerError::detail(
-                                           response, QCoreApplication::translate(
-                                                         "ChatService", "Provider error"))));
+            return nextProvider(
+                index,
+                ApiError::providerError(AnswerError::detail(
+                    response, QCoreApplication::translate("ChatService", "Provider error"))));
         if (status != 200)
             return finish(ApiError::apiError(AnswerError::detail(
                 response, QCoreApplication::translate("ChatService", "Unknown error"))));
@@ -143,7 +143,7 @@ private:
     QString m_model;
     QList<APIMessage> m_messages;
     QString m_apiKey;
-    ChatService::Progress m_progress; // empty unless the answer is streamed
+    ChatService::Progress m_progress;          // empty unless the answer is streamed
     std::unique_ptr<StreamedReply> m_streamed; // the current attempt's
 };
 
@@ -177,8 +177,8 @@ void ChatService::start(const QList<ChatMessage> &messages, const QString &model
 {
     QNetworkAccessManager *network = m_network ? m_network : &defaultNetworkAccessManager();
     auto *call = new ChatCall(m_baseURL, network, m_timeout, m_deadline, model,
-                              assembleMessages(messages, systemPrompt), apiKey,
-                              std::move(progress), std::move(completion), context);
+                              assembleMessages(messages, systemPrompt), apiKey, std::move(progress),
+                              std::move(completion), context);
     if (apiKey.isEmpty())
         return call->finishLater(ApiError::missingApiKey());
     call->performRequest(0);

@@ -188,6 +188,7 @@ Item {
                     }
 
                     Switch {
+                        id: streamSwitch
                         objectName: "streamRepliesSwitch"
                         text: qsTr("Show replies as they are written")
                         Accessible.name: text
@@ -196,6 +197,7 @@ Item {
                         palette.windowText: Theme.primary
                         palette.text: Theme.primary
                         leftPadding: 0
+                        FocusFrame { shown: streamSwitch.visualFocus; outset: 2 }
                     }
 
                     ColumnLayout {

@@ -30,8 +30,8 @@ class Preferences : public QObject {
                    replyFormattingChanged)
     Q_PROPERTY(bool formattedReplies READ formattedReplies NOTIFY replyFormattingChanged)
     // Replies are asked for as a stream and shown while they are written.
-    Q_PROPERTY(bool streamReplies READ streamReplies WRITE setStreamReplies NOTIFY
-                   streamRepliesChanged)
+    Q_PROPERTY(
+        bool streamReplies READ streamReplies WRITE setStreamReplies NOTIFY streamRepliesChanged)
     // The folders Find in Conversations searches besides the recent files.
     Q_PROPERTY(QStringList searchFolders READ searchFolders WRITE setSearchFolders NOTIFY
                    searchFoldersChanged)

@@ -59,7 +59,10 @@ public:
     // then nothing more: the stream stays open.
     Q_INVOKABLE void streamNext(const QStringList &chunks, int apart)
     {
-        ScriptedResponse response{200, {}, {}, std::chrono::milliseconds(apart),
+        ScriptedResponse response{200,
+                                  {},
+                                  {},
+                                  std::chrono::milliseconds(apart),
                                   ScriptedResponse::Behaviour::chunksThenHold};
         for (const QString &chunk : chunks)
             response.chunks.append(chunk.toUtf8());

@@ -410,8 +410,8 @@ private slots:
     {
         m_preferences->setStreamReplies(true);
         Conversation &conversation = makeConversation();
-        m_server->enqueue(streamOf({streamChunk("so far")},
-                                   ScriptedResponse::Behaviour::chunksThenClose));
+        m_server->enqueue(
+            streamOf({streamChunk("so far")}, ScriptedResponse::Behaviour::chunksThenClose));
         conversation.setDraft(u"q"_qs);
         conversation.send();
         QTRY_VERIFY(!conversation.isAwaitingReply());

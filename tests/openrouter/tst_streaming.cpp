@@ -22,8 +22,9 @@ QByteArray sseEvent(const QByteArray &json)
 
 QByteArray textChunk(const QByteArray &content, const QByteArray &finish = "null")
 {
-    return sseEvent(R"({"id":"gen-1","model":"m/x","provider":"Groq","choices":[{"index":0,"delta":{"role":"assistant","content":")" +
-                 content + R"("},"finish_reason":)" + finish + "}]}");
+    return sseEvent(
+        R"({"id":"gen-1","model":"m/x","provider":"Groq","choices":[{"index":0,"delta":{"role":"assistant","content":")" +
+        content + R"("},"finish_reason":)" + finish + "}]}");
 }
 
 const QByteArray usageChunk = sseEvent(
@@ -33,8 +34,9 @@ const QByteArray usageChunk = sseEvent(
 
 QByteArray errorChunk(const QByteArray &code, const QByteArray &message)
 {
-    return sseEvent(R"({"id":"gen-1","error":{"code":)" + code + R"(,"message":")" + message +
-                 R"("},"choices":[{"index":0,"delta":{"content":""},"finish_reason":"error"}]})");
+    return sseEvent(
+        R"({"id":"gen-1","error":{"code":)" + code + R"(,"message":")" + message +
+        R"("},"choices":[{"index":0,"delta":{"content":""},"finish_reason":"error"}]})");
 }
 
 const QByteArray done = "data: [DONE]\n\n";
@@ -65,12 +67,12 @@ class TestStreaming : public QObject {
         const QString base = m_server->baseURL();
         const ChatService chat([base] { return base; }, nullptr, timeout);
         Streamed streamed;
-        chat.streamMessage({{QUuid::createUuid(), u"User"_qs, u"hi"_qs}}, u"m/x"_qs,
-                           u"sk-test"_qs, {},
-                           [pieces = streamed.pieces](QStringView text, QStringView reasoning) {
-                               pieces->append(text.toString() + u'|' + reasoning.toString());
-                           },
-                           recorder(streamed.delivery));
+        chat.streamMessage(
+            {{QUuid::createUuid(), u"User"_qs, u"hi"_qs}}, u"m/x"_qs, u"sk-test"_qs, {},
+            [pieces = streamed.pieces](QStringView text, QStringView reasoning) {
+                pieces->append(text.toString() + u'|' + reasoning.toString());
+            },
+            recorder(streamed.delivery));
         streamed.delivery->returned = true;
         return streamed;
     }
@@ -89,12 +91,11 @@ private slots:
         QTest::addColumn<bool>("complete");
         QTest::addColumn<QString>("error"); // part of the error's text, empty for none
 
-        QTest::addRow("text and done")
-            << QList<QByteArray>{textChunk("Hel"), textChunk("lo"), done} << u"Hello"_qs
-            << QString() << true << QString();
+        QTest::addRow("text and done") << QList<QByteArray>{textChunk("Hel"), textChunk("lo"), done}
+                                       << u"Hello"_qs << QString() << true << QString();
         QTest::addRow("comment lines between events")
-            << QList<QByteArray>{processing, textChunk("a"), processing, processing,
-                                 textChunk("b"), done}
+            << QList<QByteArray>{processing, textChunk("a"), processing,
+                                 processing, textChunk("b"), done}
             << u"ab"_qs << QString() << true << QString();
         const QByteArray both = textChunk("one ") + textChunk("two");
         QTest::addRow("cut inside a line")
@@ -108,12 +109,14 @@ private slots:
             << u"café 𝄞"_qs << QString() << true << QString();
         QByteArray crlf = textChunk("x") + done;
         crlf.replace("\n", "\r\n");
-        QTest::addRow("CRLF line ends") << QList<QByteArray>{crlf} << u"x"_qs << QString() << true
-                                        << QString();
+        QTest::addRow("CRLF line ends")
+            << QList<QByteArray>{crlf} << u"x"_qs << QString() << true << QString();
         QTest::addRow("reasoning before the text")
-            << QList<QByteArray>{sseEvent(R"({"choices":[{"delta":{"reasoning":"think"}}]})"),
-                                 sseEvent(R"({"choices":[{"delta":{"content":null,"reasoning":"ing"}}]})"),
-                                 textChunk("answer"), done}
+            << QList<
+                   QByteArray>{sseEvent(R"({"choices":[{"delta":{"reasoning":"think"}}]})"),
+                               sseEvent(
+                                   R"({"choices":[{"delta":{"content":null,"reasoning":"ing"}}]})"),
+                               textChunk("answer"), done}
             << u"answer"_qs << u"thinking"_qs << true << QString();
         QTest::addRow("data after done is ignored")
             << QList<QByteArray>{textChunk("a"), done, textChunk("b")} << u"a"_qs << QString()
@@ -126,11 +129,10 @@ private slots:
             << QString() << false << u"Could not read"_qs;
         QTest::addRow("nested too deep")
             << QList<QByteArray>{sseEvent(R"({"choices":)" + QByteArray(maxJsonDepth + 1, '[') +
-                                       QByteArray(maxJsonDepth + 1, ']') + "}")}
+                                          QByteArray(maxJsonDepth + 1, ']') + "}")}
             << QString() << QString() << false << u"Could not read"_qs;
         QTest::addRow("ended without done or finish reason")
-            << QList<QByteArray>{textChunk("cut")} << u"cut"_qs << QString() << false
-            << QString();
+            << QList<QByteArray>{textChunk("cut")} << u"cut"_qs << QString() << false << QString();
         QTest::addRow("last event without its blank line")
             << QList<QByteArray>{textChunk("a"), "data: [DONE]"} << u"a"_qs << QString() << true
             << QString();
@@ -198,9 +200,8 @@ private slots:
 
     void replyArrivesInPieces()
     {
-        m_server->enqueue(
-            stream({processing, textChunk("Hel"), textChunk("lo, "), textChunk("world"),
-                    usageChunk, done}));
+        m_server->enqueue(stream({processing, textChunk("Hel"), textChunk("lo, "),
+                                  textChunk("world"), usageChunk, done}));
         Streamed streamed = streamFrom();
         QVERIFY(waitForDelivery(*streamed.delivery));
         QCOMPARE(streamed.delivery->calls, 1);
@@ -237,8 +238,8 @@ private slots:
                                        stream({textChunk("second"), done})}
             << 2 << u"second"_qs << QString();
         QTest::addRow("error after text")
-            << QList<ScriptedResponse>{stream({textChunk("first "), errorChunk("502", "gone"),
-                                               done}),
+            << QList<ScriptedResponse>{stream(
+                                           {textChunk("first "), errorChunk("502", "gone"), done}),
                                        stream({textChunk("never"), done})}
             << 1 << u"first "_qs << u"Provider error: gone"_qs;
     }
@@ -281,7 +282,7 @@ private slots:
     void brokenStream_data()
     {
         QTest::addColumn<ScriptedResponse>("response");
-        QTest::addColumn<int>("timeout"); // ms
+        QTest::addColumn<int>("timeout");  // ms
         QTest::addColumn<QString>("text"); // empty: a failure, no reply
         QTest::addColumn<QString>("reason");
         using B = ScriptedResponse::Behaviour;
@@ -291,17 +292,14 @@ private slots:
         QTest::addRow("server silent after text")
             << stream({textChunk("so far")}, B::chunksThenHold) << 300 << u"so far"_qs
             << u"no answer from 127.0.0.1 within 300 ms"_qs;
-        QTest::addRow("ended without done")
-            << stream({textChunk("so far")}) << 5000 << u"so far"_qs
-            << u"broke off before its end"_qs;
+        QTest::addRow("ended without done") << stream({textChunk("so far")}) << 5000 << u"so far"_qs
+                                            << u"broke off before its end"_qs;
         QTest::addRow("closed before any text")
-            << stream({processing}, B::chunksThenClose) << 5000 << QString()
-            << u"Network error"_qs;
+            << stream({processing}, B::chunksThenClose) << 5000 << QString() << u"Network error"_qs;
         QTest::addRow("error before any text")
-            << stream({errorChunk("401", "no key"), done}) << 5000 << QString()
-            << u"no key"_qs;
-        QTest::addRow("only done") << stream({done}) << 5000 << QString()
-                                   << u"Empty response from API"_qs;
+            << stream({errorChunk("401", "no key"), done}) << 5000 << QString() << u"no key"_qs;
+        QTest::addRow("only done")
+            << stream({done}) << 5000 << QString() << u"Empty response from API"_qs;
     }
     void brokenStream()
     {
