@@ -194,6 +194,7 @@ ListView {
     }
 
     footer: Column {
+        id: footerColumn
         readonly property alias loadingRow: loadingLoader.item
         readonly property alias streamingRow: streamingLoader.item
         width: ListView.view.width
@@ -202,7 +203,7 @@ ListView {
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
             active: root.loading && !root.streaming // qmllint disable unqualified
             // Unloaded, it would keep the Thinking row's height above the streamed text.
-            height: item ? item.height : 0
+            height: active ? implicitHeight : 0
             sourceComponent: LoadingView {}
         }
         Loader {
@@ -214,6 +215,8 @@ ListView {
                 width: streamingLoader.width
                 text: root.streamedText
                 reasoning: root.streamedReasoning
+                shownTop: root.contentY - footerColumn.y - streamingLoader.y
+                shownHeight: root.height
             }
             // qmllint enable unqualified
         }

@@ -11,6 +11,11 @@ Column {
 
     required property StreamedText text
     required property StreamedText reasoning
+    // The part of this row the list shows, in its own coordinates: rows outside it
+    // are kept in place but not drawn, so that a long reply costs each frame only
+    // what is on screen.
+    property real shownTop: -Infinity
+    property real shownHeight: Infinity
 
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
@@ -53,6 +58,8 @@ Column {
             delegate: Text {
                 required property string rowText
                 text: rowText
+                opacity: textRows.y + y + height >= root.shownTop
+                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
                 width: parent ? parent.width : 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -72,6 +79,8 @@ Column {
             delegate: Text {
                 required property string rowText
                 text: rowText
+                opacity: textRows.y + y + height >= root.shownTop
+                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
                 width: parent ? parent.width : 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
