@@ -329,6 +329,17 @@
         <source>Unknown error</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>Network error: the reply broke off before its end</source>
+        <translation>Netzwerkfehler: Die Antwort brach vor ihrem Ende ab</translation>
+    </message>
+</context>
+<context>
+    <name>Conversation</name>
+    <message>
+        <source>The reply was stopped before the model finished it.</source>
+        <translation>Die Antwort wurde angehalten, bevor das Modell sie beendet hatte.</translation>
+    </message>
 </context>
 <context>
     <name>ClosePrompt</name>
@@ -1439,6 +1450,10 @@
         <translation>Antwortformat</translation>
     </message>
     <message>
+        <source>Show replies as they are written</source>
+        <translation>Antworten zeigen, während sie geschrieben werden</translation>
+    </message>
+    <message>
         <source>As written</source>
         <translation>Wie geschrieben</translation>
     </message>
@@ -1484,6 +1499,17 @@
     <message>
         <source>Confabo is running but turned the request down (%1).</source>
         <translation>Confabo läuft, hat die Anfrage aber abgelehnt (%1).</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingView</name>
+    <message>
+        <source>Assistant, writing</source>
+        <translation>Assistent, schreibt</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
     </message>
 </context>
 <context>

@@ -142,6 +142,8 @@ Rectangle {
                 visible: !emptyState.visible
                 model: root.messageModel
                 loading: conversation.awaitingReply
+                streamedText: conversation.streamedText
+                streamedReasoning: conversation.streamedReasoning
                 canRetry: conversation.canRetry
                 onRetryRequested: conversation.retry()
                 foundRow: conversation.findOpen ? root.finder.currentRow : -1

@@ -11,11 +11,17 @@ ListView {
     id: root
 
     property bool loading: false
+    // A streamed reply's text and reasoning so far; the footer shows them while loading.
+    property StreamedText streamedText: null
+    property StreamedText streamedReasoning: null
+    readonly property bool streaming: loading && streamedText !== null
+                                      && !(streamedText.isEmpty && streamedReasoning.isEmpty)
     // The conversation can be sent again: the last message offers Retry.
     property bool canRetry: false
     readonly property real uiScale: Preferences.uiScale
     // footerItem is typed Item, without the footer's own properties.
     readonly property Item loadingRow: footerItem ? footerItem.loadingRow : null // qmllint disable
+    readonly property Item streamingRow: footerItem ? footerItem.streamingRow : null // qmllint disable
 
     clip: true
     spacing: 0
@@ -188,13 +194,31 @@ ListView {
     }
 
     footer: Column {
+        id: footerColumn
         readonly property alias loadingRow: loadingLoader.item
+        readonly property alias streamingRow: streamingLoader.item
         width: ListView.view.width
         Loader {
             id: loadingLoader
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-            active: root.loading // qmllint disable unqualified
+            active: root.loading && !root.streaming // qmllint disable unqualified
+            // Unloaded, it would keep the Thinking row's height above the streamed text.
+            height: active ? implicitHeight : 0
             sourceComponent: LoadingView {}
+        }
+        Loader {
+            id: streamingLoader
+            width: parent.width
+            active: root.streaming // qmllint disable unqualified
+            // qmllint disable unqualified
+            sourceComponent: StreamingView {
+                width: streamingLoader.width
+                text: root.streamedText
+                reasoning: root.streamedReasoning
+                shownTop: root.contentY - footerColumn.y - streamingLoader.y
+                shownHeight: root.height
+            }
+            // qmllint enable unqualified
         }
         // The bottom anchor the list scrolls to.
         Item { width: parent.width; height: 16 * Preferences.uiScale + 1 }

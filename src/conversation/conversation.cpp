@@ -29,6 +29,10 @@ Conversation::Conversation(BotLibraryModel *library, Preferences *preferences,
       m_chatService(std::move(chatService)), m_messages(this), m_finder(this),
       m_libraryCount(library->count())
 {
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(16);
+    m_frame.setTimerType(Qt::PreciseTimer);
+    connect(&m_frame, &QTimer::timeout, this, &Conversation::showStreamed);
     watchLibrary();
     // Set before the document arrives, so that its replies are laid out once.
     m_messages.setFormatted(preferences->formattedReplies());

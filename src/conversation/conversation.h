@@ -4,10 +4,12 @@
 #include "chatservice.h"
 #include "livedocument.h"
 #include "messagelistmodel.h"
+#include "streamedtext.h"
 #include "transcriptfinder.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,6 +26,9 @@ class Conversation : public QObject {
     Q_PROPERTY(LiveDocument *document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(TranscriptFinder *finder READ finder CONSTANT)
+    // A streamed reply's text and reasoning so far, empty when none is coming in.
+    Q_PROPERTY(StreamedText *streamedText READ streamedText CONSTANT)
+    Q_PROPERTY(StreamedText *streamedReasoning READ streamedReasoning CONSTANT)
     Q_PROPERTY(QString draft READ draft WRITE setDraft NOTIFY draftChanged)
     Q_PROPERTY(bool awaitingReply READ isAwaitingReply NOTIFY awaitingReplyChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
@@ -49,6 +54,8 @@ public:
     void setDocument(LiveDocument *document);
     MessageListModel *messages() { return &m_messages; }
     TranscriptFinder *finder() { return &m_finder; }
+    StreamedText *streamedText() { return &m_streamedText; }
+    StreamedText *streamedReasoning() { return &m_streamedReasoning; }
     QString draft() const { return m_draft; }
     void setDraft(const QString &text);
     // A reply is on its way into the document, whichever window asked for it.
@@ -77,7 +84,8 @@ public:
     // Shift-Return: a line feed at the end of the text, wherever the cursor is.
     Q_INVOKABLE void appendLineBreak();
     // Abandons the awaited reply: the request is aborted and whatever it still
-    // brings is dropped. The user's turn stays in the transcript.
+    // brings is dropped. The user's turn stays in the transcript, and so does what
+    // a streamed reply had brought, with a note that it was stopped.
     Q_INVOKABLE void stop();
     // A search starts at row origin (where the reader is) the first time the bar opens.
     Q_INVOKABLE void openFind(int origin);
@@ -113,6 +121,11 @@ private:
     void received(const ChatReply &reply, int messageIndex);
     // The one place a paid reply is written down, whether or not its window is still open.
     static void recordPaidReply(const ReplyUsage &usage, const QString &conversationName);
+    // A piece of the streamed reply arrived; the view hears of it at its next frame.
+    void streamed(QStringView text, QStringView reasoning);
+    void showStreamed();
+    // The streamed reply is over (appended, stopped or failed): its row goes.
+    void endStream();
 
     QPointer<LiveDocument> m_document;
     BotLibraryModel *m_library;
@@ -135,4 +148,11 @@ private:
     // The request in flight; its destruction cancels it. Owned by the document,
     // so that closing the window does not stop the reply.
     QPointer<QObject> m_request;
+    StreamedText m_streamedText;
+    StreamedText m_streamedReasoning;
+    QString m_arrivedText; // all of the streamed reply's text, shown or not
+    QString m_arrivedReasoning;
+    qsizetype m_shownText = 0; // how much of it the view has
+    qsizetype m_shownReasoning = 0;
+    QTimer m_frame; // at most one change of the streamed rows per frame
 };

@@ -2,6 +2,7 @@
 
 #include "apikey.h"
 #include "conversation.h"
+#include "preferences.h"
 #include "usageledger.h"
 #include "usagetext.h"
 
@@ -46,8 +47,10 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
     document->beginRequest();
     const auto finish = [document, self, request, name = m_name](Result<ChatReply> result) {
         request->deleteLater();
-        if (self && self->m_request == request)
+        if (self && self->m_request == request) {
             self->m_request = nullptr;
+            self->endStream();
+        }
         if (!document)
             return;
         if (!result.ok()) {
@@ -57,7 +60,7 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         }
         ChatReply reply = result.takeValue();
         recordPaidReply(reply.usage, name);
-        const QString note = reply.note();
+        const QString note = reply.brokenOff ? reply.brokenOff->text() : reply.note();
         if (!trimmedWhitespace(reply.text).isEmpty())
             document->appendResponse(MessageRole::Assistant, std::exchange(reply.text, {}));
         const bool shown = self && self->m_document == document;
@@ -72,10 +75,19 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         if (self)
             self->received(reply, shown ? shownAt : -1);
     };
-    ApiKey::instance()->readFresh(
-        request, [chat = m_chatService, messages, bot, finish, request](const QString &key) {
-            chat.sendMessage(messages, bot.model, key, bot.systemPrompt, finish, request);
-        });
+    endStream();
+    // Read when the request leaves, so that a change in Settings holds from the next turn.
+    const bool stream = m_preferences->streamReplies();
+    ApiKey::instance()->readFresh(request, [chat = m_chatService, messages, bot, finish, request,
+                                            self, stream](const QString &key) {
+        if (!stream)
+            return chat.sendMessage(messages, bot.model, key, bot.systemPrompt, finish, request);
+        const auto progress = [self, request](QStringView text, QStringView reasoning) {
+            if (self && self->m_request == request)
+                self->streamed(text, reasoning);
+        };
+        chat.streamMessage(messages, bot.model, key, bot.systemPrompt, progress, finish, request);
+    });
 }
 
 void Conversation::received(const ChatReply &reply, int messageIndex)
@@ -98,8 +110,43 @@ void Conversation::stop()
 {
     if (!m_request)
         return;
+    const QString arrived = std::exchange(m_arrivedText, {});
     // Deleting the context aborts the transfer and drops its completion.
     delete m_request.data();
-    if (m_document)
-        m_document->endRequest();
+    endStream();
+    if (!m_document)
+        return;
+    if (!trimmedWhitespace(arrived).isEmpty()) {
+        m_document->appendResponse(MessageRole::Assistant, arrived);
+        m_document->appendResponse(MessageRole::Error,
+                                   tr("The reply was stopped before the model finished it."));
+    }
+    m_document->endRequest();
+}
+
+void Conversation::streamed(QStringView text, QStringView reasoning)
+{
+    m_arrivedText += text;
+    m_arrivedReasoning += reasoning;
+    if (!m_frame.isActive())
+        m_frame.start();
+}
+
+void Conversation::showStreamed()
+{
+    // Reasoning first: it stands above the text it led to.
+    m_streamedReasoning.append(QStringView(m_arrivedReasoning).sliced(m_shownReasoning));
+    m_shownReasoning = m_arrivedReasoning.size();
+    m_streamedText.append(QStringView(m_arrivedText).sliced(m_shownText));
+    m_shownText = m_arrivedText.size();
+}
+
+void Conversation::endStream()
+{
+    m_frame.stop();
+    m_arrivedText.clear();
+    m_arrivedReasoning.clear();
+    m_shownText = m_shownReasoning = 0;
+    m_streamedText.clear();
+    m_streamedReasoning.clear();
 }

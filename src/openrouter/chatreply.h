@@ -1,8 +1,11 @@
 #pragma once
 
+#include "apierror.h"
 #include "replyusage.h"
 
 #include <QString>
+
+#include <optional>
 
 // One answer of the model: the reply, and what came with it.
 struct ChatReply {
@@ -10,6 +13,8 @@ struct ChatReply {
     QString reasoning;    // the model's reasoning, when the answer carries it
     QString finishReason; // "stop", "length", …, or empty when the answer does not say
     ReplyUsage usage;
+    // A streamed reply that ended early: text is what arrived, this says why.
+    std::optional<ApiError> brokenOff;
 
     // What the person should know beyond the reply (cut off, or empty), for an
     // "Error: " block after it; empty when nothing is to be said.

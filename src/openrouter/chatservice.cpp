@@ -3,6 +3,7 @@
 #include "chatwire.h"
 #include "httpexchange.h"
 #include "pendingcall.h"
+#include "streamedreply.h"
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
@@ -21,10 +22,12 @@ class ChatCall : public PendingCall<ChatReply> {
 public:
     ChatCall(ApiEndpoint::BaseURLProvider baseURL, QNetworkAccessManager *network,
              std::chrono::milliseconds timeout, std::chrono::milliseconds deadline, QString model,
-             QList<APIMessage> messages, QString apiKey, Completion completion, QObject *context)
+             QList<APIMessage> messages, QString apiKey, ChatService::Progress progress,
+             Completion completion, QObject *context)
         : PendingCall(std::move(completion), context), m_baseURL(std::move(baseURL)),
           m_network(network), m_timeout(timeout), m_deadline(deadline), m_model(std::move(model)),
-          m_messages(std::move(messages)), m_apiKey(std::move(apiKey))
+          m_messages(std::move(messages)), m_apiKey(std::move(apiKey)),
+          m_progress(std::move(progress))
     {
     }
 
@@ -41,21 +44,36 @@ public:
             return finishLater(authorization.error());
 
         const QStringList providers = ChatService::preferredProviders.mid(index);
-        const OutgoingRequest outgoing{
+        const bool stream = bool(m_progress);
+        OutgoingRequest outgoing{
             url.value(),
             "POST",
             {{"Authorization", authorization.value()}, {"Content-Type", "application/json"}},
-            encodeChatRequest(m_model, m_messages, providers),
+            encodeChatRequest(m_model, m_messages, providers, stream),
             m_timeout,
             m_deadline};
+        if (stream) {
+            m_streamed = std::make_unique<StreamedReply>();
+            outgoing.bodyArrived = [this](QByteArrayView bytes) {
+                report(m_streamed->feed(bytes));
+            };
+        }
         watch(sendHttpRequest(
             *m_network, outgoing,
             [this, index](const Result<HttpResponse> &outcome) { classify(index, outcome); }));
     }
 
 private:
+    void report(const StreamedReply::Delta &delta)
+    {
+        if (!delta.isEmpty() && !abandoned())
+            m_progress(delta.text, delta.reasoning);
+    }
+
     void classify(qsizetype index, const Result<HttpResponse> &outcome)
     {
+        if (m_streamed && (outcome.ok() ? outcome.value().status == 200 : m_streamed->hasContent()))
+            return endStream(index, outcome);
         if (!outcome.ok())
             return finish(outcome.error());
         const HttpResponse &response = outcome.value();
@@ -69,14 +87,11 @@ private:
             if (const std::optional<QString> reason = AnswerError::moderationReason(response.body))
                 return finish(ApiError::flagged(*reason));
         }
-        if (status == 403 || status == 502 || status == 503) {
-            const ApiError error = ApiError::providerError(AnswerError::detail(
-                response, QCoreApplication::translate("ChatService", "Provider error")));
-            if (index + 1 < ChatService::preferredProviders.size())
-                return performRequest(index + 1);
-            return finish(
-                ApiError::allProvidersFailed(ChatService::preferredProviders, error.text()));
-        }
+        if (status == 403 || status == 502 || status == 503)
+            return nextProvider(
+                index,
+                ApiError::providerError(AnswerError::detail(
+                    response, QCoreApplication::translate("ChatService", "Provider error"))));
         if (status != 200)
             return finish(ApiError::apiError(AnswerError::detail(
                 response, QCoreApplication::translate("ChatService", "Unknown error"))));
@@ -90,6 +105,37 @@ private:
         decoding->setFuture(QtConcurrent::run(decodeChatReply, response.body));
     }
 
+    void nextProvider(qsizetype index, const ApiError &error)
+    {
+        if (index + 1 < ChatService::preferredProviders.size())
+            return performRequest(index + 1);
+        finish(ApiError::allProvidersFailed(ChatService::preferredProviders, error.text()));
+    }
+
+    // A streamed answer ended, whole or not; what arrived is never dropped.
+    void endStream(qsizetype index, const Result<HttpResponse> &outcome)
+    {
+        StreamedReply &streamed = *m_streamed;
+        if (outcome.ok()) {
+            report(streamed.feed(outcome.value().body));
+            report(streamed.finish());
+        }
+        std::optional<ApiError> error = outcome.ok() ? streamed.error() : outcome.error();
+        if (!error && !streamed.complete())
+            error = ApiError::transport(QCoreApplication::translate(
+                "ChatService", "Network error: the reply broke off before its end"));
+        if (error && !streamed.hasContent()) {
+            if (error->kind() == ApiError::Kind::ProviderError)
+                return nextProvider(index, *error);
+            return finish(*error);
+        }
+        if (!error && streamed.noChoices())
+            return finish(ApiError::emptyResponse());
+        ChatReply reply = std::move(streamed.reply());
+        reply.brokenOff = error;
+        finish(std::move(reply));
+    }
+
     ApiEndpoint::BaseURLProvider m_baseURL;
     QPointer<QNetworkAccessManager> m_network;
     std::chrono::milliseconds m_timeout;
@@ -97,6 +143,8 @@ private:
     QString m_model;
     QList<APIMessage> m_messages;
     QString m_apiKey;
+    ChatService::Progress m_progress;          // empty unless the answer is streamed
+    std::unique_ptr<StreamedReply> m_streamed; // the current attempt's
 };
 
 } // namespace
@@ -111,9 +159,25 @@ void ChatService::sendMessage(const QList<ChatMessage> &messages, const QString 
                               const QString &apiKey, const QString &systemPrompt,
                               Completion completion, QObject *context) const
 {
+    start(messages, model, apiKey, systemPrompt, {}, std::move(completion), context);
+}
+
+void ChatService::streamMessage(const QList<ChatMessage> &messages, const QString &model,
+                                const QString &apiKey, const QString &systemPrompt,
+                                Progress progress, Completion completion, QObject *context) const
+{
+    Q_ASSERT(progress);
+    start(messages, model, apiKey, systemPrompt, std::move(progress), std::move(completion),
+          context);
+}
+
+void ChatService::start(const QList<ChatMessage> &messages, const QString &model,
+                        const QString &apiKey, const QString &systemPrompt, Progress progress,
+                        Completion completion, QObject *context) const
+{
     QNetworkAccessManager *network = m_network ? m_network : &defaultNetworkAccessManager();
     auto *call = new ChatCall(m_baseURL, network, m_timeout, m_deadline, model,
-                              assembleMessages(messages, systemPrompt), apiKey,
+                              assembleMessages(messages, systemPrompt), apiKey, std::move(progress),
                               std::move(completion), context);
     if (apiKey.isEmpty())
         return call->finishLater(ApiError::missingApiKey());

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <chrono>
 #include <functional>
@@ -21,6 +22,8 @@ class QObject;
 class ChatService {
 public:
     using Completion = std::function<void(Result<ChatReply>)>;
+    // What a streamed reply added to its text and to its reasoning since last time.
+    using Progress = std::function<void(QStringView text, QStringView reasoning)>;
 
     // Tried in this order; a provider error moves on to the rest of the list.
     static inline const QStringList preferredProviders{
@@ -38,8 +41,19 @@ public:
     void sendMessage(const QList<ChatMessage> &messages, const QString &model,
                      const QString &apiKey, const QString &systemPrompt, Completion completion,
                      QObject *context = nullptr) const;
+    // The same, with the answer asked for as a stream: progress hears every piece as
+    // it arrives. The completion brings the whole reply; a stream that ended early
+    // brings what arrived with ChatReply::brokenOff, and a provider error moves on
+    // to the next providers only while nothing has arrived.
+    void streamMessage(const QList<ChatMessage> &messages, const QString &model,
+                       const QString &apiKey, const QString &systemPrompt, Progress progress,
+                       Completion completion, QObject *context = nullptr) const;
 
 private:
+    void start(const QList<ChatMessage> &messages, const QString &model, const QString &apiKey,
+               const QString &systemPrompt, Progress progress, Completion completion,
+               QObject *context) const;
+
     ApiEndpoint::BaseURLProvider m_baseURL;
     QNetworkAccessManager *m_network;
     std::chrono::milliseconds m_timeout;

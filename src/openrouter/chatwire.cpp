@@ -160,7 +160,7 @@ QList<APIMessage> assembleMessages(const QList<ChatMessage> &messages, const QSt
 }
 
 QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &messages,
-                             const QStringList &providers)
+                             const QStringList &providers, bool stream)
 {
     // Mostly ASCII text, plus room for the writer's worst case on the longest message,
     // so that the buffer is allocated once.
@@ -181,7 +181,10 @@ QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &mess
     writeStrings(json, providers);
     json.raw(",\"only\":");
     writeStrings(json, providers);
-    json.raw(",\"allow_fallbacks\":false}}");
+    json.raw(",\"allow_fallbacks\":false}");
+    if (stream)
+        json.raw(",\"stream\":true");
+    json.raw("}");
     return json.take();
 }
 

@@ -23,8 +23,9 @@ QList<APIMessage> assembleMessages(const QList<ChatMessage> &messages, const QSt
 
 // The compact JSON body for one attempt: zero data retention, served only by
 // the given providers in their order, with no fallback on the service's side.
+// With stream, the answer is asked for as server-sent events.
 QByteArray encodeChatRequest(const QString &model, const QList<APIMessage> &messages,
-                             const QStringList &providers);
+                             const QStringList &providers, bool stream = false);
 
 // The first choice's content, exactly as received (a refusal, or content given as
 // text parts, read as its text), with the usage, reasoning and finish reason;

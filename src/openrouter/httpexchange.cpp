@@ -98,6 +98,11 @@ private:
             reply = m_network->get(request);
         }
         m_current = reply;
+        if (m_outgoing.bodyArrived)
+            connect(reply, &QIODevice::readyRead, this, [this, reply] {
+                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+                    m_outgoing.bodyArrived(reply->readAll());
+            });
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             m_current = nullptr;
             reply->deleteLater();

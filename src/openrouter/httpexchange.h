@@ -22,6 +22,9 @@ struct OutgoingRequest {
     QByteArray body;
     std::chrono::milliseconds timeout;  // with no byte arriving
     std::chrono::milliseconds deadline; // for the whole exchange, however slowly bytes come
+    // When set, the body of a 200 answer comes here as it arrives, and the
+    // response holds only what was left when the answer ended.
+    std::function<void(QByteArrayView)> bodyArrived = {};
 };
 
 struct HttpResponse {

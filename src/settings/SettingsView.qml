@@ -209,6 +209,19 @@ Item {
                         }
                     }
 
+                    Switch {
+                        id: streamSwitch
+                        objectName: "streamRepliesSwitch"
+                        text: qsTr("Show replies as they are written")
+                        Accessible.name: text
+                        checked: Preferences.streamReplies
+                        onToggled: Preferences.streamReplies = checked
+                        palette.windowText: Theme.primary
+                        palette.text: Theme.primary
+                        leftPadding: 0
+                        FocusFrame { shown: streamSwitch.visualFocus; outset: 2 }
+                    }
+
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 6

@@ -16,6 +16,7 @@ constexpr char defaultBotIdKey[] = "defaultBotId";
 constexpr char searchFoldersKey[] = "searchFolders";
 constexpr char baseUrlKey[] = "openRouterBaseURL";
 constexpr char replyFormattingKey[] = "replyFormatting";
+constexpr char streamRepliesKey[] = "streamReplies";
 } // namespace
 
 Preferences::Preferences(const QString &settingsFile, QObject *parent)
@@ -83,6 +84,18 @@ void Preferences::setReplyFormatting(const QString &value)
 bool Preferences::formattedReplies() const
 {
     return replyFormatting() == u"formatted";
+}
+
+bool Preferences::streamReplies() const
+{
+    return text(streamRepliesKey, QStringLiteral("false")) == u"true";
+}
+
+void Preferences::setStreamReplies(bool value)
+{
+    update(streamRepliesKey, value ? QStringLiteral("true") : QStringLiteral("false"),
+           streamReplies() ? QStringLiteral("true") : QStringLiteral("false"),
+           &Preferences::streamRepliesChanged);
 }
 
 double Preferences::fontSize() const

@@ -29,6 +29,9 @@ class Preferences : public QObject {
     Q_PROPERTY(QString replyFormatting READ replyFormatting WRITE setReplyFormatting NOTIFY
                    replyFormattingChanged)
     Q_PROPERTY(bool formattedReplies READ formattedReplies NOTIFY replyFormattingChanged)
+    // Replies are asked for as a stream and shown while they are written.
+    Q_PROPERTY(
+        bool streamReplies READ streamReplies WRITE setStreamReplies NOTIFY streamRepliesChanged)
     // The folders Find in Conversations searches besides the recent files.
     Q_PROPERTY(QStringList searchFolders READ searchFolders WRITE setSearchFolders NOTIFY
                    searchFoldersChanged)
@@ -76,6 +79,9 @@ public:
     void setReplyFormatting(const QString &value);
     // Exactly "formatted"; any other value shows replies as written.
     bool formattedReplies() const;
+    // Only a stored "true" turns streaming on.
+    bool streamReplies() const;
+    void setStreamReplies(bool value);
     QStringList searchFolders() const;
     void setSearchFolders(const QStringList &folders);
 
@@ -106,6 +112,7 @@ signals:
     void defaultBotIdChanged();
     void openRouterBaseURLChanged();
     void replyFormattingChanged();
+    void streamRepliesChanged();
     void searchFoldersChanged();
 
 private:

@@ -85,11 +85,19 @@ private slots:
                                              u"duplicateButton"_qs, u"exportButton"_qs,
                                              u"deleteButton"_qs};
         QTest::addRow("settings") << u"Settings"_qs
-                                  << QStringList{
-                                         u"apiKeyField"_qs, u"keyPageLink"_qs, u"system"_qs,
-                                         u"serif"_qs,       u"monospace"_qs,   u"dark"_qs,
-                                         u"light"_qs,       u"auto"_qs,        u"asWritten"_qs,
-                                         u"formatted"_qs,   u"zoomSlider"_qs,  u"doneButton"_qs};
+                                  << QStringList{u"apiKeyField"_qs,
+                                                 u"keyPageLink"_qs,
+                                                 u"system"_qs,
+                                                 u"serif"_qs,
+                                                 u"monospace"_qs,
+                                                 u"dark"_qs,
+                                                 u"light"_qs,
+                                                 u"auto"_qs,
+                                                 u"asWritten"_qs,
+                                                 u"formatted"_qs,
+                                                 u"streamRepliesSwitch"_qs,
+                                                 u"zoomSlider"_qs,
+                                                 u"doneButton"_qs};
     }
     void tabFollowsTheLayout()
     {

@@ -337,9 +337,9 @@ private slots:
         QQuickItem *scroll = item("settingsScroll");
         const QRectF scrolled =
             scroll->mapRectToScene(QRectF(0, 0, scroll->width(), scroll->height()));
-        for (const char *name :
-             {"apiKeyField", "keyPageLink", "keySection", "fontPicker", "themePicker",
-              "replyFormattingPicker", "zoomLabel", "zoomSlider", "doneButton"}) {
+        for (const char *name : {"apiKeyField", "keyPageLink", "keySection", "fontPicker",
+                                 "themePicker", "replyFormattingPicker", "streamRepliesSwitch",
+                                 "zoomLabel", "zoomSlider", "doneButton"}) {
             QQuickItem *control = item(name);
             QVERIFY2(control && control->isVisible(), name);
             const QRectF rect =

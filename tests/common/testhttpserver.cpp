@@ -171,7 +171,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
             socket->write(response.body);
             continue;
         }
-        if (response.delay.count() > 0 && response.behaviour != trickle)
+        if (response.delay.count() > 0 && response.behaviour != trickle &&
+            response.chunks.isEmpty())
             QTimer::singleShot(response.delay, socket,
                                [this, socket, response] { respond(socket, response); });
         else
@@ -181,15 +182,28 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
 
 void TestHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &response)
 {
+    using B = ScriptedResponse::Behaviour;
+    const bool streamed = response.behaviour == B::chunks ||
+                          response.behaviour == B::chunksThenClose ||
+                          response.behaviour == B::chunksThenHold;
+    qsizetype length = response.body.size();
+    if (streamed) {
+        length = 0;
+        for (const QByteArray &chunk : response.chunks)
+            length += chunk.size();
+        length += response.behaviour == B::chunks ? 0 : 1;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                       reasonPhrase(response.status) + "\r\n";
-    head += "Content-Type: application/json\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += streamed ? "Content-Type: text/event-stream\r\n" : "Content-Type: application/json\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";
 
     socket->write(head);
+    if (streamed)
+        return sendChunks(socket, response, 0);
     if (response.behaviour == ScriptedResponse::Behaviour::trickle)
         return trickle(socket, response.body, response.delay);
     if (response.behaviour == ScriptedResponse::Behaviour::closeMidAnswer) {
@@ -198,6 +212,21 @@ void TestHttpServer::respond(QTcpSocket *socket, const ScriptedResponse &respons
         return;
     }
     socket->write(response.body);
+}
+
+void TestHttpServer::sendChunks(QTcpSocket *socket, const ScriptedResponse &response,
+                                qsizetype next)
+{
+    if (next == response.chunks.size()) {
+        if (response.behaviour == ScriptedResponse::Behaviour::chunksThenClose)
+            socket->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(response.delay, socket, [this, socket, response, next] {
+        socket->write(response.chunks[next]);
+        socket->flush();
+        sendChunks(socket, response, next + 1);
+    });
 }
 
 void TestHttpServer::trickle(QTcpSocket *socket, const QByteArray &rest,

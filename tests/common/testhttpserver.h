@@ -26,6 +26,9 @@ struct ScriptedResponse {
         resetUnanswered, // reset the connection (TCP RST) without a byte of answer
         rawBytes,        // send the body as it is, no HTTP head, and keep the connection
         trickle,         // send the head, then one byte of the body every delay
+        chunks,          // an event stream: the head, then each of chunks, delay apart
+        chunksThenClose, // the same, but the head promises more, and the connection closes
+        chunksThenHold,  // the same, but the head promises more, and the server waits
     };
 
     int status = 200;
@@ -33,6 +36,7 @@ struct ScriptedResponse {
     HttpHeaders headers; // besides Content-Length and Content-Type
     std::chrono::milliseconds delay{0};
     Behaviour behaviour = Behaviour::answer;
+    QList<QByteArray> chunks; // the body of the chunk behaviours
 };
 
 struct RecordedRequest {
@@ -77,6 +81,7 @@ private:
     void readFrom(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const ScriptedResponse &response);
     void trickle(QTcpSocket *socket, const QByteArray &rest, std::chrono::milliseconds interval);
+    void sendChunks(QTcpSocket *socket, const ScriptedResponse &response, qsizetype next);
 
     QTcpServer m_server;
     QQueue<ScriptedResponse> m_script;

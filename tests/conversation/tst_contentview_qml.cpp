@@ -55,6 +55,20 @@ public:
         m_server.enqueue(status, body.toUtf8());
         Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
     }
+    // The next request gets these server-sent event chunks, apart ms apart, and
+    // then nothing more: the stream stays open.
+    Q_INVOKABLE void streamNext(const QStringList &chunks, int apart)
+    {
+        ScriptedResponse response{200,
+                                  {},
+                                  {},
+                                  std::chrono::milliseconds(apart),
+                                  ScriptedResponse::Behaviour::chunksThenHold};
+        for (const QString &chunk : chunks)
+            response.chunks.append(chunk.toUtf8());
+        m_server.enqueue(response);
+        Preferences::instance()->setOpenRouterBaseURL(m_server.baseURL());
+    }
     Q_INVOKABLE void appendResponse(LiveDocument *document, const QString &block)
     {
         document->appendResponse(block);

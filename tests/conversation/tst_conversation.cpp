@@ -28,6 +28,19 @@ QByteArray replyBody(const QString &content)
            "}}]}";
 }
 
+QByteArray streamChunk(const QByteArray &content)
+{
+    return R"(data: {"choices":[{"delta":{"content":")" + content + "\"}}]}\n\n";
+}
+
+ScriptedResponse streamOf(QList<QByteArray> chunks, ScriptedResponse::Behaviour behaviour,
+                          std::chrono::milliseconds apart = std::chrono::milliseconds(20))
+{
+    ScriptedResponse response{200, {}, {}, apart, behaviour};
+    response.chunks = std::move(chunks);
+    return response;
+}
+
 } // namespace
 
 // The conversation against a real bot store, real preferences file, the private
@@ -347,6 +360,71 @@ private slots:
         QCOMPARE(m_document->messages(), onTheWire
                                              ? u"User: first\n\nUser: again\n\nAssistant: fresh"_qs
                                              : u"User: first\n\nUser: again\n\nAssistant: late"_qs);
+    }
+
+    // The setting is read when a turn leaves: off, the body is what it always was.
+    void streamingFollowsTheSetting()
+    {
+        Conversation &conversation = makeConversation();
+        m_server->enqueue(200, replyBody(u"whole"_qs));
+        conversation.setDraft(u"one"_qs);
+        conversation.send();
+        QTRY_VERIFY(!conversation.isAwaitingReply());
+        QCOMPARE(m_server->requests().first().json.toObject().keys(),
+                 (QStringList{u"messages"_qs, u"model"_qs, u"provider"_qs}));
+
+        m_preferences->setStreamReplies(true);
+        m_server->enqueue(streamOf({streamChunk("str"), streamChunk("eamed"), "data: [DONE]\n\n"},
+                                   ScriptedResponse::Behaviour::chunks,
+                                   std::chrono::milliseconds(300)));
+        conversation.setDraft(u"two"_qs);
+        conversation.send();
+        // The text grows in the pending row; the transcript waits for the whole reply.
+        QTRY_COMPARE(conversation.streamedText()->text(), u"str"_qs);
+        QCOMPARE(m_document->messages(), u"User: one\n\nAssistant: whole\n\nUser: two"_qs);
+        QTRY_VERIFY(!conversation.isAwaitingReply());
+        QCOMPARE(m_server->requests().last().json[u"stream"], QJsonValue(true));
+        QCOMPARE(m_document->messages(),
+                 u"User: one\n\nAssistant: whole\n\nUser: two\n\nAssistant: streamed"_qs);
+        QVERIFY(conversation.streamedText()->isEmpty());
+    }
+
+    // Stop keeps what a streamed reply has brought, and says that it was stopped.
+    void stopKeepsWhatArrived()
+    {
+        m_preferences->setStreamReplies(true);
+        Conversation &conversation = makeConversation();
+        m_server->enqueue(streamOf({streamChunk("half a "), streamChunk("thought")},
+                                   ScriptedResponse::Behaviour::chunksThenHold));
+        conversation.setDraft(u"q"_qs);
+        conversation.send();
+        QTRY_COMPARE(conversation.streamedText()->text(), u"half a thought"_qs);
+        conversation.stop();
+        QVERIFY(!conversation.isAwaitingReply());
+        QVERIFY(conversation.streamedText()->isEmpty());
+        QCOMPARE(m_document->messages(),
+                 u"User: q\n\nAssistant: half a thought\n\nError: The reply was stopped before "
+                 u"the model finished it."_qs);
+        QTRY_COMPARE(m_server->openConnections(), 0);
+    }
+
+    void brokenStreamKeepsWhatArrived()
+    {
+        m_preferences->setStreamReplies(true);
+        Conversation &conversation = makeConversation();
+        m_server->enqueue(
+            streamOf({streamChunk("so far")}, ScriptedResponse::Behaviour::chunksThenClose));
+        conversation.setDraft(u"q"_qs);
+        conversation.send();
+        QTRY_VERIFY(!conversation.isAwaitingReply());
+        const QList<ChatMessage> messages = parseMessages(m_document->messages());
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages[1].role, u"Assistant"_qs);
+        QCOMPARE(messages[1].content, u"so far"_qs);
+        QCOMPARE(messages[2].role, u"Error"_qs);
+        QVERIFY2(messages[2].content.startsWith(u"Network error"_qs),
+                 qPrintable(messages[2].content));
+        QVERIFY(conversation.canRetry());
     }
 
     void stopWithoutARequestChangesNothing()

@@ -31,6 +31,7 @@ private slots:
         QCOMPARE(prefs.fontDesign(), Preferences::SystemDesign);
         QCOMPARE(prefs.replyFormatting(), u"asWritten"_qs);
         QVERIFY(!prefs.formattedReplies());
+        QVERIFY(!prefs.streamReplies());
         prefs.zoomIn();
         prefs.zoomOut();
         QVERIFY(QFile::exists(file()));
@@ -80,6 +81,23 @@ private slots:
         Preferences other(file());
         QCOMPARE(other.replyFormatting(), value);
         QCOMPARE(other.formattedReplies(), formatted);
+    }
+
+    void streamRepliesIsStoredAsWords()
+    {
+        Preferences prefs(file());
+        QSignalSpy spy(&prefs, &Preferences::streamRepliesChanged);
+        prefs.setStreamReplies(true);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(QSettings(file(), QSettings::IniFormat).value("streamReplies").toString(),
+                 u"true"_qs);
+        QVERIFY(Preferences(file()).streamReplies());
+        prefs.setStreamReplies(false);
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!Preferences(file()).streamReplies());
+        // Anything but the word itself leaves streaming off.
+        QSettings(file(), QSettings::IniFormat).setValue("streamReplies", u"yes"_qs);
+        QVERIFY(!Preferences(file()).streamReplies());
     }
 
     void zoomSteps_data()

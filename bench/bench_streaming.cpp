@@ -1,0 +1,204 @@
+// A 1 MB reply streamed into an open conversation window at 200 chunks a second
+// from the loopback API server (in a thread of its own): the longest gap between
+// frames while it streams, and the UI thread's CPU time against the wall clock.
+// Runs inside tests/common/run-isolated (it stores a key in the private keyring):
+//   tests/common/run-isolated build/bench/bench_streaming
+
+#include "botstore.h"
+#include "confabodocument.h"
+#include "conversationqmlmodules.h"
+#include "documentsession.h"
+#include "preferences.h"
+#include "testhttpserver.h"
+#include "testkeyring.h"
+#include "transcriptfixture.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+namespace {
+
+QQmlEngine *engine = nullptr;
+TestHttpServer *server = nullptr;
+QTemporaryDir *home = nullptr;
+
+class ServerThread : public QThread {
+public:
+    void startServing()
+    {
+        start();
+        m_ready.acquire();
+    }
+
+protected:
+    void run() override
+    {
+        TestHttpServer own;
+        server = &own;
+        m_ready.release();
+        exec();
+        server = nullptr;
+    }
+
+private:
+    QSemaphore m_ready;
+};
+
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+QList<QByteArray> chunksOf(const QString &text, qsizetype pieceLength)
+{
+    QList<QByteArray> chunks;
+    for (qsizetype at = 0; at < text.size(); at += pieceLength) {
+        const QJsonObject delta{{QStringLiteral("content"), text.mid(at, pieceLength)}};
+        const QJsonObject choice{{QStringLiteral("index"), 0}, {QStringLiteral("delta"), delta}};
+        chunks.append("data: " +
+                      QJsonDocument(QJsonObject{{QStringLiteral("choices"), QJsonArray{choice}}})
+                          .toJson(QJsonDocument::Compact) +
+                      "\n\n");
+    }
+    chunks.append(": OPENROUTER PROCESSING\n\ndata: [DONE]\n\n");
+    return chunks;
+}
+
+void BM_ReplyStreams(benchmark::State &state)
+{
+    QQmlComponent component(engine,
+                            QUrl(QStringLiteral("qrc:/Confabo/Conversation/ContentView.qml")));
+    if (component.isError()) {
+        state.SkipWithError(qPrintable(component.errorString()));
+        return;
+    }
+    const qsizetype chunkCount = state.range(0);
+    const QString text = replyText(1024 * 1024, true);
+    const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
+    double longestGap = 0, cpuShare = 0, frames = 0, seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        {
+            ScriptedResponse response{
+                200, {}, {}, std::chrono::milliseconds(5), ScriptedResponse::Behaviour::chunks};
+            response.chunks = chunks;
+            QMetaObject::invokeMethod(
+                server, [&response] { server->enqueue(std::move(response)); },
+                Qt::BlockingQueuedConnection);
+        }
+        const QString path = home->filePath(QStringLiteral("streaming.confabo"));
+        QFile::remove(path);
+        DocumentSession session(ConfaboDocument::createNew(libraryBotSnapshots()), path, {}, 0);
+        QQuickWindow window;
+        window.resize(720, 640);
+        auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
+            {{QStringLiteral("document"), QVariant::fromValue(session.document())}}));
+        view->setParentItem(window.contentItem());
+        view->setSize(window.size());
+        {
+            QEventLoop shown;
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &shown, &QEventLoop::quit);
+            window.show();
+            shown.exec();
+        }
+        auto *conversation = view->property("conversation").value<QObject *>();
+        conversation->setProperty("draft", QStringLiteral("tell me everything"));
+
+        QElapsedTimer clock;
+        qint64 lastFrame = -1, longest = 0, frameCount = 0;
+        bool streaming = false;
+        // Every frame asks for the next, so a gap between frames is time the UI was busy.
+        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
+            const qint64 now = clock.elapsed();
+            if (streaming && lastFrame >= 0)
+                longest = std::max(longest, now - lastFrame);
+            lastFrame = now;
+            ++frameCount;
+            window.update();
+        });
+        QEventLoop done;
+        QObject::connect(session.document(), &LiveDocument::responseAppended, &done,
+                         &QEventLoop::quit);
+        state.ResumeTiming();
+        clock.start();
+        const double cpuStart = threadSeconds();
+        streaming = true;
+        window.update();
+        QMetaObject::invokeMethod(conversation, "send");
+        done.exec();
+        streaming = false;
+        const double cpu = threadSeconds() - cpuStart;
+        const double wall = double(clock.elapsed()) / 1000.0;
+        state.PauseTiming();
+        longestGap = std::max(longestGap, double(longest));
+        cpuShare = std::max(cpuShare, cpu / wall);
+        frames += double(frameCount);
+        seconds += wall;
+        session.finishWrites();
+        const bool arrived = session.document()->messages().endsWith(text);
+        delete view;
+        if (!arrived) {
+            state.SkipWithError("the reply is not in the transcript");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["longest_frame_gap_ms"] = longestGap;
+    state.counters["ui_thread_core_share"] = cpuShare;
+    state.counters["frames_per_s"] = frames / seconds;
+}
+
+} // namespace
+
+// 1024 chunks at 200 a second: about five seconds of streaming.
+BENCHMARK(BM_ReplyStreams)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    home = &dir;
+    BotStore::setSharedPath(dir.filePath(QStringLiteral("bots.sqlite")));
+    BotStore::shared().open();
+    BotStore::shared().seedIfEmpty();
+    if (!TestKeyring::setKey(QStringLiteral("sk-bench")))
+        qFatal("no secret store: run this through tests/common/run-isolated");
+
+    ServerThread serverThread;
+    serverThread.startServing();
+    Preferences::instance()->setOpenRouterBaseURL(server->baseURL());
+    Preferences::instance()->setStreamReplies(true);
+
+    QQmlEngine qml;
+    qml.addImportPath(QStringLiteral("qrc:/"));
+    engine = &qml;
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    serverThread.quit();
+    serverThread.wait();
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// A reply's text while it streams in, as rows of whole lines: the rows above
+// the last never change again, so a view lays out only the last as text comes.
+class StreamedText : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Each conversation has its own.")
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
+
+public:
+    enum Roles {
+        TextRole =
+            Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
+    };
+
+    // The last row is closed at a line break once it is this long.
+    static constexpr qsizetype rowLength = 2048;
+    // A row with no line break is closed at a space past this length.
+    static constexpr qsizetype longestRow = 16384;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(QStringView text);
+    void clear();
+    // Everything appended since the last clear.
+    Q_INVOKABLE QString text() const;
+    bool isEmpty() const { return m_rows.isEmpty(); }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void isEmptyChanged();
+
+private:
+    QList<QString> m_rows; // each closed row keeps the line break (or space) it ended at
+};

@@ -1,0 +1,101 @@
+import QtQuick
+import QtTest
+import Confabo.Settings
+import Confabo.Conversation
+import Confabo.Testing
+
+Item {
+    id: top
+    width: 700
+    height: 600
+
+    Component {
+        id: viewComponent
+        ContentView { anchors.fill: parent }
+    }
+
+    TestCase {
+        name: "Streaming"
+        when: windowShown
+
+        function init() {
+            Preferences.fontSize = 15
+            Preferences.streamReplies = true
+            TestSupport.setLibrary(["Alpha"])
+            verify(TestSupport.setKey("sk-test"))
+        }
+        function cleanup() { Preferences.streamReplies = false }
+
+        // One event of the stream, adding lines of text.
+        function chunk(label, lines) {
+            let text = ""
+            for (let i = 0; i < lines; ++i)
+                text += label + " line " + i + " of a reply that is being written as we read it\n"
+            return "data: " + JSON.stringify({ choices: [{ delta: { content: text } }] }) + "\n\n"
+        }
+
+        function makeView(messages) {
+            const view = createTemporaryObject(viewComponent, top,
+                                               { document: TestSupport.newDocument(messages) })
+            view.messageList.forceLayout()
+            return view
+        }
+
+        // The row grows in place: the lines shown first keep their item and their text,
+        // and Stop keeps what had arrived.
+        function test_pendingRowGrows() {
+            const chunks = [": OPENROUTER PROCESSING\n\n"]
+            for (let i = 0; i < 12; ++i)
+                chunks.push(chunk("part " + i, 10))
+            TestSupport.streamNext(chunks, 60)
+            const view = makeView("")
+            view.conversation.draft = "write a lot"
+            view.conversation.send()
+            const list = view.messageList
+            tryVerify(() => list.streamingRow !== null, 5000)
+            verify(list.loadingRow === null)
+            const rows = list.streamingRow.textRows
+            const shown = () => Array.from(rows.children).filter(item => item.text !== undefined)
+                                             .sort((a, b) => a.y - b.y)
+            tryVerify(() => shown().length > 1, 10000)
+            const first = shown()[0]
+            const firstText = first.text
+            verify(firstText.startsWith("part 0 line 0"), JSON.stringify(firstText.slice(0, 80)))
+            tryVerify(() => view.conversation.streamedText.text().includes("part 11 line 9"), 10000)
+            tryVerify(() => shown().length > 3, 10000)
+            compare(shown()[0], first)
+            compare(first.text, firstText)
+            // Nothing is in the transcript until the reply is done.
+            compare(view.document.messages, "User: write a lot")
+            view.conversation.stop()
+            const messages = view.document.messages
+            verify(messages.startsWith("User: write a lot\n\nAssistant: part 0 line 0"))
+            verify(messages.includes("part 11 line 9"))
+            verify(messages.endsWith("\n\nError: The reply was stopped before the model finished it."))
+            verify(list.streamingRow === null)
+        }
+
+        // A reader who scrolled up stays where they are while the reply grows below.
+        function test_scrolledUpReaderStays() {
+            let earlier = ""
+            for (let i = 0; i < 40; ++i)
+                earlier += (i ? "\n\n" : "") + "User: question " + i + "\n\nAssistant: answer " + i
+            const chunks = []
+            for (let i = 0; i < 10; ++i)
+                chunks.push(chunk("part " + i, 4))
+            TestSupport.streamNext(chunks, 80)
+            const view = makeView(earlier)
+            const list = view.messageList
+            view.conversation.draft = "more"
+            view.conversation.send()
+            tryVerify(() => list.streamingRow !== null, 5000)
+            tryVerify(() => list.atYEnd, 5000)
+            list.toStart()
+            const top = list.contentY
+            tryVerify(() => view.conversation.streamedText.text().includes("part 9"), 10000)
+            waitForRendering(list)
+            compare(list.contentY, top)
+            view.conversation.stop()
+        }
+    }
+}
