@@ -323,7 +323,8 @@ private slots:
         QTest::keyClick(branchWindow, Qt::Key_Menu);
         QTRY_VERIFY(evaluate(branchWindow, u"content.messageList.menu.opened"_qs).toBool());
         // Its longest entry is shown whole, not elided.
-        auto *branchMenu = evaluate(branchWindow, u"content.messageList.menu"_qs).value<QObject *>();
+        auto *branchMenu =
+            evaluate(branchWindow, u"content.messageList.menu"_qs).value<QObject *>();
         QVERIFY(branchMenu);
         auto *branchItem = branchMenu->findChild<QQuickItem *>(u"newConversationFromHere"_qs);
         QVERIFY(branchItem);
