@@ -262,6 +262,25 @@ QString PasswordFieldAccessible::text(int startOffset, int endOffset) const
     return mask.mid(startOffset, endOffset - startOffset);
 }
 
+QString PasswordFieldAccessible::textAtOffset(int offset,
+                                              QAccessible::TextBoundaryType boundaryType,
+                                              int *startOffset, int *endOffset) const
+{
+    QString mask = masked();
+    if (offset < 0 || offset >= mask.size()) {
+        *startOffset = *endOffset = -1;
+        return {};
+    }
+    if (boundaryType == QAccessible::CharBoundary) {
+        *startOffset = offset;
+        *endOffset = offset + 1;
+        return mask.mid(offset, 1);
+    }
+    *startOffset = 0;
+    *endOffset = static_cast<int>(mask.size());
+    return mask;
+}
+
 int PasswordFieldAccessible::characterCount() const
 {
     return static_cast<int>(masked().size());

@@ -309,7 +309,7 @@ def readable_texts(node):
         text = node.queryText()
         texts.append(text.getText(0, -1))
         texts.extend(text.getTextAtOffset(0, boundary)[0] for boundary in
-                     (pyatspi.TEXT_BOUNDARY_CHAR,
+                     (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
                       pyatspi.TEXT_BOUNDARY_LINE_START))
     except NotImplementedError:
         pass
