@@ -1,8 +1,14 @@
 #include "settingscontroller.h"
 
+#include "passwordfieldaccessible.h"
+
 #include "apikey.h"
 
-SettingsController::SettingsController(QObject *parent) : QObject(parent) {}
+SettingsController::SettingsController(QObject *parent) : QObject(parent)
+{
+    // Made ahead of the view's key field, so the field's accessible view hides the key.
+    PasswordFieldAccessible::install();
+}
 
 void SettingsController::setApiKey(const QString &apiKey)
 {

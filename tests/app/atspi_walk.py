@@ -43,11 +43,11 @@ LANGUAGES = {
     "en": {"file menu": "alt+f",
            "rows": ("User: Hello there", "Assistant: Hi, how can I help?",
                     "Error: API error: 429"),
-           "bots": "Bots"},
+           "bots": "Bots", "key field": "OpenRouter API Key"},
     "de": {"file menu": "alt+d",
            "rows": ("Benutzer: Hello there", "Assistent: Hi, how can I help?",
                     "Fehler: API error: 429"),
-           "bots": "Bots"},
+           "bots": "Bots", "key field": "OpenRouter-API-Schlüssel"},
 }
 
 
@@ -302,6 +302,49 @@ def check_popups(pid, conversation, bots, faults):
         faults.append("no bots listed")
 
 
+def readable_texts(node):
+    """All a screen reader can read off a node: its name, description, text and value."""
+    texts = [node.name or "", node.description or ""]
+    try:
+        text = node.queryText()
+        texts.append(text.getText(0, -1))
+        texts.extend(text.getTextAtOffset(0, boundary)[0] for boundary in
+                     (pyatspi.TEXT_BOUNDARY_CHAR, pyatspi.TEXT_BOUNDARY_WORD_START,
+                      pyatspi.TEXT_BOUNDARY_LINE_START))
+    except NotImplementedError:
+        pass
+    try:
+        texts.append(str(node.queryValue().currentValue))
+    except NotImplementedError:
+        pass
+    return texts
+
+
+def check_key_field(pid, settings, faults):
+    """The API key field is a named password text, and a key typed into it is
+    not read back over the bus: only its masks, or nothing."""
+    name = language()["key field"]
+    fields = [node for node in descendants(settings) if node.name == name and node.getRole() in
+              (pyatspi.ROLE_PASSWORD_TEXT, pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)]
+    if len(fields) != 1:
+        faults.append(f"no single field named '{name}' in the settings window")
+        return
+    field = fields[0]
+    if field.getRole() != pyatspi.ROLE_PASSWORD_TEXT:
+        faults.append(f"the key field is a {field.getRoleName()}, not a password text")
+    key = "sk-or-v1-Secret42"
+    xdotool("windowfocus", "--sync", x_window(pid, settings.name))
+    field.queryComponent().grabFocus()
+    wait_for("the key field's focus", lambda: field.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool("type", "--delay", "20", key)
+    wait_for("the typed key", lambda: field.queryText().characterCount == len(key))
+    for text in readable_texts(field):
+        if any(part in text for part in (key, "Secret", "sk-or")):
+            faults.append(f"the key field reads out its key: {readable_texts(field)}")
+    if name not in readable_texts(field)[0]:
+        faults.append("the key field lost its name once typed into")
+
+
 def main():
     binary = sys.argv[1]
     xvfb, display = start_xvfb()
@@ -351,6 +394,12 @@ def main():
             faults.append(f"no conversation or bots window among {list(by_title)}")
         else:
             check_popups(app_process.pid, conversation_frame, bots_frame, faults)
+        others = [frame for title, frame in by_title.items()
+                  if frame not in (conversation_frame, bots_frame)]
+        if len(others) == 1:
+            check_key_field(app_process.pid, others[0], faults)
+        else:
+            faults.append(f"no single settings window among {list(by_title)}")
         for fault in faults:
             print(fault)
         return 1 if faults else 0
