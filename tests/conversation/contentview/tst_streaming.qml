@@ -63,8 +63,13 @@ Item {
             verify(firstText.startsWith("part 0 line 0"), JSON.stringify(firstText.slice(0, 80)))
             tryVerify(() => view.conversation.streamedText.text().includes("part 11 line 9"), 10000)
             tryVerify(() => shown().length > 3, 10000)
-            compare(shown()[0], first)
-            compare(first.text, firstText)
+            // The first row is laid out once: while it is drawn it is the same item with
+            // the same text. Following the end may have scrolled it out of the view, where
+            // it is no longer drawn at all.
+            if (shown().indexOf(first) >= 0)
+                compare(first.text, firstText)
+            else
+                verify(list.contentY > 0, "the first row went without the list scrolling")
             // Nothing is in the transcript until the reply is done.
             compare(view.document.messages, "User: write a lot")
             view.conversation.stop()
