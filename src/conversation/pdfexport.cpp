@@ -16,15 +16,6 @@ namespace {
 // the pages takes the rest.
 constexpr double buildShare = 0.4;
 
-QString speaker(const QString &role)
-{
-    if (role == u"User")
-        return QCoreApplication::translate("TranscriptExport", "User");
-    if (role == u"Assistant")
-        return QCoreApplication::translate("TranscriptExport", "Assistant");
-    return QCoreApplication::translate("TranscriptExport", "Error");
-}
-
 QColor roleColor(const QString &role)
 {
     if (role == u"User")
@@ -74,7 +65,7 @@ public:
         QTextBlockFormat block = paragraphFormat();
         block.setTopMargin(14);
         m_cursor.insertBlock(block, heading);
-        m_cursor.insertText(speaker(message.role).toUpper());
+        m_cursor.insertText(exportSpeaker(message.role).toUpper());
 
         QTextCharFormat body = m_text;
         if (message.role == u"Error")

@@ -30,15 +30,6 @@ private:
     qsizetype m_total;
 };
 
-QString speaker(const QString &role)
-{
-    if (role == u"User")
-        return QCoreApplication::translate("TranscriptExport", "User");
-    if (role == u"Assistant")
-        return QCoreApplication::translate("TranscriptExport", "Assistant");
-    return QCoreApplication::translate("TranscriptExport", "Error");
-}
-
 // A heading's text made literal: a file name's "*" or "_" is not markup. ("-" or
 // "." would only matter at the start of a line.)
 QString markdownLiteral(QStringView text)
@@ -145,11 +136,11 @@ bool writeMarkdown(const ConfaboDocument &document, const QString &title, QIODev
             return false;
         const ChatMessage &message = messages[i];
         if (message.role == u"Error") {
-            out << u"\n> **" << speaker(message.role) << u"**\n>\n";
+            out << u"\n> **" << exportSpeaker(message.role) << u"**\n>\n";
             writeQuoted(out, message.content);
             continue;
         }
-        out << u"\n## " << speaker(message.role) << u"\n\n" << message.content << u"\n";
+        out << u"\n## " << exportSpeaker(message.role) << u"\n\n" << message.content << u"\n";
         // An unclosed fence would turn every later turn into code.
         if (endsInsideFence(message.content))
             out << u"```\n";
@@ -177,7 +168,7 @@ bool writeHtml(const ConfaboDocument &document, const QString &title, QIODevice 
             return false;
         const ChatMessage &message = messages[i];
         out << u"<section class=\"" << roleClass(message.role) << u"\">\n<h2>"
-            << htmlEscaped(speaker(message.role)) << u"</h2>\n";
+            << htmlEscaped(exportSpeaker(message.role)) << u"</h2>\n";
         for (const TranscriptBlock &block : transcriptBlocks(message.content)) {
             if (block.kind == TranscriptBlock::Code)
                 out << u"<pre dir=\"ltr\"><code>" << htmlEscaped(block.text) << u"</code></pre>\n";
@@ -212,4 +203,13 @@ std::optional<QString> exportToFile(const ConfaboDocument &document, const QStri
     if (control.isCancelled())
         return QString();
     return written.error;
+}
+
+QString exportSpeaker(const QString &role)
+{
+    if (role == u"User")
+        return QCoreApplication::translate("TranscriptExport", "User");
+    if (role == u"Assistant")
+        return QCoreApplication::translate("TranscriptExport", "Assistant");
+    return QCoreApplication::translate("TranscriptExport", "Error");
 }

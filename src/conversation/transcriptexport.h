@@ -20,6 +20,9 @@ std::optional<ExportFormat> exportFormatNamed(QStringView name);
 // The file name suffix of the format, without the dot.
 QString exportSuffix(ExportFormat format);
 
+// A message role as the exports head its turn, in the reader's language.
+QString exportSpeaker(const QString &role);
+
 // How a long export reports and is stopped: progress in [0, 1], called from the
 // writer's thread; cancelled is asked between messages and pages.
 struct ExportControl {
