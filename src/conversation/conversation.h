@@ -115,6 +115,8 @@ private:
     // Recomputes what is derived from the document, the library and the draft,
     // and tells each property that changed.
     void refresh();
+    // The transcript's messages as they go to the model.
+    QList<ChatMessage> sentMessages() const;
     // Sends messages to the active bot; the reply lands in the document.
     void request(const BotSnapshot &bot, const QList<ChatMessage> &messages);
     // A reply has been appended: its extras go to the message shown at messageIndex.

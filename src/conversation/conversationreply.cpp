@@ -20,7 +20,16 @@ void Conversation::send()
     m_document->appendMessages(
         transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
     setDraft(QString());
-    request(*bot, parseMessages(m_document->messages()));
+    request(*bot, sentMessages());
+}
+
+QList<ChatMessage> Conversation::sentMessages() const
+{
+    // The list already holds the transcript parsed; parsing a long one again here
+    // would hold up the window for many frames.
+    if (m_messages.followsDocument())
+        return m_messages.messageList();
+    return parseMessages(m_document->messages());
 }
 
 void Conversation::retry()
@@ -30,7 +39,7 @@ void Conversation::retry()
     const std::optional<BotSnapshot> bot = activeBot();
     if (!bot)
         return;
-    QList<ChatMessage> messages = parseMessages(m_document->messages());
+    QList<ChatMessage> messages = sentMessages();
     while (!messages.isEmpty() && messages.last().role == u"Error")
         messages.removeLast();
     request(*bot, messages);

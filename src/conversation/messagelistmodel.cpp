@@ -114,6 +114,15 @@ void MessageListModel::replaceAll(bool extendsPrevious)
     }
 }
 
+QList<ChatMessage> MessageListModel::messageList() const
+{
+    QList<ChatMessage> messages;
+    messages.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        messages.append(row.message);
+    return messages;
+}
+
 QString MessageListModel::messageText(int messageIndex) const
 {
     if (messageIndex < 0 || messageIndex >= m_rows.size())
