@@ -119,6 +119,11 @@ private:
     QList<ChatMessage> sentMessages() const;
     // Sends messages to the active bot; the reply lands in the document.
     void request(const BotSnapshot &bot, const QList<ChatMessage> &messages);
+    // Writes a reply (or, when grown, the transcript already written with it) and
+    // its note into the document, and ends the request.
+    static void land(const QPointer<LiveDocument> &document, const QPointer<Conversation> &self,
+                     ChatReply reply, const QString &note,
+                     std::optional<LiveDocument::GrownTranscript> grown);
     // A reply has been appended: its extras go to the message shown at messageIndex.
     void received(const ChatReply &reply, int messageIndex);
     // The one place a paid reply is written down, whether or not its window is still open.

@@ -2,6 +2,8 @@
 #include "hugepages.h"
 #include "uuidtext.h"
 
+#include <algorithm>
+
 LiveDocument::LiveDocument(ConfaboDocument value, QObject *parent)
     : QObject(parent), m_value(std::move(value))
 {
@@ -107,6 +109,36 @@ void LiveDocument::appendResponse(MessageRole role, QString text)
     write({u"\n\n", transcriptPrefix(role), text});
     // Followers of the transcript copy parts of it: the reply is not kept twice meanwhile.
     text = QString();
+    announceAppend();
+    emit responseAppended();
+}
+
+LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quint64 revision,
+                                                 MessageRole role, QString text)
+{
+    const QStringView prefix = transcriptPrefix(role);
+    const qsizetype size = transcript.size() + 2 + prefix.size() + text.size();
+    GrownTranscript grown{revision, transcript.size(), {}};
+    // The same room for the turns that follow as an append in place leaves.
+    grown.text.reserve(std::max(size, transcript.size() + transcript.size() / 2));
+    preferHugePages(grown.text.data(), grown.text.capacity() * qsizetype(sizeof(QChar)));
+    grown.text += transcript;
+    grown.text += u"\n\n";
+    grown.text += prefix;
+    grown.text += text;
+    return grown;
+}
+
+void LiveDocument::appendGrown(GrownTranscript grown)
+{
+    if (grown.revision != m_messagesRevision) {
+        write({QStringView(grown.text).sliced(grown.from)});
+        grown.text = QString();
+    } else {
+        m_lastAppendFrom = m_value.messages.size();
+        ++m_messagesRevision;
+        m_value.messages = std::move(grown.text);
+    }
     announceAppend();
     emit responseAppended();
 }

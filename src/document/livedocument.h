@@ -47,6 +47,21 @@ public:
     // let go before anyone reads the transcript.
     void appendResponse(MessageRole role, QString text);
 
+    // A reply's block written after a transcript away from the UI thread, for a
+    // reply so long that writing it would hold up the window.
+    struct GrownTranscript {
+        quint64 revision = 0; // the transcript's revision it was grown from
+        qsizetype from = 0;   // where the block starts
+        QString text;
+    };
+    // Pure, so that it runs on a worker; transcript is read, never changed.
+    static GrownTranscript grow(const QString &transcript, quint64 revision, MessageRole role,
+                                QString text);
+    // Appends as appendResponse(role, text) would: the grown text takes the
+    // transcript's place at once when nothing changed it meanwhile, otherwise its
+    // block is appended after what was added.
+    void appendGrown(GrownTranscript grown);
+
     // Counts changes of the transcript. When it moved by one since a follower last
     // looked and lastAppendFrom() is the length it saw, the change appended text there.
     quint64 messagesRevision() const { return m_messagesRevision; }
