@@ -675,6 +675,28 @@ private slots:
         QCOMPARE(m_server->requests().size(), 1);
         QVERIFY(m_server->requests().first().body.contains("\"sent\""));
     }
+
+    // The benchmarks' server may drop bodies as they come; it answers all the same.
+    void serverThatDropsBodiesStillAnswers()
+    {
+        m_server->setKeepsBodies(false);
+        const QList<ChatMessage> messages = transcript({{u"User"_qs, QString(300000, u'x')}});
+        const QByteArray body =
+            encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
+                              assembleMessages(messages, u"Be brief."_qs),
+                              ChatService::preferredProviders);
+        for (int turn = 0; turn < 2; ++turn) {
+            m_server->enqueue(answer(200, replyWith(R"("ok")")));
+            const auto delivery = send(service(), u"sk-test"_qs, messages);
+            QVERIFY(waitForDelivery(*delivery));
+            QCOMPARE(delivery->result->value().text, u"ok"_qs);
+        }
+        QCOMPARE(m_server->requests().size(), 2);
+        for (const RecordedRequest &request : m_server->requests()) {
+            QVERIFY(request.body.isEmpty());
+            QCOMPARE(request.bodySize, body.size());
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestChatService)
