@@ -118,7 +118,9 @@ LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quin
 {
     const QStringView prefix = transcriptPrefix(role);
     const qsizetype size = transcript.size() + 2 + prefix.size() + text.size();
-    GrownTranscript grown{revision, transcript.size(), {}};
+    GrownTranscript grown;
+    grown.revision = revision;
+    grown.from = transcript.size();
     // The same room for the turns that follow as an append in place leaves.
     grown.text.reserve(std::max(size, transcript.size() + transcript.size() / 2));
     preferHugePages(grown.text.data(), grown.text.capacity() * qsizetype(sizeof(QChar)));
@@ -126,6 +128,10 @@ LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quin
     grown.text += u"\n\n";
     grown.text += prefix;
     grown.text += text;
+    text = QString();
+    grown.resume = appendResumePoint(transcript);
+    if (grown.resume >= 0)
+        grown.tail = parseMessages(QStringView(grown.text).sliced(grown.resume));
     return grown;
 }
 
@@ -138,9 +144,21 @@ void LiveDocument::appendGrown(GrownTranscript grown)
         m_lastAppendFrom = m_value.messages.size();
         ++m_messagesRevision;
         m_value.messages = std::move(grown.text);
+        if (grown.resume >= 0) {
+            m_parsedRevision = m_messagesRevision;
+            m_parsedTail.emplace(grown.resume, std::move(grown.tail));
+        }
     }
     announceAppend();
+    m_parsedTail.reset();
     emit responseAppended();
+}
+
+std::optional<std::pair<qsizetype, QList<ChatMessage>>> LiveDocument::takeParsedTail()
+{
+    if (m_parsedRevision != m_messagesRevision)
+        return std::nullopt;
+    return std::exchange(m_parsedTail, std::nullopt);
 }
 
 void LiveDocument::markSaved(quint64 revision)
