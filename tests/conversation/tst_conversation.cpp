@@ -446,7 +446,8 @@ private slots:
         QString text;
         for (int line = 0; text.size() < 1200 * 1024; ++line)
             text += u"Line %1 of a long answer, with \"quotes\" and ünïcode.\n"_qs.arg(line);
-        text += u"The end."_qs;
+        // A quoted prefix makes the reply two messages when the transcript is read.
+        text += u"User: a quoted line\nThe end."_qs;
         makeConversation(u"User: a"_qs);
         QByteArray body = replyBody(text);
         body.insert(body.size() - 3, ",\"finish_reason\":\"" + finishReason.toUtf8() + '"');
@@ -461,8 +462,14 @@ private slots:
         QVERIFY(m_document->messages() == u"User: a\n\nUser: q\n\nAssistant: "_qs + text + note);
         if (closeWindow)
             return;
-        QCOMPARE(m_conversation->messages()->count(), 3 + (note.isEmpty() ? 0 : 1));
-        QVERIFY(m_conversation->messages()->messageText(2) == text);
+        // The list took the messages parsed on the worker: they are a fresh parse's.
+        const QList<ChatMessage> expected = parseMessages(m_document->messages());
+        QCOMPARE(m_conversation->messages()->count(), expected.size());
+        QCOMPARE(expected.size(), 4 + (note.isEmpty() ? 0 : 1));
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(m_conversation->messages()->message(i).role, expected[i].role);
+            QVERIFY(m_conversation->messages()->messageText(i) == expected[i].content);
+        }
         // The next turn appends to the transcript that took the old one's place.
         m_server->enqueue(200, replyBody(u"short"_qs));
         m_conversation->setDraft(u"more"_qs);
