@@ -78,7 +78,7 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         }
         ChatReply reply = result.takeValue();
         recordPaidReply(reply.usage, name);
-        QString note = reply.brokenOff ? reply.brokenOff->text() : reply.note();
+        const QString note = reply.brokenOff ? reply.brokenOff->text() : reply.note();
         if (reply.text.size() < growInBackgroundFrom || trimmedWhitespace(reply.text).isEmpty())
             return land(document, self, std::move(reply), note, std::nullopt);
         // The grown transcript is written on a worker, from the transcript shared as

@@ -1,4 +1,5 @@
 #include "livedocument.h"
+#include "documentqtworkarounds.h"
 #include "hugepages.h"
 #include "uuidtext.h"
 
@@ -36,6 +37,7 @@ void LiveDocument::replaceValue(ConfaboDocument value)
     const bool botChanged = value.activeBotId != m_value.activeBotId;
     const bool textChanged = value.messages != m_value.messages;
     m_value = std::move(value);
+    m_writtenEnd = nullptr;
     if (textChanged) {
         ++m_messagesRevision;
         m_lastAppendFrom = -1;
@@ -73,7 +75,11 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
     const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
-    if (!messages.isDetached()) {
+    const bool ownEnd = messages.constData() + messages.size() == m_writtenEnd;
+    if (!messages.isDetached() && ownEnd && QtWorkarounds::appendPastSharedEnd(messages, parts)) {
+        // Shared with a save still reading the text it was given: the new text goes
+        // after it in place, rather than copying a long transcript on the UI thread.
+    } else if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
         // far more than copying them.
@@ -88,8 +94,11 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
         messages.reserve(room);
         preferHugePages(messages.data(), messages.capacity() * qsizetype(sizeof(QChar)));
     }
-    for (const QStringView part : parts)
-        messages += part;
+    if (messages.size() != size) {
+        for (const QStringView part : parts)
+            messages += part;
+    }
+    m_writtenEnd = messages.constData() + messages.size();
 }
 
 void LiveDocument::announceAppend()
@@ -144,6 +153,7 @@ void LiveDocument::appendGrown(GrownTranscript grown)
         m_lastAppendFrom = m_value.messages.size();
         ++m_messagesRevision;
         m_value.messages = std::move(grown.text);
+        m_writtenEnd = m_value.messages.constData() + m_value.messages.size();
         if (grown.resume >= 0) {
             m_parsedRevision = m_messagesRevision;
             m_parsedTail.emplace(grown.resume, std::move(grown.tail));
