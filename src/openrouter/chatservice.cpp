@@ -63,13 +63,13 @@ private:
         if (abandoned() || !m_network)
             return finish(ApiError::transport(QCoreApplication::translate(
                 "ChatService", "Network error: the request was cancelled")));
-        OutgoingRequest outgoing{url,
-                                 "POST",
-                                 {{"Authorization", authorization},
-                                  {"Content-Type", "application/json"}},
-                                 std::move(body),
-                                 m_timeout,
-                                 m_deadline};
+        OutgoingRequest outgoing{
+            url,
+            "POST",
+            {{"Authorization", authorization}, {"Content-Type", "application/json"}},
+            std::move(body),
+            m_timeout,
+            m_deadline};
         if (m_progress) {
             m_streamed = std::make_unique<StreamedReply>();
             outgoing.bodyArrived = [this](QByteArrayView bytes) {

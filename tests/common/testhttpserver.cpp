@@ -152,7 +152,8 @@ bool TestHttpServer::dropBody(QTcpSocket *socket, QByteArray &buffer)
     RecordedRequest head;
     for (const QByteArray &line : buffer.left(headEnd).split('\n')) {
         const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
+        if (colon > 0 &&
+            line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
             head.headers.append({"Content-Length", line.mid(colon + 1).trimmed()});
     }
     qsizetype &dropped = m_dropped[socket];

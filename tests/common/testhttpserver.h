@@ -44,7 +44,7 @@ struct RecordedRequest {
     QByteArray path;     // with the query, if any
     HttpHeaders headers; // in the order received
     QByteArray body;
-    QJsonValue json; // the body parsed as JSON; undefined when it is not JSON
+    QJsonValue json;        // the body parsed as JSON; undefined when it is not JSON
     qsizetype bodySize = 0; // also when the body was not kept
 
     // The value of the first header of that name, compared without case.

@@ -2,8 +2,8 @@
 #include "botlibrarymodel.h"
 #include "botlookup.h"
 #include "botstore.h"
-#include "chatwire.h"
 #include "chatmessage.h"
+#include "chatwire.h"
 #include "conversation.h"
 #include "preferences.h"
 #include "testhttpserver.h"
@@ -13,11 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <memory>

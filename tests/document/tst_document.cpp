@@ -1,6 +1,6 @@
 #include "confabodocument.h"
-#include "jsonstringreader.h"
 #include "documentqtworkarounds.h"
+#include "jsonstringreader.h"
 #include "livedocument.h"
 #include "uuidtext.h"
 

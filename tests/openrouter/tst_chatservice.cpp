@@ -657,8 +657,8 @@ private slots:
         pool->start([&hold] { hold.acquire(); });
         auto gone = std::make_shared<Delivery<ChatReply>>();
         auto *context = new QObject;
-        service().sendMessage(transcript({{u"User"_qs, u"never sent"_qs}}), u"m"_qs,
-                              u"sk-test"_qs, {}, recorder(gone), context);
+        service().sendMessage(transcript({{u"User"_qs, u"never sent"_qs}}), u"m"_qs, u"sk-test"_qs,
+                              {}, recorder(gone), context);
         delete context;
         hold.release();
         pool->waitForDone();
@@ -681,10 +681,9 @@ private slots:
     {
         m_server->setKeepsBodies(false);
         const QList<ChatMessage> messages = transcript({{u"User"_qs, QString(300000, u'x')}});
-        const QByteArray body =
-            encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
-                              assembleMessages(messages, u"Be brief."_qs),
-                              ChatService::preferredProviders);
+        const QByteArray body = encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
+                                                  assembleMessages(messages, u"Be brief."_qs),
+                                                  ChatService::preferredProviders);
         for (int turn = 0; turn < 2; ++turn) {
             m_server->enqueue(answer(200, replyWith(R"("ok")")));
             const auto delivery = send(service(), u"sk-test"_qs, messages);
