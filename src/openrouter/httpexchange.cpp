@@ -13,6 +13,8 @@
 namespace {
 
 constexpr qint64 readPiece = 1024 * 1024;
+// A length announced beyond this is not taken on trust.
+constexpr qint64 maximumReservation = qint64(1) << 30;
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
@@ -106,7 +108,14 @@ private:
         reply->setReadBufferSize(readPiece);
         connect(reply, &QIODevice::readyRead, this, [this, reply] {
             if (!m_outgoing.bodyArrived) {
-                // Taken as it comes, so that a long answer is not copied whole at its end.
+                // Taken as it comes, so that a long answer is not copied whole at its
+                // end, into room for all of it: growing would copy what came so far.
+                if (m_received.isEmpty()) {
+                    const qint64 length =
+                        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                    if (length > 0 && length <= maximumReservation)
+                        m_received.reserve(qsizetype(length));
+                }
                 m_received += reply->readAll();
                 return;
             }
