@@ -77,7 +77,11 @@ bool MessageListModel::appendTail(qsizetype previousSize)
     if (resume < 0)
         return false;
     const qsizetype oldTail = parseMessages(previous.sliced(resume)).size();
-    QList<ChatMessage> tail = parseMessages(QStringView(text()).sliced(resume));
+    // A long reply comes parsed from the worker that wrote it into the transcript.
+    std::optional<std::pair<qsizetype, QList<ChatMessage>>> parsed = m_document->takeParsedTail();
+    QList<ChatMessage> tail = parsed && parsed->first == resume
+                                  ? std::move(parsed->second)
+                                  : parseMessages(QStringView(text()).sliced(resume));
     const qsizetype first = m_rows.size() - oldTail;
     qsizetype same = 0;
     while (same < std::min(oldTail, tail.size()) &&
@@ -112,6 +116,15 @@ void MessageListModel::replaceAll(bool extendsPrevious)
         replaceRows(int(prefix), oldCount - prefix - suffix, messages, prefix,
                     newCount - prefix - suffix);
     }
+}
+
+QList<ChatMessage> MessageListModel::messageList() const
+{
+    QList<ChatMessage> messages;
+    messages.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        messages.append(row.message);
+    return messages;
 }
 
 QString MessageListModel::messageText(int messageIndex) const

@@ -40,4 +40,22 @@ QString SharedStringBuffer::copy(QStringView text)
     return shared;
 }
 
+bool appendPastSharedEnd(QString &text, std::initializer_list<QStringView> parts)
+{
+    if constexpr (!sharedStringsChecked)
+        return false;
+    QString::DataPointer &d = text.data_ptr();
+    qsizetype length = 0;
+    for (const QStringView part : parts)
+        length += part.size();
+    if (!d.d_ptr() || d.freeSpaceAtEnd() < length + 1)
+        return false;
+    for (const QStringView part : parts) {
+        std::memcpy(d.data() + d.size, part.utf16(), size_t(part.size()) * sizeof(char16_t));
+        d.size += part.size();
+    }
+    d.data()[d.size] = u'\0';
+    return true;
+}
+
 } // namespace QtWorkarounds

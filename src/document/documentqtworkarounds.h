@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 // The document layer's one reliance on Qt's insides: strings that share one
 // allocation, made through QArrayData with references counted by hand. Parsing a
 // 10 MB transcript into its messages took 7-9 ms this way and 9-14 ms with a
@@ -33,5 +35,12 @@ private:
     char16_t *m_next = nullptr;
     char16_t *m_end = nullptr;
 };
+
+// Appends parts to text in the room past its end when its buffer is shared with
+// strings that only read their own, shorter or equal, length (a transcript being
+// saved on a worker): they see their text unchanged, though no longer followed by
+// a terminating zero. Only the one string that wrote a buffer's end may do this.
+// False, and nothing changes, when there is not room enough or on another Qt.
+bool appendPastSharedEnd(QString &text, std::initializer_list<QStringView> parts);
 
 } // namespace QtWorkarounds

@@ -1,6 +1,9 @@
 #include "livedocument.h"
+#include "documentqtworkarounds.h"
 #include "hugepages.h"
 #include "uuidtext.h"
+
+#include <algorithm>
 
 LiveDocument::LiveDocument(ConfaboDocument value, QObject *parent)
     : QObject(parent), m_value(std::move(value))
@@ -34,6 +37,7 @@ void LiveDocument::replaceValue(ConfaboDocument value)
     const bool botChanged = value.activeBotId != m_value.activeBotId;
     const bool textChanged = value.messages != m_value.messages;
     m_value = std::move(value);
+    m_writtenEnd = nullptr;
     if (textChanged) {
         ++m_messagesRevision;
         m_lastAppendFrom = -1;
@@ -71,7 +75,11 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
     const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
-    if (!messages.isDetached()) {
+    const bool ownEnd = messages.constData() + messages.size() == m_writtenEnd;
+    if (!messages.isDetached() && ownEnd && QtWorkarounds::appendPastSharedEnd(messages, parts)) {
+        // Shared with a save still reading the text it was given: the new text goes
+        // after it in place, rather than copying a long transcript on the UI thread.
+    } else if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
         // far more than copying them.
@@ -86,8 +94,11 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
         messages.reserve(room);
         preferHugePages(messages.data(), messages.capacity() * qsizetype(sizeof(QChar)));
     }
-    for (const QStringView part : parts)
-        messages += part;
+    if (messages.size() != size) {
+        for (const QStringView part : parts)
+            messages += part;
+    }
+    m_writtenEnd = messages.constData() + messages.size();
 }
 
 void LiveDocument::announceAppend()
@@ -109,6 +120,55 @@ void LiveDocument::appendResponse(MessageRole role, QString text)
     text = QString();
     announceAppend();
     emit responseAppended();
+}
+
+LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quint64 revision,
+                                                 MessageRole role, QString text)
+{
+    const QStringView prefix = transcriptPrefix(role);
+    const qsizetype size = transcript.size() + 2 + prefix.size() + text.size();
+    GrownTranscript grown;
+    grown.revision = revision;
+    grown.from = transcript.size();
+    // The same room for the turns that follow as an append in place leaves.
+    grown.text.reserve(std::max(size, transcript.size() + transcript.size() / 2));
+    preferHugePages(grown.text.data(), grown.text.capacity() * qsizetype(sizeof(QChar)));
+    grown.text += transcript;
+    grown.text += u"\n\n";
+    grown.text += prefix;
+    grown.text += text;
+    text = QString();
+    grown.resume = appendResumePoint(transcript);
+    if (grown.resume >= 0)
+        grown.tail = parseMessages(QStringView(grown.text).sliced(grown.resume));
+    return grown;
+}
+
+void LiveDocument::appendGrown(GrownTranscript grown)
+{
+    if (grown.revision != m_messagesRevision) {
+        write({QStringView(grown.text).sliced(grown.from)});
+        grown.text = QString();
+    } else {
+        m_lastAppendFrom = m_value.messages.size();
+        ++m_messagesRevision;
+        m_value.messages = std::move(grown.text);
+        m_writtenEnd = m_value.messages.constData() + m_value.messages.size();
+        if (grown.resume >= 0) {
+            m_parsedRevision = m_messagesRevision;
+            m_parsedTail.emplace(grown.resume, std::move(grown.tail));
+        }
+    }
+    announceAppend();
+    m_parsedTail.reset();
+    emit responseAppended();
+}
+
+std::optional<std::pair<qsizetype, QList<ChatMessage>>> LiveDocument::takeParsedTail()
+{
+    if (m_parsedRevision != m_messagesRevision)
+        return std::nullopt;
+    return std::exchange(m_parsedTail, std::nullopt);
 }
 
 void LiveDocument::markSaved(quint64 revision)
