@@ -19,10 +19,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source> … (%n more character(s) left out)</source>
+        <source> … (%Ln more character(s) left out)</source>
         <translation>
-            <numerusform> … (%n weiteres Zeichen ausgelassen)</numerusform>
-            <numerusform> … (%n weitere Zeichen ausgelassen)</numerusform>
+            <numerusform> … (%Ln weiteres Zeichen ausgelassen)</numerusform>
+            <numerusform> … (%Ln weitere Zeichen ausgelassen)</numerusform>
         </translation>
     </message>
     <message>

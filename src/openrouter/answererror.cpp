@@ -103,7 +103,7 @@ QString verbatim(const QString &text)
         --cut;
     const int left = int(std::min<qsizetype>(line.size() - cut, INT_MAX));
     return line.left(cut) + QCoreApplication::translate(
-                                "AnswerError", " … (%n more character(s) left out)", nullptr, left);
+                                "AnswerError", " … (%Ln more character(s) left out)", nullptr, left);
 }
 
 QString detail(const HttpResponse &response, const QString &fallback, const QDateTime &now)
