@@ -598,6 +598,8 @@ private slots:
 
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
     {
+        // Opened before its window first shows, the prompt's width once chased itself.
+        QTest::failOnWarning(QRegularExpression(u"[Bb]inding loop"_qs));
         m_app->openFiles({m_home.filePath(u"missing.confabo"_qs)});
         QVERIFY(m_app->sessions().isEmpty());
         m_app->newDocument();
