@@ -40,8 +40,8 @@ QQuickItem *fileDialogNameField(QObject *window);
 QObject *fileDialogAround(const QQuickItem *field);
 
 // The built-in file dialog titled `title` in `window` (the visible one if there are
-// several); null when a native one showed. Its header (the column holding the path bar) and its file list.
-// Pinned by tst_endtoend::openDialogTakesATypedPath.
+// several); null when a native one showed. Its header (the column holding the path bar) and its
+// file list. Pinned by tst_appwindows::openDialogTakesATypedPath.
 QObject *fileDialogTitled(QObject *window, const QString &title);
 QQuickItem *fileDialogHeader(QObject *dialog);
 QQuickItem *fileDialogList(QObject *dialog);

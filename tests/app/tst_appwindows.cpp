@@ -629,7 +629,8 @@ private slots:
         type(u"~/typed/nowhere.confabo"_qs);
         auto *problem = window->findChild<QQuickItem *>(u"openPathProblem"_qs);
         QTRY_VERIFY(problem->isVisible());
-        QVERIFY2(problem->property("text").toString().contains(home.filePath(u"typed/nowhere.confabo"_qs)),
+        QVERIFY2(problem->property("text").toString().contains(
+                     home.filePath(u"typed/nowhere.confabo"_qs)),
                  qPrintable(problem->property("text").toString()));
         QCOMPARE(m_app->sessions().size(), 1);
 
@@ -641,7 +642,8 @@ private slots:
         QCOMPARE(field->property("text").toString(), QString());
         type(u"chat.confabo"_qs);
         QTRY_COMPARE(m_app->sessions().size(), 2);
-        QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/inner/chat.confabo"_qs));
+        QCOMPARE(m_app->sessions().last()->filePath(),
+                 home.filePath(u"typed/inner/chat.confabo"_qs));
         QTRY_VERIFY(!dialog->property("visible").toBool());
 
         // The mouse path, from the first window again: a double click on a row.
@@ -657,7 +659,8 @@ private slots:
             // The rows hang off the list's content item, with no object parent.
             const auto rows = list->property("contentItem").value<QQuickItem *>()->childItems();
             for (QQuickItem *item : rows) {
-                if (item->isVisible() && item->property("file").toUrl().fileName() == u"picked.confabo")
+                if (item->isVisible() &&
+                    item->property("file").toUrl().fileName() == u"picked.confabo")
                     row = item;
             }
             return row != nullptr && row->height() > 0;

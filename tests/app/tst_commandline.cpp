@@ -180,8 +180,8 @@ private slots:
                                  << u"Unknown option"_s << false;
         QTest::addRow("help in German")
             << QStringList{u"--help"_s} << u"de"_s << 0 << u"Diese Hilfe anzeigen"_s << false;
-        QTest::addRow("error in German")
-            << QStringList{u"--bogus"_s} << u"de"_s << 2 << u"Versuchen Sie 'confabo --help'"_s << false;
+        QTest::addRow("error in German") << QStringList{u"--bogus"_s} << u"de"_s << 2
+                                         << u"Versuchen Sie 'confabo --help'"_s << false;
     }
 
     void answersWithoutADisplay()

@@ -39,9 +39,10 @@ private slots:
         // A path is one word longer than the line.
         const QString path = u"“https://example.com/"_s + u"sehr-langer-ordnername/"_s.repeated(8) +
                              u"” ist keine lokale Datei."_s;
-        const QString name = nameProperty.isEmpty()
-                                 ? QString()
-                                 : u"%1: \"%2\""_s.arg(nameProperty, u"Sehr_langer_Name_"_s.repeated(8));
+        const QString name =
+            nameProperty.isEmpty()
+                ? QString()
+                : u"%1: \"%2\""_s.arg(nameProperty, u"Sehr_langer_Name_"_s.repeated(8));
         QQmlApplicationEngine engine;
         engine.addImportPath(u"qrc:/"_s);
         engine.loadData(u"import QtQuick\nimport QtQuick.Controls\nimport Confabo.App\n"
@@ -57,7 +58,8 @@ private slots:
         // Failed hand-offs in a row add their lines to the prompt as it opens.
         for (int line = 0; line < 3; ++line) {
             if (line > 0)
-                prompt->setProperty("text", prompt->property("text").toString() + u"\n"_s + (line == 2 ? path : words));
+                prompt->setProperty("text", prompt->property("text").toString() + u"\n"_s +
+                                                (line == 2 ? path : words));
             QMetaObject::invokeMethod(prompt, "open");
         }
         QTRY_VERIFY(prompt->property("opened").toBool());

@@ -98,16 +98,19 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("path");
         QTest::addRow("absolute") << u"/data/chats/a.confabo"_qs << u"/data/chats/a.confabo"_qs;
-        QTest::addRow("relative to the shown folder") << u"b/c.confabo"_qs << u"/shown/b/c.confabo"_qs;
+        QTest::addRow("relative to the shown folder")
+            << u"b/c.confabo"_qs << u"/shown/b/c.confabo"_qs;
         QTest::addRow("up from the shown folder") << u"../x.confabo"_qs << u"/x.confabo"_qs;
         QTest::addRow("home") << u"~"_qs << u"@"_qs;
         QTest::addRow("in home") << u"~/chats/"_qs << u"@/chats"_qs;
         QTest::addRow("another user's home is a name") << u"~bob"_qs << u"/shown/~bob"_qs;
-        QTest::addRow("pasted with spaces around") << u"  /a b/c.confabo \n"_qs << u"/a b/c.confabo"_qs;
+        QTest::addRow("pasted with spaces around")
+            << u"  /a b/c.confabo \n"_qs << u"/a b/c.confabo"_qs;
         QTest::addRow("file URL") << u"file:///data/a%20b.confabo"_qs << u"/data/a b.confabo"_qs;
-        QTest::addRow("file URL naming localhost") << u"file://localhost/data/a.confabo"_qs
-                                                   << u"/data/a.confabo"_qs;
-        QTest::addRow("file URL of another host") << u"file://server/data/a.confabo"_qs << QString();
+        QTest::addRow("file URL naming localhost")
+            << u"file://localhost/data/a.confabo"_qs << u"/data/a.confabo"_qs;
+        QTest::addRow("file URL of another host")
+            << u"file://server/data/a.confabo"_qs << QString();
         QTest::addRow("nothing") << u"   "_qs << QString();
     }
 
@@ -128,7 +131,8 @@ private slots:
         file.close();
         QCOMPARE(TypedLocation::kindOf(home.filePath(u"kinds"_qs)), TypedLocation::Folder);
         QCOMPARE(TypedLocation::kindOf(file.fileName()), TypedLocation::File);
-        QCOMPARE(TypedLocation::kindOf(home.filePath(u"kinds/b.confabo"_qs)), TypedLocation::Missing);
+        QCOMPARE(TypedLocation::kindOf(home.filePath(u"kinds/b.confabo"_qs)),
+                 TypedLocation::Missing);
         QCOMPARE(TypedLocation::kindOf({}), TypedLocation::Nothing);
     }
 };
