@@ -8,7 +8,8 @@ import Confabo.Ui
 // A field in Qt's built-in Open dialog to type or paste a path, full, ~-relative
 // or relative to the folder shown. Return opens a file, enters a folder, or says
 // what is missing. It never follows the dialog's selection, so nothing typed is
-// overwritten; the Open button opens the selected rows as before.
+// overwritten; a row picked after typing clears it, and Open with a path still
+// typed acts on the path (OpenDialog), so what opens is what was chosen last.
 ColumnLayout {
     id: root
 
@@ -28,6 +29,9 @@ ColumnLayout {
     Layout.rightMargin: 12
     Layout.topMargin: 6
 
+    // Something is typed that Return has not acted on yet.
+    readonly property bool holdsText: field.text.trim() !== ""
+
     // A fresh field each time the dialog opens, with the keyboard in it.
     function start() {
         field.clear()
@@ -35,7 +39,23 @@ ColumnLayout {
         field.forceActiveFocus(Qt.PopupFocusReason)
     }
 
+    // A row picked while the keyboard is elsewhere wins over an old typed path;
+    // while the field has the keyboard, whatever the dialog selects leaves it be.
+    function selectionChanged() {
+        if (!field.activeFocus) {
+            field.clear()
+            problem.text = ""
+        }
+    }
+
+    // The typed path's file, or an empty URL when it names none.
+    function typedFile() {
+        const path = TypedLocation.pathOf(root.dialog.currentFolder, field.text)
+        return TypedLocation.kindOf(path) === TypedLocation.File ? TypedLocation.urlOf(path) : ""
+    }
+
     function go() {
+        field.forceActiveFocus(Qt.OtherFocusReason)
         const path = TypedLocation.pathOf(root.dialog.currentFolder, field.text)
         switch (TypedLocation.kindOf(path)) {
         case TypedLocation.Folder:

@@ -603,7 +603,8 @@ private slots:
     {
         const QDir home(QDir::homePath()); // private to the test, as is everything here
         QVERIFY(home.mkpath(u"typed/inner"_qs));
-        for (const QString &name : {u"typed/inner/chat.confabo"_qs, u"typed/picked.confabo"_qs})
+        for (const QString &name : {u"typed/inner/chat.confabo"_qs, u"typed/picked.confabo"_qs,
+                                    u"typed/button.confabo"_qs})
             QVERIFY(!ConfaboDocument::createNew({}).writeFile(home.filePath(name)));
         m_app->newDocument();
         QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().first()));
@@ -652,23 +653,69 @@ private slots:
         type(home.filePath(u"typed"_qs));
         QTRY_COMPARE(dialog->property("currentFolder").toUrl(),
                      QUrl::fromLocalFile(home.filePath(u"typed"_qs)));
-        QQuickItem *row = nullptr;
         auto *list = window->findChild<QQuickItem *>(u"fileDialogListView"_qs);
         QVERIFY(list);
-        QTRY_VERIFY([&] {
+        QQuickItem *row = nullptr;
+        const auto findRow = [&](const QString &name) {
+            row = nullptr;
             // The rows hang off the list's content item, with no object parent.
             const auto rows = list->property("contentItem").value<QQuickItem *>()->childItems();
             for (QQuickItem *item : rows) {
-                if (item->isVisible() &&
-                    item->property("file").toUrl().fileName() == u"picked.confabo")
+                if (item->isVisible() && item->property("file").toUrl().fileName() == name)
                     row = item;
             }
             return row != nullptr && row->height() > 0;
-        }());
-        QTest::mouseDClick(window, Qt::LeftButton, {},
-                           row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        };
+        const auto centre = [](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        QTRY_VERIFY(findRow(u"picked.confabo"_qs));
+        // Something typed and left there gives way to the row picked after it.
+        for (const QChar c : u"junk"_qs)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::mouseDClick(window, Qt::LeftButton, {}, centre(row));
         QTRY_COMPARE(m_app->sessions().size(), 3);
         QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/picked.confabo"_qs));
+
+        // A path typed after a row was picked is what the Open button opens.
+        QVERIFY(showActive(window));
+        openWithField();
+        type(u"~/typed/inner"_qs);
+        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : home.filePath(u"typed/button.confabo"_qs))
+            QTest::keyClick(window, c.toLatin1());
+        QQuickItem *open = nullptr;
+        const auto buttons = window->findChildren<QQuickItem *>();
+        for (QQuickItem *button : buttons) {
+            if (button->inherits("QQuickAbstractButton") && button->isVisible() &&
+                button->property("text").toString() == u"Open")
+                open = button;
+        }
+        QVERIFY(open);
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(open));
+        QTRY_COMPARE(m_app->sessions().size(), 4);
+        QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/button.confabo"_qs));
+
+        // Open on a missing typed name brings the dialog back, saying so.
+        QVERIFY(showActive(window));
+        openWithField();
+        type(u"~/typed/inner"_qs);
+        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : u"gone.confabo"_qs)
+            QTest::keyClick(window, c.toLatin1());
+        QTRY_VERIFY(open->isVisible() && open->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(open));
+        QTRY_VERIFY(problem->isVisible() && dialog->property("visible").toBool());
+        QVERIFY(problem->property("text").toString().contains(u"gone.confabo"_qs));
+        QCOMPARE(field->property("text").toString(), u"gone.confabo"_qs);
+        QCOMPARE(m_app->sessions().size(), 4);
     }
 
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
