@@ -380,6 +380,9 @@ Item {
             tryVerify(() => other.active, 5000)
             tryVerify(() => !gear.ToolTip.toolTip.visible, 5000, "tip gone with the focus")
             other.destroy()
+            // The keys of the tests after this one go to the tests' own window.
+            gear.Window.window.requestActivate()
+            tryVerify(() => gear.Window.active, 5000)
         }
 
         function test_tabMovesBetweenTheControls() {
