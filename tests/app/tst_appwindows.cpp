@@ -720,9 +720,11 @@ private slots:
 
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
     {
-        // Opened before its window first shows, the prompt's width once chased itself.
+        // Opened before its window first shows, the prompt's width once chased
+        // itself; a long name makes the text wrap.
         QTest::failOnWarning(QRegularExpression(u"[Bb]inding loop"_qs));
-        m_app->openFiles({m_home.filePath(u"missing.confabo"_qs)});
+        m_app->openFiles({m_home.filePath(u"a rather long folder name/"_qs.repeated(6) +
+                                          u"missing.confabo"_qs)});
         QVERIFY(m_app->sessions().isEmpty());
         m_app->newDocument();
         QObject *dialog = m_app->windowOf(m_app->sessions().first())

@@ -19,7 +19,7 @@ class TestPrompts : public QObject {
 private slots:
     void initTestCase() { QQuickStyle::setStyle(u"Fusion"_s); }
 
-    void longTextsWrapWithoutABindingLoop_data()
+    void longTextsWrapInsideTheWindow_data()
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("nameProperty"); // set long too, where there is one
@@ -30,7 +30,7 @@ private slots:
         QTest::addRow("reply") << u"ReplyPrompt"_s << u"documentName"_s;
     }
 
-    void longTextsWrapWithoutABindingLoop()
+    void longTextsWrapInsideTheWindow()
     {
         QFETCH(QString, type);
         QFETCH(QString, nameProperty);
