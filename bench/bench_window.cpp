@@ -159,8 +159,9 @@ void openToFirstFrame(benchmark::State &state, const QByteArray &bytes, bool unt
 }
 
 // One open, from the file's bytes to the first frame that shows its last
-// message, in milliseconds.
-double openToEndMilliseconds(QQmlComponent &component, const QByteArray &bytes)
+// message, in milliseconds; `frames` counts the frames drawn until then.
+double openToEndMilliseconds(QQmlComponent &component, const QByteArray &bytes,
+                             int *frames = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
@@ -172,14 +173,20 @@ double openToEndMilliseconds(QQmlComponent &component, const QByteArray &bytes)
     view->setParentItem(window.contentItem());
     view->setSize(window.size());
     QEventLoop loop;
+    int swapped = 0;
     QObject::connect(&window, &QQuickWindow::frameSwapped, &loop, [&] {
+        ++swapped;
         if (showsEnd(view))
             loop.quit();
     });
     window.show();
     loop.exec();
+    if (frames)
+        *frames = swapped;
     const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
     delete view;
+    // What the view left to delete goes now, not inside the next open's time.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return milliseconds;
 }
 
@@ -208,12 +215,15 @@ void compareFormatting(benchmark::State &state, const QByteArray &bytes)
     std::vector<double> asWritten;
     std::vector<double> formatted;
     std::vector<double> ratios;
+    std::vector<double> frames[2];
     for (auto _ : state) {
         const bool formattedFirst = asWritten.size() % 2 == 1;
         double pair[2] = {};
         for (const bool mode : {formattedFirst, !formattedFirst}) {
             const Formatting formatting(mode);
-            pair[mode] = openToEndMilliseconds(component, bytes);
+            int drawn = 0;
+            pair[mode] = openToEndMilliseconds(component, bytes, &drawn);
+            frames[mode].push_back(drawn);
         }
         asWritten.push_back(pair[0]);
         formatted.push_back(pair[1]);
@@ -224,6 +234,8 @@ void compareFormatting(benchmark::State &state, const QByteArray &bytes)
     state.counters["formatted_ms"] = median(formatted);
     state.counters["ratio"] = median(formatted) / median(asWritten);
     state.counters["pairRatio"] = median(ratios);
+    state.counters["asWrittenFrames"] = median(frames[0]);
+    state.counters["formattedFrames"] = median(frames[1]);
     state.counters["worstPairRatio"] = *std::max_element(ratios.begin(), ratios.end());
 }
 

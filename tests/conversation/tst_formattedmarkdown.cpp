@@ -44,13 +44,22 @@ private slots:
         // A Makefile copied from a reply must keep its tabs.
         QTest::addRow("lines, blanks and tabs kept")
             << u"```\na\n\n\tb  \n \t c\n```"_s << QStringList{u"code::a\n\n\tb  \n \t c"_s};
-        QTest::addRow("indent of an indented fence is taken off")
-            << u"  ```\n    x\n  ```"_s << QStringList{u"code::  x"_s};
+        // Only a fence at the margin is sure to be no list's: others stay in the text.
+        QTest::addRow("indented fence stays in the text")
+            << u"  ```\n    x\n  ```"_s << QStringList{u"text"_s};
         QTest::addRow("empty fence") << u"```\n```"_s << QStringList{u"code::"_s};
         QTest::addRow("unclosed fence runs to the end")
             << u"```js\nlet a\n\nlet b"_s << QStringList{u"code:js:let a\n\nlet b"_s};
-        QTest::addRow("indented code")
-            << u"Text\n\n    four spaces\n"_s << QStringList{u"text"_s, u"code::four spaces"_s};
+        QTest::addRow("indented code stays in the text")
+            << u"Text\n\n    four spaces\n"_s << QStringList{u"text"_s};
+        QTest::addRow("a fence ends a list and a table")
+            << u"1. a\n```\nx\n```\n2. b\n\n| a |\n|---|\n```\ny\n```"_s
+            << QStringList{u"text"_s, u"code::x"_s, u"text"_s, u"code::y"_s};
+        QTest::addRow("CRLF and CR line ends")
+            << u"a\r\n```sh\r\nls\r\npwd\r```\rb"_s
+            << QStringList{u"text"_s, u"code:sh:ls\npwd"_s, u"text"_s};
+        QTest::addRow("escaped language")
+            << u"``` c\\+\\+ x\ny\n```"_s << QStringList{u"code:c++:y"_s};
         QTest::addRow("code in a list stays in its item")
             << u"- item\n\n  ```\n  nested\n  ```"_s << QStringList{u"text"_s};
         QTest::addRow("two blocks in a row")
