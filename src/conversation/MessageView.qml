@@ -139,7 +139,11 @@ Rectangle {
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         onLinkActivated: link => MessageText.openLink(link)
-        onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
+        onTextChanged: {
+            MessageText.clearLineBreakBackgrounds(textDocument)
+            if (root.pieceKind === "formatted")
+                MessageText.setIndentWidth(textDocument, 26 * root.uiScale)
+        }
 
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -195,6 +195,15 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
                      u"<code style=\"font-family:'%1'; background-color:%2\">"_s.arg(
                          family.toHtmlEscaped(), codeBackground.name(QColor::HexArgb)));
     }
-    return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
-        QString::number(lineSpacing, 'f', 2), body);
+    const QString spacing =
+        u"-qt-line-height-type:line-distance; line-height:%1px"_s.arg(lineSpacing, 0, 'f', 2);
+    // The reader gives the div's spacing to its first block only: the blocks of
+    // formatted text (the inline renderer makes none) each take it, so that a
+    // nested list item is as close to the one before as any other.
+    for (const QString &tag : {u"<p>"_s, u"<li>"_s, u"<h1>"_s, u"<h2>"_s, u"<h3>"_s, u"<h4>"_s,
+                               u"<h5>"_s, u"<h6>"_s}) {
+        if (body.contains(tag))
+            body.replace(tag, tag.chopped(1) + u" style=\""_s + spacing + u"\">"_s);
+    }
+    return u"<div style=\"%1\">%2</div>"_s.arg(spacing, body);
 }

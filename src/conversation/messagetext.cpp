@@ -49,6 +49,13 @@ void MessageText::clearLineBreakBackgrounds(QTextDocument *document)
         document->setUndoRedoEnabled(undo);
 }
 
+void MessageText::setIndentWidth(QQuickTextDocument *document, double width)
+{
+    if (document && document->textDocument() &&
+        !qFuzzyCompare(document->textDocument()->indentWidth(), width))
+        document->textDocument()->setIndentWidth(width);
+}
+
 bool MessageText::openLink(const QString &url)
 {
     // The renderer only makes allowed links; a link that reaches here otherwise

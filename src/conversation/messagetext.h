@@ -32,6 +32,10 @@ public:
     Q_INVOKABLE static void clearLineBreakBackgrounds(QQuickTextDocument *document);
     static void clearLineBreakBackgrounds(QTextDocument *document);
 
+    // Lists of formatted text step in by `width` a level rather than Qt's 40 px,
+    // so that a nested list starts below its item's text. Call it with the text.
+    Q_INVOKABLE static void setIndentWidth(QQuickTextDocument *document, double width);
+
     // Opens an http, https or mailto link with the desktop; refuses any other.
     Q_INVOKABLE static bool openLink(const QString &url);
 };

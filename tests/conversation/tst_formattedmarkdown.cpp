@@ -1,6 +1,10 @@
 #include "formattedmarkdown.h"
+#include "markdownrenderer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +166,38 @@ private slots:
         }
         for (int p = 0; p < 200; ++p)
             QCOMPARE(shown.count(u"Paragraph %1 "_s.arg(p)), 1);
+    }
+
+    // A tight list reads as one: every item, nested or not, is as far from the
+    // one before as lines of a paragraph are, with no gap before a nested list.
+    void tightListsAreEvenlySpaced_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addRow("nested bullet in an ordered list") << u"1. item\n   - nested\n2. next"_s;
+        QTest::addRow("three levels") << u"- a\n  - b\n    - c\n- d\n- e"_s;
+        QTest::addRow("markup in the items")
+            << u"1. **Bold** item with `code`:\n   - nested `x`\n   - two\n2. next"_s;
+        QTest::addRow("after a paragraph") << u"Steps:\n\n1. one\n   1. inner\n2. two"_s;
+    }
+    void tightListsAreEvenlySpaced()
+    {
+        QFETCH(QString, markdown);
+        const double lineSpacing = 4;
+        QTextDocument document;
+        document.setHtml(styleRenderedMarkdown(allRichText(renderFormattedMarkdown(markdown)),
+                                               Qt::blue, lineSpacing, Qt::gray));
+        document.setTextWidth(600);
+        QList<double> gaps;
+        QRectF previous;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+            if (block.textList() && previous.isValid() && previous.bottom() > 0)
+                gaps << rect.top() - previous.bottom();
+            previous = block.textList() ? rect : QRectF();
+        }
+        QVERIFY(gaps.size() >= 2);
+        for (double gap : gaps)
+            QCOMPARE(gap, lineSpacing);
     }
 
     void shownTextHoldsNoMarkup()
