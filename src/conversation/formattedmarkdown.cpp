@@ -134,7 +134,9 @@ struct Renderer {
             html += u"<p>";
             break;
         case MD_BLOCK_TABLE:
-            html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
+            // The reader puts a table flush below a list: the margin keeps a blank's gap.
+            html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                    u"style=\"margin-top:12px\">";
             break;
         case MD_BLOCK_THEAD:
         case MD_BLOCK_TBODY:
