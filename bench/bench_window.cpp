@@ -84,22 +84,22 @@ QByteArray technicalConversationFile(int messages)
 QByteArray richTechnicalConversationFile(int messages)
 {
     ConfaboDocument document = ConfaboDocument::createNew(libraryBotSnapshots());
-    const QString turn = QStringLiteral(
-        "User: How do I pick a container for lookups?\n\n"
-        "Assistant: ## Choosing\n\n"
-        "It depends on the keys:\n"
-        "1. **Ordered** keys: `std::map`\n"
-        "   - iteration in order\n"
-        "   - O(log n) lookups\n"
-        "2. **Hashed** keys: `std::unordered_map`\n\n"
-        "| container | lookup | order |\n"
-        "|---|:-:|---|\n"
-        "| `map` | O(log n) | sorted |\n"
-        "| `unordered_map` | O(1) | none |\n\n"
-        "> Measure before you switch.\n\n"
-        "```cpp\nstd::unordered_map<std::string, int> ages;\nages.reserve(1024);\n"
-        "ages[\"Zoë\"] = 31;\n```\n\n"
-        "See https://en.cppreference.com/w/cpp/container for the rest.");
+    const QString turn =
+        QStringLiteral("User: How do I pick a container for lookups?\n\n"
+                       "Assistant: ## Choosing\n\n"
+                       "It depends on the keys:\n"
+                       "1. **Ordered** keys: `std::map`\n"
+                       "   - iteration in order\n"
+                       "   - O(log n) lookups\n"
+                       "2. **Hashed** keys: `std::unordered_map`\n\n"
+                       "| container | lookup | order |\n"
+                       "|---|:-:|---|\n"
+                       "| `map` | O(log n) | sorted |\n"
+                       "| `unordered_map` | O(1) | none |\n\n"
+                       "> Measure before you switch.\n\n"
+                       "```cpp\nstd::unordered_map<std::string, int> ages;\nages.reserve(1024);\n"
+                       "ages[\"Zoë\"] = 31;\n```\n\n"
+                       "See https://en.cppreference.com/w/cpp/container for the rest.");
     QString text = turn;
     for (int i = 1; i < messages / 2; ++i)
         text += u"\n\n"_s + turn;

@@ -396,8 +396,7 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
     for (const FormattedStretch &stretch : formattedStretches(markdown, segmentLimit)) {
         const QStringView source = markdown.sliced(stretch.start, stretch.length);
         if (stretch.kind == FormattedStretch::Code)
-            segments.append(
-                {FormattedSegment::Code, {}, codeOf(source), languageOf(stretch.info)});
+            segments.append({FormattedSegment::Code, {}, codeOf(source), languageOf(stretch.info)});
         else
             segments.append({FormattedSegment::Text, renderText(source), {}, {}});
     }

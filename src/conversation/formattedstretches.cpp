@@ -165,11 +165,10 @@ QList<FormattedStretch> formattedStretches(QStringView markdown, qsizetype limit
     for (qsizetype at = 0; at <= markdown.size();) {
         // Only lines with a fence, and text past the limit, decide anything: skip
         // to the next of them. Lines that a CR alone ends take the slow way.
-        const qsizetype target =
-            carriageReturns ? at
-            : codeStart >= 0
-                ? runs.next(at, mark)
-                : std::min(runs.next(at), std::max(at, textStart + limit));
+        const qsizetype target = carriageReturns ? at
+                                 : codeStart >= 0
+                                     ? runs.next(at, mark)
+                                     : std::min(runs.next(at), std::max(at, textStart + limit));
         if (target >= markdown.size() && target > at) {
             // Nothing left that ends a stretch: the rest is the open one's.
             if (codeStart < 0)
@@ -213,8 +212,7 @@ QList<FormattedStretch> formattedStretches(QStringView markdown, qsizetype limit
         at = next;
     }
     if (codeStart >= 0)
-        stretches.append(
-            {FormattedStretch::Code, codeStart, markdown.size() - codeStart, info});
+        stretches.append({FormattedStretch::Code, codeStart, markdown.size() - codeStart, info});
     else
         endText(markdown.size());
     if (stretches.isEmpty())

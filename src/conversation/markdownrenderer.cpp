@@ -200,8 +200,8 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
     // The reader gives the div's spacing to its first block only: the blocks of
     // formatted text (the inline renderer makes none) each take it, so that a
     // nested list item is as close to the one before as any other.
-    for (const QString &tag : {u"<p>"_s, u"<li>"_s, u"<h1>"_s, u"<h2>"_s, u"<h3>"_s, u"<h4>"_s,
-                               u"<h5>"_s, u"<h6>"_s}) {
+    for (const QString &tag :
+         {u"<p>"_s, u"<li>"_s, u"<h1>"_s, u"<h2>"_s, u"<h3>"_s, u"<h4>"_s, u"<h5>"_s, u"<h6>"_s}) {
         if (body.contains(tag))
             body.replace(tag, tag.chopped(1) + u" style=\""_s + spacing + u"\">"_s);
     }
