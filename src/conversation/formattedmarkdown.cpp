@@ -405,8 +405,10 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
 
 QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown, qsizetype segmentLimit)
 {
+    const QList<FormattedStretch> stretches = formattedStretches(markdown, segmentLimit);
     QList<FormattedSegment::Kind> kinds;
-    for (const FormattedStretch &stretch : formattedStretches(markdown, segmentLimit))
+    kinds.reserve(stretches.size());
+    for (const FormattedStretch &stretch : stretches)
         kinds.append(stretch.kind == FormattedStretch::Code ? FormattedSegment::Code
                                                             : FormattedSegment::Text);
     return kinds;

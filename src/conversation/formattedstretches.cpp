@@ -145,9 +145,12 @@ bool holdsText(QStringView text)
 QList<FormattedStretch> formattedStretches(QStringView markdown, qsizetype limit)
 {
     // The common reply, prose that is not long: one stretch, found at once.
-    if (markdown.size() < limit && !markdown.contains(u'`') && !markdown.contains(u'~'))
+    const bool backticks = markdown.contains(u'`');
+    const bool tildes = markdown.contains(u'~');
+    if (markdown.size() < limit && !backticks && !tildes)
         return {{FormattedStretch::Text, 0, markdown.size(), {}}};
     QList<FormattedStretch> stretches;
+    stretches.reserve(4);
     const bool carriageReturns = markdown.contains(u'\r');
     qsizetype textStart = 0;
     bool textHasBlock = false;
@@ -156,7 +159,7 @@ QList<FormattedStretch> formattedStretches(QStringView markdown, qsizetype limit
     QChar mark;
     qsizetype fenceLength = 0;
     QStringView info;
-    FenceRuns runs{markdown};
+    FenceRuns runs{markdown, backticks ? -2 : -1, tildes ? -2 : -1};
     const auto endText = [&](qsizetype end) {
         if (textHasBlock)
             stretches.append({FormattedStretch::Text, textStart, end - textStart, {}});
