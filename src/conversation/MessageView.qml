@@ -132,7 +132,8 @@ Rectangle {
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         text: root.isCode ? ""
-            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
+            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground,
+                                 Theme.secondary)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color

@@ -181,7 +181,7 @@ bool isAllowedLinkUrl(const QUrl &url)
 }
 
 QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing,
-                              const QColor &codeBackground)
+                              const QColor &codeBackground, const QColor &quoteColor)
 {
     // Message text is escaped, so every "<a href=" and "<code>" in it is one of ours.
     QString body = richText;
@@ -205,5 +205,13 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
         if (body.contains(tag))
             body.replace(tag, tag.chopped(1) + u" style=\""_s + spacing + u"\">"_s);
     }
+    // Code in a list or a quote, or indented, is not a code row that scrolls:
+    // it wraps rather than run past the edge. The inline renderer makes no <pre>.
+    if (body.contains(u"<pre>"_s))
+        body.replace(u"<pre>"_s, u"<pre style=\"white-space:pre-wrap\">"_s);
+    // Rich text draws no bar beside a quote: its colour sets it apart.
+    if (quoteColor.isValid() && body.contains(u"<blockquote>"_s))
+        body.replace(u"<blockquote>"_s,
+                     u"<blockquote style=\"color:%1\">"_s.arg(quoteColor.name(QColor::HexArgb)));
     return u"<div style=\"%1\">%2</div>"_s.arg(spacing, body);
 }

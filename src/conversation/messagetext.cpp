@@ -18,9 +18,9 @@ QString MessageText::monospaceFamily()
 }
 
 QString MessageText::styled(const QString &richText, const QColor &linkColor, double lineSpacing,
-                            const QColor &codeBackground)
+                            const QColor &codeBackground, const QColor &quoteColor)
 {
-    return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground);
+    return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground, quoteColor);
 }
 
 void MessageText::clearLineBreakBackgrounds(QQuickTextDocument *document)

@@ -21,9 +21,11 @@ public:
 
     static QString monospaceFamily();
 
-    // Rendered text (the model's richText) with its link colour, line spacing and code band.
+    // Rendered text (the model's richText) with its link colour, line spacing, code
+    // band and quote colour.
     Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
-                                      double lineSpacing, const QColor &codeBackground = {});
+                                      double lineSpacing, const QColor &codeBackground = {},
+                                      const QColor &quoteColor = {});
 
     // The rich text reader gives a line break the format of the character before
     // it, and Qt Quick paints a line break's background across the whole next
