@@ -200,6 +200,28 @@ private slots:
             QCOMPARE(gap, lineSpacing);
     }
 
+    // Code that is not a code row of its own wraps within the text's width, and a
+    // quote's text takes the quote colour.
+    void codeInTextWrapsAndQuotesAreTinted()
+    {
+        const QString markdown = u"- item\n\n      "_s + u"long_identifier "_s.repeated(30) +
+                                 u"\n\n> quoted **words**"_s;
+        const QColor quote(0x80, 0x80, 0x90, 0xa0);
+        QTextDocument document;
+        document.setHtml(styleRenderedMarkdown(allRichText(renderFormattedMarkdown(markdown)),
+                                               Qt::blue, 4, Qt::gray, quote));
+        document.setTextWidth(300);
+        QVERIFY2(document.idealWidth() <= 300, qPrintable(QString::number(document.idealWidth())));
+        int quoted = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(u"quoted"_s))
+                continue;
+            for (auto it = block.begin(); !it.atEnd(); ++it, ++quoted)
+                QCOMPARE(it.fragment().charFormat().foreground().color(), quote);
+        }
+        QCOMPARE(quoted, 2);
+    }
+
     void shownTextHoldsNoMarkup()
     {
         const QString shown =
