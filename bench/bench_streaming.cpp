@@ -1,4 +1,4 @@
-// A 1 MB reply streamed into an open conversation window at 200 chunks a second
+// A long reply streamed into an open conversation window at 200 chunks a second
 // from the loopback API server (in a thread of its own): the longest gap between
 // frames while it streams, and the UI thread's CPU time against the wall clock.
 // Runs inside tests/common/run-isolated (it stores a key in the private keyring):
@@ -91,8 +91,8 @@ void BM_ReplyStreams(benchmark::State &state)
         state.SkipWithError(qPrintable(component.errorString()));
         return;
     }
-    const qsizetype chunkCount = state.range(0);
-    const QString text = replyText(1024 * 1024, true);
+    const QString text = replyText(state.range(0), true);
+    const qsizetype chunkCount = state.range(1);
     const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
     double longestGap = 0, cpuShare = 0, frames = 0, seconds = 0;
     for (auto _ : state) {
@@ -125,19 +125,24 @@ void BM_ReplyStreams(benchmark::State &state)
 
         QElapsedTimer clock;
         qint64 lastFrame = -1, longest = 0, frameCount = 0;
-        bool streaming = false;
+        bool streaming = false, landed = false;
+        QEventLoop done;
         // Every frame asks for the next, so a gap between frames is time the UI was busy.
+        // The first frame after the reply landed counts too: it shows the reply's rows.
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             const qint64 now = clock.elapsed();
             if (streaming && lastFrame >= 0)
                 longest = std::max(longest, now - lastFrame);
             lastFrame = now;
             ++frameCount;
+            if (streaming && landed) {
+                streaming = false;
+                done.quit();
+            }
             window.update();
         });
-        QEventLoop done;
-        QObject::connect(session.document(), &LiveDocument::responseAppended, &done,
-                         &QEventLoop::quit);
+        QObject::connect(session.document(), &LiveDocument::responseAppended, &window,
+                         [&] { landed = true; });
         state.ResumeTiming();
         clock.start();
         const double cpuStart = threadSeconds();
@@ -169,8 +174,15 @@ void BM_ReplyStreams(benchmark::State &state)
 
 } // namespace
 
-// 1024 chunks at 200 a second: about five seconds of streaming.
-BENCHMARK(BM_ReplyStreams)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1024 chunks at 200 a second: about five seconds of streaming. A 1 MB reply in
+// chunks of 1 KB (whole screens of text per frame), and 64 KB in chunks of 64
+// characters, as a model writes: the last row then grows by a little each frame.
+BENCHMARK(BM_ReplyStreams)
+    ->Args({1024 * 1024, 1024})
+    ->Args({64 * 1024, 1024})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -47,48 +47,27 @@ Column {
         }
     }
 
-    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-    // qmllint disable unqualified
-    Column {
+    StreamedRows {
         x: root.sideInset
         width: root.width - 2 * root.sideInset
         visible: !root.reasoning.isEmpty
-        Repeater {
-            model: root.reasoning
-            delegate: Text {
-                required property string rowText
-                text: rowText
-                opacity: textRows.y + y + height >= root.shownTop
-                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
-                width: parent ? parent.width : 0
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: Math.round(13 * root.uiScale)
-                font.italic: true
-                color: Theme.secondary
-            }
-        }
+        model: root.reasoning
+        shownTop: root.shownTop - y
+        shownHeight: root.shownHeight
+        font.pixelSize: Math.round(13 * root.uiScale)
+        font.italic: true
+        color: Theme.secondary
     }
 
-    Column {
+    StreamedRows {
         id: textRows
         x: root.sideInset
         width: root.width - 2 * root.sideInset
-        Repeater {
-            model: root.text
-            delegate: Text {
-                required property string rowText
-                text: rowText
-                opacity: textRows.y + y + height >= root.shownTop
-                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
-                width: parent ? parent.width : 0
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.family: Preferences.fontFamily
-                font.pixelSize: Math.round(15 * root.uiScale)
-                color: Theme.primary
-            }
-        }
+        model: root.text
+        shownTop: root.shownTop - y
+        shownHeight: root.shownHeight
+        font.family: Preferences.fontFamily
+        font.pixelSize: Math.round(15 * root.uiScale)
+        color: Theme.primary
     }
-    // qmllint enable unqualified
 }

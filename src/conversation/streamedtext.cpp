@@ -2,20 +2,25 @@
 
 namespace {
 
-// Where a row that grew past its length is cut: after its last line break short
-// of its end, else (a very long line) after its last space; -1 to keep it open.
-// The open row always keeps some text, so that no empty line shows below.
-qsizetype closingPoint(const QString &row)
+// Where the open row is cut, or -1 to keep it open: after the first line break
+// once it holds a row's length, else (a very long line) after the last line
+// break or space short of the longest row. The open row always keeps some text,
+// so that no empty line shows below.
+qsizetype closingPoint(QStringView row)
 {
-    if (row.size() < StreamedText::rowLength)
+    if (row.size() <= StreamedText::rowLength)
         return -1;
-    const qsizetype lineBreak = row.lastIndexOf(u'\n', row.size() - 2);
-    if (lineBreak >= 0)
+    const qsizetype lineBreak = row.indexOf(u'\n', StreamedText::rowLength - 1);
+    if (lineBreak >= 0 && lineBreak + 1 < row.size() && lineBreak < StreamedText::longestRow)
         return lineBreak + 1;
-    if (row.size() < StreamedText::longestRow)
+    if (row.size() <= StreamedText::longestRow)
         return -1;
-    const qsizetype space = row.lastIndexOf(u' ', row.size() - 2);
-    qsizetype cut = space >= 0 ? space + 1 : row.size() - 1;
+    const QStringView head = row.first(StreamedText::longestRow);
+    qsizetype cut = head.lastIndexOf(u'\n') + 1;
+    if (cut == 0)
+        cut = head.lastIndexOf(u' ') + 1;
+    if (cut == 0)
+        cut = StreamedText::longestRow;
     if (row.at(cut).isLowSurrogate())
         --cut; // a character is never split across rows
     return cut;
@@ -33,19 +38,27 @@ void StreamedText::append(QStringView text)
         endInsertRows();
         emit isEmptyChanged();
     }
+    const int open = int(m_rows.size() - 1);
     m_rows.last() += text;
-    const int last = int(m_rows.size() - 1);
-    const qsizetype cut = closingPoint(m_rows.last());
-    if (cut > 0) {
-        QString rest = m_rows.last().mid(cut);
-        m_rows.last().truncate(cut);
-        emit dataChanged(index(last), index(last), {TextRole});
-        beginInsertRows({}, last + 1, last + 1);
-        m_rows.append(std::move(rest));
-        endInsertRows();
+    // A frame may bring many lines: each row that fills closes, and only the last stays open.
+    QList<QString> closed;
+    QStringView rest(m_rows.last());
+    for (qsizetype cut = closingPoint(rest); cut > 0; cut = closingPoint(rest)) {
+        closed.append(rest.first(cut).toString());
+        rest = rest.sliced(cut);
+    }
+    if (closed.isEmpty()) {
+        emit dataChanged(index(open), index(open), {TextRole});
         return;
     }
-    emit dataChanged(index(last), index(last), {TextRole});
+    QString last = rest.toString();
+    m_rows.last() = std::move(closed.first());
+    emit dataChanged(index(open), index(open), {TextRole});
+    beginInsertRows({}, open + 1, open + int(closed.size()));
+    for (qsizetype i = 1; i < closed.size(); ++i)
+        m_rows.append(std::move(closed[i]));
+    m_rows.append(std::move(last));
+    endInsertRows();
 }
 
 void StreamedText::clear()

@@ -19,10 +19,11 @@ public:
             Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
     };
 
-    // The last row is closed at a line break once it is this long.
-    static constexpr qsizetype rowLength = 2048;
-    // A row with no line break is closed at a space past this length.
-    static constexpr qsizetype longestRow = 16384;
+    // The last row is closed at a line break once it is this long. Every frame
+    // draws the open row anew, so it is kept short: about a paragraph.
+    static constexpr qsizetype rowLength = 1024;
+    // A longer line is closed at a space short of this length.
+    static constexpr qsizetype longestRow = 3072;
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -1,0 +1,89 @@
+import QtQuick
+import Confabo.Conversation
+
+// The rows of a StreamedText, one Text each, stacked. Only the rows in the shown
+// part are visible: a hidden row leaves the scene graph, so that the renderer
+// walks and paints what is on screen, not the whole reply so far. The rows are
+// placed by hand, each below the one before, since a positioner would close up
+// the gaps of the hidden ones.
+Item {
+    id: root
+
+    required property StreamedText model
+    property font font
+    property color color
+    // The part shown, in this item's coordinates.
+    property real shownTop: -Infinity
+    property real shownHeight: Infinity
+    // The range of rows drawn.
+    property int firstShown: 0
+    property int lastShown: -1
+    readonly property alias count: repeater.count
+
+    function rowItem(index) {
+        return repeater.itemAt(index) as Text
+    }
+    // The first row whose bottom is below y, or count when none is.
+    function rowBelow(y) {
+        let low = 0
+        let high = repeater.count
+        while (low < high) {
+            const middle = (low + high) >> 1
+            const row = rowItem(middle)
+            if (row && row.y + row.height > y)
+                high = middle
+            else
+                low = middle + 1
+        }
+        return low
+    }
+    // Shows the rows that came into the range and hides those that left it, so
+    // that a scroll touches a few rows, however many there are.
+    function updateShown() {
+        const first = rowBelow(shownTop)
+        const last = Math.min(rowBelow(shownTop + shownHeight), repeater.count - 1)
+        for (let i = firstShown; i <= lastShown; ++i) {
+            const row = i < first || i > last ? rowItem(i) : null
+            if (row)
+                row.visible = false
+        }
+        for (let i = first; i <= last; ++i) {
+            const row = rowItem(i)
+            if (row)
+                row.visible = true
+        }
+        firstShown = first
+        lastShown = last
+    }
+    onShownTopChanged: updateShown()
+    onShownHeightChanged: updateShown()
+    onHeightChanged: updateShown()
+
+    implicitHeight: {
+        const last = repeater.count > 0 ? rowItem(repeater.count - 1) : null
+        return last ? last.y + last.height : 0
+    }
+
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
+    Repeater {
+        id: repeater
+        model: root.model
+        onCountChanged: root.updateShown()
+        delegate: Text {
+            required property string rowText
+            required property int index
+            // Set once: rows are only ever added at the end, or all cleared.
+            readonly property Text above: index > 0 ? root.rowItem(index - 1) : null
+            y: above ? above.y + above.height : 0
+            visible: false // until it is in the shown range
+            width: root.width
+            text: rowText
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: root.font
+            color: root.color
+        }
+    }
+    // qmllint enable unqualified
+}
