@@ -210,6 +210,8 @@ ListView {
             id: streamingLoader
             width: parent.width
             active: root.streaming // qmllint disable unqualified
+            // Unloaded, it would keep the whole reply's height as blank space below it.
+            height: active ? implicitHeight : 0
             // qmllint disable unqualified
             sourceComponent: StreamingView {
                 width: streamingLoader.width
