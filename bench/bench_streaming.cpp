@@ -94,7 +94,7 @@ void BM_ReplyStreams(benchmark::State &state)
     const QString text = replyText(state.range(0), true);
     const qsizetype chunkCount = state.range(1);
     const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
-    double longestGap = 0, cpuShare = 0, frames = 0, seconds = 0;
+    double longestGap = 0, landingGap = 0, cpuShare = 0, frames = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -124,21 +124,22 @@ void BM_ReplyStreams(benchmark::State &state)
         conversation->setProperty("draft", QStringLiteral("tell me everything"));
 
         QElapsedTimer clock;
-        qint64 lastFrame = -1, longest = 0, frameCount = 0;
+        qint64 lastFrame = -1, longest = 0, landing = 0, frameCount = 0;
         bool streaming = false, landed = false;
         QEventLoop done;
         // Every frame asks for the next, so a gap between frames is time the UI was busy.
-        // The first frame after the reply landed counts too: it shows the reply's rows.
+        // The first frame after the reply landed is counted apart: it shows the reply's rows.
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             const qint64 now = clock.elapsed();
-            if (streaming && lastFrame >= 0)
+            if (streaming && lastFrame >= 0 && !landed)
                 longest = std::max(longest, now - lastFrame);
-            lastFrame = now;
-            ++frameCount;
             if (streaming && landed) {
+                landing = now - lastFrame;
                 streaming = false;
                 done.quit();
             }
+            lastFrame = now;
+            ++frameCount;
             window.update();
         });
         QObject::connect(session.document(), &LiveDocument::responseAppended, &window,
@@ -155,6 +156,7 @@ void BM_ReplyStreams(benchmark::State &state)
         const double wall = double(clock.elapsed()) / 1000.0;
         state.PauseTiming();
         longestGap = std::max(longestGap, double(longest));
+        landingGap = std::max(landingGap, double(landing));
         cpuShare = std::max(cpuShare, cpu / wall);
         frames += double(frameCount);
         seconds += wall;
@@ -168,6 +170,8 @@ void BM_ReplyStreams(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["longest_frame_gap_ms"] = longestGap;
+    // The frame that shows the landed reply's rows in place of the streamed ones.
+    state.counters["landing_frame_gap_ms"] = landingGap;
     state.counters["ui_thread_core_share"] = cpuShare;
     state.counters["frames_per_s"] = frames / seconds;
 }

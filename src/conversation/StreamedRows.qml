@@ -59,9 +59,23 @@ Item {
     onShownHeightChanged: updateShown()
     onHeightChanged: updateShown()
 
-    implicitHeight: {
-        const last = repeater.count > 0 ? rowItem(repeater.count - 1) : null
-        return last ? last.y + last.height : 0
+    // Places the rows from index down, each below the one before. Set by hand
+    // rather than bound: a binding to the row above would, as the rows go, move
+    // every row below each one that goes.
+    function placeFrom(index) {
+        const above = index > 0 ? rowItem(index - 1) : null
+        let y = above ? above.y + above.height : 0
+        for (let i = index; i < repeater.count; ++i) {
+            const row = rowItem(i)
+            if (!row)
+                return // still being made; it places itself when done
+            row.y = y
+            y += row.height
+        }
+        implicitHeight = y
+    }
+    function placeAll() {
+        placeFrom(0)
     }
 
     // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
@@ -69,13 +83,14 @@ Item {
     Repeater {
         id: repeater
         model: root.model
-        onCountChanged: root.updateShown()
+        onCountChanged: {
+            if (count === 0)
+                root.implicitHeight = 0
+            root.updateShown()
+        }
         delegate: Text {
             required property string rowText
             required property int index
-            // Set once: rows are only ever added at the end, or all cleared.
-            readonly property Text above: index > 0 ? root.rowItem(index - 1) : null
-            y: above ? above.y + above.height : 0
             visible: false // until it is in the shown range
             width: root.width
             text: rowText
@@ -83,6 +98,21 @@ Item {
             wrapMode: Text.Wrap
             font: root.font
             color: root.color
+            // Rows are only added at the end, and only the last grows; the others
+            // change height only when the width changes, all of them at once.
+            property bool made: false
+            Component.onCompleted: {
+                made = true
+                root.placeFrom(index)
+            }
+            onHeightChanged: {
+                if (!made)
+                    return
+                if (index >= repeater.count - 1)
+                    root.placeFrom(index)
+                else
+                    Qt.callLater(root.placeAll) // qmllint disable
+            }
         }
     }
     // qmllint enable unqualified
