@@ -93,6 +93,8 @@ void BM_ReplyStreams(benchmark::State &state)
     }
     const QString text = replyText(state.range(0), true);
     const qsizetype chunkCount = state.range(1);
+    Preferences::instance()->setReplyFormatting(state.range(2) ? QStringLiteral("formatted")
+                                                               : QStringLiteral("asWritten"));
     const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
     double longestGap = 0, landingGap = 0, cpuShare = 0, frames = 0, seconds = 0;
     for (auto _ : state) {
@@ -181,9 +183,12 @@ void BM_ReplyStreams(benchmark::State &state)
 // 1024 chunks at 200 a second: about five seconds of streaming. A 1 MB reply in
 // chunks of 1 KB (whole screens of text per frame), and 64 KB in chunks of 64
 // characters, as a model writes: the last row then grows by a little each frame.
+// The third argument asks for the Formatted view, where whole blocks are formatted.
 BENCHMARK(BM_ReplyStreams)
-    ->Args({1024 * 1024, 1024})
-    ->Args({64 * 1024, 1024})
+    ->Args({1024 * 1024, 1024, 0})
+    ->Args({64 * 1024, 1024, 0})
+    ->Args({1024 * 1024, 1024, 1})
+    ->Args({64 * 1024, 1024, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

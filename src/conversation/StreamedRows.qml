@@ -12,6 +12,10 @@ Item {
     required property StreamedText model
     property font font
     property color color
+    // How a row that comes formatted is styled, as message bodies are.
+    property color linkColor
+    property color codeBackground
+    property real lineSpacing: 0
     // The part shown, in this item's coordinates.
     property real shownTop: -Infinity
     property real shownHeight: Infinity
@@ -90,11 +94,16 @@ Item {
         }
         delegate: Text {
             required property string rowText
+            required property string rowRichText
             required property int index
             visible: false // until it is in the shown range
             width: root.width
-            text: rowText
-            textFormat: Text.PlainText
+            text: rowRichText === "" ? rowText
+                : MessageText.styled(rowRichText, root.linkColor, root.lineSpacing,
+                                     root.codeBackground)
+            textFormat: rowRichText === "" ? Text.PlainText : Text.RichText
+            // A plain row keeps its blank lines; formatted blocks keep their gap so.
+            bottomPadding: rowRichText === "" ? 0 : Math.round(font.pixelSize * 0.75)
             wrapMode: Text.Wrap
             font: root.font
             color: root.color

@@ -5,7 +5,8 @@ import Confabo.Ui
 
 // The reply while it is written: the assistant's header, the reasoning so far in
 // small italics, then the text. Each model row is one Text that never changes once
-// the next row exists, so new text lays out only the last one.
+// the next row exists, so new text lays out only the last one. In the Formatted
+// view the rows of whole blocks are formatted; the block being written is plain.
 Column {
     id: root
 
@@ -69,5 +70,8 @@ Column {
         font.family: Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         color: Theme.primary
+        linkColor: Theme.link
+        codeBackground: Theme.fieldBackground
+        lineSpacing: 4 * root.uiScale
     }
 }

@@ -143,6 +143,8 @@ void Conversation::streamed(QStringView text, QStringView reasoning)
 
 void Conversation::showStreamed()
 {
+    if (m_streamedText.isEmpty())
+        m_streamedText.setFormatted(m_preferences->formattedReplies());
     // Reasoning first: it stands above the text it led to.
     m_streamedReasoning.append(QStringView(m_arrivedReasoning).sliced(m_shownReasoning));
     m_shownReasoning = m_arrivedReasoning.size();

@@ -1,4 +1,5 @@
 #include "streamedtext.h"
+#include "streamedblocks.h"
 
 namespace {
 
@@ -28,6 +29,29 @@ qsizetype closingPoint(QStringView row)
 
 } // namespace
 
+// The rows that close in the open row's text, in order; what is left stays open.
+QList<StreamedText::Closed> StreamedText::closeRows(QStringView open)
+{
+    QList<Closed> closed;
+    for (;;) {
+        const qsizetype blockEnd = m_formatted ? StreamedBlocks::blockEnd(open) : -1;
+        if (blockEnd > 0) {
+            closed.append({open.first(blockEnd).toString(),
+                           StreamedBlocks::richText(open.first(blockEnd))});
+            open = open.sliced(blockEnd);
+            continue;
+        }
+        // Plain, or a block too long to wait for: it is shown as written. A cut
+        // inside a block loses track of where blocks end: the rest stays plain.
+        const qsizetype cut = m_formatted && open.size() <= longestRow ? -1 : closingPoint(open);
+        if (cut <= 0)
+            return closed;
+        m_formatted = false;
+        closed.append({open.first(cut).toString(), {}});
+        open = open.sliced(cut);
+    }
+}
+
 void StreamedText::append(QStringView text)
 {
     if (text.isEmpty())
@@ -35,29 +59,32 @@ void StreamedText::append(QStringView text)
     if (m_rows.isEmpty()) {
         beginInsertRows({}, 0, 0);
         m_rows.append(QString());
+        m_richRows.append(QString());
         endInsertRows();
         emit isEmptyChanged();
     }
     const int open = int(m_rows.size() - 1);
     m_rows.last() += text;
     // A frame may bring many lines: each row that fills closes, and only the last stays open.
-    QList<QString> closed;
-    QStringView rest(m_rows.last());
-    for (qsizetype cut = closingPoint(rest); cut > 0; cut = closingPoint(rest)) {
-        closed.append(rest.first(cut).toString());
-        rest = rest.sliced(cut);
-    }
+    QList<Closed> closed = closeRows(m_rows.last());
     if (closed.isEmpty()) {
         emit dataChanged(index(open), index(open), {TextRole});
         return;
     }
-    QString last = rest.toString();
-    m_rows.last() = std::move(closed.first());
-    emit dataChanged(index(open), index(open), {TextRole});
+    qsizetype kept = 0;
+    for (const Closed &row : closed)
+        kept += row.text.size();
+    QString last = m_rows.last().sliced(kept);
+    m_rows.last() = std::move(closed.first().text);
+    m_richRows.last() = std::move(closed.first().richText);
+    emit dataChanged(index(open), index(open), {TextRole, RichTextRole});
     beginInsertRows({}, open + 1, open + int(closed.size()));
-    for (qsizetype i = 1; i < closed.size(); ++i)
-        m_rows.append(std::move(closed[i]));
+    for (qsizetype i = 1; i < closed.size(); ++i) {
+        m_rows.append(std::move(closed[i].text));
+        m_richRows.append(std::move(closed[i].richText));
+    }
     m_rows.append(std::move(last));
+    m_richRows.append(QString());
     endInsertRows();
 }
 
@@ -67,6 +94,7 @@ void StreamedText::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_richRows.clear();
     endResetModel();
     emit isEmptyChanged();
 }
@@ -83,7 +111,11 @@ int StreamedText::rowCount(const QModelIndex &parent) const
 
 QVariant StreamedText::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != TextRole)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role == RichTextRole)
+        return m_richRows.at(index.row());
+    if (role != TextRole)
         return {};
     const QString &row = m_rows.at(index.row());
     // The view shows the break between rows by the rows themselves.
@@ -92,5 +124,5 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StreamedText::roleNames() const
 {
-    return {{TextRole, "rowText"}};
+    return {{TextRole, "rowText"}, {RichTextRole, "rowRichText"}};
 }

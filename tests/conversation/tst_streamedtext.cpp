@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 // The rows a streamed reply is shown in: whatever pieces the text comes in, the
 // rows hold it exactly, and none but the open last one grows past its bounds.
 class TestStreamedText : public QObject {
@@ -71,6 +73,64 @@ private slots:
         rows.clear();
         QCOMPARE(rows.rowCount(), 0);
         QVERIFY(rows.isEmpty());
+    }
+
+    // Formatted, rows close between whole blocks, never inside fenced code, and
+    // come formatted; the block still being written is plain.
+    void formattedRowsCloseBetweenBlocks_data()
+    {
+        QTest::addColumn<bool>("formatted");
+        QTest::addColumn<qsizetype>("piece");
+        QTest::addRow("formatted, all at once") << true << qsizetype(10000);
+        QTest::addRow("formatted, a few characters at a time") << true << qsizetype(3);
+        QTest::addRow("as written") << false << qsizetype(3);
+    }
+    void formattedRowsCloseBetweenBlocks()
+    {
+        QFETCH(bool, formatted);
+        QFETCH(qsizetype, piece);
+        const QString text = QStringLiteral("# Title\n\nSome *words*.\n\n"
+                                            "```\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
+        StreamedText rows;
+        QAbstractItemModelTester tester(&rows);
+        rows.setFormatted(formatted);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            rows.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QStringList shown, rich;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            shown.append(rows.index(row).data(StreamedText::TextRole).toString());
+            rich.append(rows.index(row).data(StreamedText::RichTextRole).toString());
+        }
+        if (!formatted) {
+            QCOMPARE(shown, QStringList{text});
+            QCOMPARE(rich, QStringList{QString()});
+            return;
+        }
+        QCOMPARE(shown, (QStringList{u"# Title\n"_s, u"Some *words*.\n"_s,
+                                     u"```\nint a;\n\nint b;\n```\n"_s, u"- one\n- two\n"_s,
+                                     u"Still wri"_s}));
+        QVERIFY2(rich[0].contains(u"Title"_s) && !rich[0].contains(u'#'), qPrintable(rich[0]));
+        QVERIFY2(rich[1].contains(u"<i>words</i>"_s) || rich[1].contains(u"<em>words</em>"_s),
+                 qPrintable(rich[1]));
+        QVERIFY2(rich[2].contains(u"<pre>int a;\n\nint b;</pre>"_s), qPrintable(rich[2]));
+        QVERIFY2(rich[3].contains(u"<li"_s), qPrintable(rich[3]));
+        QCOMPARE(rich[4], QString());
+    }
+
+    // A block longer than a row can wait for is cut as plain text; where blocks end
+    // is then unknown, so the rest of the reply stays plain.
+    void tooLongABlockStaysPlain()
+    {
+        StreamedText rows;
+        rows.setFormatted(true);
+        const QString text = u"```\n"_s + lines(60, 100) + u"```\n\nafter\n\nmore"_s;
+        for (qsizetype at = 0; at < text.size(); at += 50)
+            rows.append(QStringView(text).sliced(at, std::min(qsizetype(50), text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QVERIFY(rows.rowCount() > 2);
+        for (int row = 0; row < rows.rowCount(); ++row)
+            QCOMPARE(rows.index(row).data(StreamedText::RichTextRole).toString(), QString());
     }
 };
 
