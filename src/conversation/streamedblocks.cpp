@@ -37,8 +37,8 @@ QString richText(QStringView blocks)
         if (segment.kind == FormattedSegment::Text)
             html += segment.richText;
         else
-            html += QStringLiteral("<pre>") + segment.code.toHtmlEscaped() +
-                    QStringLiteral("</pre>");
+            html +=
+                QStringLiteral("<pre>") + segment.code.toHtmlEscaped() + QStringLiteral("</pre>");
     }
     return html;
 }

@@ -36,8 +36,8 @@ QList<StreamedText::Closed> StreamedText::closeRows(QStringView open)
     for (;;) {
         const qsizetype blockEnd = m_formatted ? StreamedBlocks::blockEnd(open) : -1;
         if (blockEnd > 0) {
-            closed.append({open.first(blockEnd).toString(),
-                           StreamedBlocks::richText(open.first(blockEnd))});
+            closed.append(
+                {open.first(blockEnd).toString(), StreamedBlocks::richText(open.first(blockEnd))});
             open = open.sliced(blockEnd);
             continue;
         }

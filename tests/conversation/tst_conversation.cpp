@@ -399,9 +399,9 @@ private slots:
     void stopKeepsWhatArrived_data()
     {
         QTest::addColumn<QList<QByteArray>>("chunks");
-        QTest::addColumn<QString>("arrived");    // the streamed text once it is all shown
-        QTest::addColumn<QString>("appended");   // after the user's turn
-        QTest::addColumn<QString>("reasoning");  // on the reply's row, or the note's
+        QTest::addColumn<QString>("arrived");   // the streamed text once it is all shown
+        QTest::addColumn<QString>("appended");  // after the user's turn
+        QTest::addColumn<QString>("reasoning"); // on the reply's row, or the note's
         const QString stopped = u"Error: The reply was stopped before the model finished it."_qs;
         QTest::addRow("text") << QList<QByteArray>{streamChunk("half a "), streamChunk("thought")}
                               << u"half a thought"_qs

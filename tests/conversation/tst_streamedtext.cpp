@@ -29,11 +29,10 @@ private slots:
         QTest::addRow("lines, all at once") << lines(300, 100) << qsizetype(30000) << lineRow;
         QTest::addRow("lines, a few characters at a time")
             << lines(300, 100) << qsizetype(7) << lineRow;
-        QTest::addRow("one long line of words")
-            << QStringLiteral("word ").repeated(4000) << qsizetype(5000)
-            << StreamedText::longestRow;
-        QTest::addRow("one unbroken word") << QString(20000, u'x') << qsizetype(20000)
-                                           << StreamedText::longestRow;
+        QTest::addRow("one long line of words") << QStringLiteral("word ").repeated(4000)
+                                                << qsizetype(5000) << StreamedText::longestRow;
+        QTest::addRow("one unbroken word")
+            << QString(20000, u'x') << qsizetype(20000) << StreamedText::longestRow;
         QTest::addRow("surrogate pairs") << QStringLiteral("\U0001F600").repeated(10000)
                                          << qsizetype(999) << StreamedText::longestRow;
     }
@@ -89,8 +88,9 @@ private slots:
     {
         QFETCH(bool, formatted);
         QFETCH(qsizetype, piece);
-        const QString text = QStringLiteral("# Title\n\nSome *words*.\n\n"
-                                            "```\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
+        const QString text =
+            QStringLiteral("# Title\n\nSome *words*.\n\n"
+                           "```\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
         StreamedText rows;
         QAbstractItemModelTester tester(&rows);
         rows.setFormatted(formatted);
