@@ -1,4 +1,4 @@
-// A 1 MB reply streamed into an open conversation window at 200 chunks a second
+// A long reply streamed into an open conversation window at 200 chunks a second
 // from the loopback API server (in a thread of its own): the longest gap between
 // frames while it streams, and the UI thread's CPU time against the wall clock.
 // Runs inside tests/common/run-isolated (it stores a key in the private keyring):
@@ -91,10 +91,12 @@ void BM_ReplyStreams(benchmark::State &state)
         state.SkipWithError(qPrintable(component.errorString()));
         return;
     }
-    const qsizetype chunkCount = state.range(0);
-    const QString text = replyText(1024 * 1024, true);
+    const QString text = replyText(state.range(0), true);
+    const qsizetype chunkCount = state.range(1);
+    Preferences::instance()->setReplyFormatting(state.range(2) ? QStringLiteral("formatted")
+                                                               : QStringLiteral("asWritten"));
     const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
-    double longestGap = 0, cpuShare = 0, frames = 0, seconds = 0;
+    double longestGap = 0, landingGap = 0, cpuShare = 0, frames = 0, seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -124,20 +126,26 @@ void BM_ReplyStreams(benchmark::State &state)
         conversation->setProperty("draft", QStringLiteral("tell me everything"));
 
         QElapsedTimer clock;
-        qint64 lastFrame = -1, longest = 0, frameCount = 0;
-        bool streaming = false;
+        qint64 lastFrame = -1, longest = 0, landing = 0, frameCount = 0;
+        bool streaming = false, landed = false;
+        QEventLoop done;
         // Every frame asks for the next, so a gap between frames is time the UI was busy.
+        // The first frame after the reply landed is counted apart: it shows the reply's rows.
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             const qint64 now = clock.elapsed();
-            if (streaming && lastFrame >= 0)
+            if (streaming && lastFrame >= 0 && !landed)
                 longest = std::max(longest, now - lastFrame);
+            if (streaming && landed) {
+                landing = now - lastFrame;
+                streaming = false;
+                done.quit();
+            }
             lastFrame = now;
             ++frameCount;
             window.update();
         });
-        QEventLoop done;
-        QObject::connect(session.document(), &LiveDocument::responseAppended, &done,
-                         &QEventLoop::quit);
+        QObject::connect(session.document(), &LiveDocument::responseAppended, &window,
+                         [&] { landed = true; });
         state.ResumeTiming();
         clock.start();
         const double cpuStart = threadSeconds();
@@ -150,6 +158,7 @@ void BM_ReplyStreams(benchmark::State &state)
         const double wall = double(clock.elapsed()) / 1000.0;
         state.PauseTiming();
         longestGap = std::max(longestGap, double(longest));
+        landingGap = std::max(landingGap, double(landing));
         cpuShare = std::max(cpuShare, cpu / wall);
         frames += double(frameCount);
         seconds += wall;
@@ -163,14 +172,26 @@ void BM_ReplyStreams(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["longest_frame_gap_ms"] = longestGap;
+    // The frame that shows the landed reply's rows in place of the streamed ones.
+    state.counters["landing_frame_gap_ms"] = landingGap;
     state.counters["ui_thread_core_share"] = cpuShare;
     state.counters["frames_per_s"] = frames / seconds;
 }
 
 } // namespace
 
-// 1024 chunks at 200 a second: about five seconds of streaming.
-BENCHMARK(BM_ReplyStreams)->Arg(1024)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1024 chunks at 200 a second: about five seconds of streaming. A 1 MB reply in
+// chunks of 1 KB (whole screens of text per frame), and 64 KB in chunks of 64
+// characters, as a model writes: the last row then grows by a little each frame.
+// The third argument asks for the Formatted view, where whole blocks are formatted.
+BENCHMARK(BM_ReplyStreams)
+    ->Args({1024 * 1024, 1024, 0})
+    ->Args({64 * 1024, 1024, 0})
+    ->Args({1024 * 1024, 1024, 1})
+    ->Args({64 * 1024, 1024, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char **argv)
 {

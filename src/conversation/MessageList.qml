@@ -210,7 +210,7 @@ ListView {
             id: streamingLoader
             width: parent.width
             active: root.streaming // qmllint disable unqualified
-            // Unloaded, it would keep the streamed row's height below the landed reply.
+            // Unloaded, it would keep the whole reply's height as blank space below it.
             height: active ? implicitHeight : 0
             // qmllint disable unqualified
             sourceComponent: StreamingView {
@@ -236,7 +236,22 @@ ListView {
     Connections {
         target: root.model
         ignoreUnknownSignals: true
-        function onTranscriptChanged() { scrollFollow.contentChanged() }
+        function onTranscriptChanged() {
+            if (root.streamEnded)
+                root.positionViewAtEnd()
+            root.streamEnded = false
+            scrollFollow.contentChanged()
+        }
+    }
+    // A long streamed reply ends far down the list, where its own rows would be
+    // built one by one from the top of the reply down to that place. Followed to
+    // its end, the list moves first to the row before it, then, once the reply's
+    // rows are in, to their end, before any frame: it builds only the rows shown.
+    property bool streamEnded: false
+    onStreamingChanged: {
+        streamEnded = !streaming && scrollFollow.pinnedToEnd && count > 0
+        if (streamEnded)
+            positionViewAtIndex(count - 1, ListView.End)
     }
     onLoadingChanged: scrollFollow.contentChanged()
 }

@@ -83,12 +83,14 @@ QtObject {
     }
     // Rows measured after the jump (their text laid out at the next polish) can
     // still move the end; follow it while the reader has not scrolled away.
+    // Whether the end moved is asked later: while the content height changes,
+    // atYEnd still holds for the old one.
     function followEnd() {
-        if (pinnedToEnd && !view.moving && !view.atYEnd && !animation.running)
+        if (pinnedToEnd && !view.moving && !animation.running)
             Qt.callLater(follow.jumpToEndIfPinned) // qmllint disable
     }
     function jumpToEndIfPinned() {
-        if (pinnedToEnd && !view.moving && !animation.running)
+        if (pinnedToEnd && !view.moving && !view.atYEnd && !animation.running)
             jumpToEnd()
     }
 

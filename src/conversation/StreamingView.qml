@@ -5,7 +5,8 @@ import Confabo.Ui
 
 // The reply while it is written: the assistant's header, the reasoning so far in
 // small italics, then the text. Each model row is one Text that never changes once
-// the next row exists, so new text lays out only the last one.
+// the next row exists, so new text lays out only the last one. In the Formatted
+// view the rows of whole blocks are formatted; the block being written is plain.
 Column {
     id: root
 
@@ -47,48 +48,30 @@ Column {
         }
     }
 
-    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-    // qmllint disable unqualified
-    Column {
+    StreamedRows {
         x: root.sideInset
         width: root.width - 2 * root.sideInset
         visible: !root.reasoning.isEmpty
-        Repeater {
-            model: root.reasoning
-            delegate: Text {
-                required property string rowText
-                text: rowText
-                opacity: textRows.y + y + height >= root.shownTop
-                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
-                width: parent ? parent.width : 0
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: Math.round(13 * root.uiScale)
-                font.italic: true
-                color: Theme.secondary
-            }
-        }
+        model: root.reasoning
+        shownTop: root.shownTop - y
+        shownHeight: root.shownHeight
+        font.pixelSize: Math.round(13 * root.uiScale)
+        font.italic: true
+        color: Theme.secondary
     }
 
-    Column {
+    StreamedRows {
         id: textRows
         x: root.sideInset
         width: root.width - 2 * root.sideInset
-        Repeater {
-            model: root.text
-            delegate: Text {
-                required property string rowText
-                text: rowText
-                opacity: textRows.y + y + height >= root.shownTop
-                         && textRows.y + y <= root.shownTop + root.shownHeight ? 1 : 0
-                width: parent ? parent.width : 0
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.family: Preferences.fontFamily
-                font.pixelSize: Math.round(15 * root.uiScale)
-                color: Theme.primary
-            }
-        }
+        model: root.text
+        shownTop: root.shownTop - y
+        shownHeight: root.shownHeight
+        font.family: Preferences.fontFamily
+        font.pixelSize: Math.round(15 * root.uiScale)
+        color: Theme.primary
+        linkColor: Theme.link
+        codeBackground: Theme.fieldBackground
+        lineSpacing: 4 * root.uiScale
     }
-    // qmllint enable unqualified
 }

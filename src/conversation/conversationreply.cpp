@@ -155,15 +155,24 @@ void Conversation::stop()
     if (!m_request)
         return;
     const QString arrived = std::exchange(m_arrivedText, {});
+    const QString reasoning = std::exchange(m_arrivedReasoning, {});
     // Deleting the context aborts the transfer and drops its completion.
     delete m_request.data();
     endStream();
     if (!m_document)
         return;
-    if (!trimmedWhitespace(arrived).isEmpty()) {
+    const bool hasText = !trimmedWhitespace(arrived).isEmpty();
+    if (hasText)
         m_document->appendResponse(MessageRole::Assistant, arrived);
+    const int replyAt = m_messages.count() - 1;
+    if (hasText || !trimmedWhitespace(reasoning).isEmpty()) {
         m_document->appendResponse(MessageRole::Error,
                                    tr("The reply was stopped before the model finished it."));
+        // The reasoning stays in view above the reply, or above the note when it
+        // came alone; like any reasoning it is not saved.
+        if (!reasoning.isEmpty())
+            m_messages.setReplyExtras(hasText ? replyAt : m_messages.count() - 1,
+                                      {{}, {}, reasoning});
     }
     m_document->endRequest();
 }
@@ -178,6 +187,8 @@ void Conversation::streamed(QStringView text, QStringView reasoning)
 
 void Conversation::showStreamed()
 {
+    if (m_streamedText.isEmpty())
+        m_streamedText.setFormatted(m_preferences->formattedReplies());
     // Reasoning first: it stands above the text it led to.
     m_streamedReasoning.append(QStringView(m_arrivedReasoning).sliced(m_shownReasoning));
     m_shownReasoning = m_arrivedReasoning.size();

@@ -1,27 +1,56 @@
 #include "streamedtext.h"
+#include "streamedblocks.h"
 
 namespace {
 
-// Where a row that grew past its length is cut: after its last line break short
-// of its end, else (a very long line) after its last space; -1 to keep it open.
-// The open row always keeps some text, so that no empty line shows below.
-qsizetype closingPoint(const QString &row)
+// Where the open row is cut, or -1 to keep it open: after the first line break
+// once it holds a row's length, else (a very long line) after the last line
+// break or space short of the longest row. The open row always keeps some text,
+// so that no empty line shows below.
+qsizetype closingPoint(QStringView row)
 {
-    if (row.size() < StreamedText::rowLength)
+    if (row.size() <= StreamedText::rowLength)
         return -1;
-    const qsizetype lineBreak = row.lastIndexOf(u'\n', row.size() - 2);
-    if (lineBreak >= 0)
+    const qsizetype lineBreak = row.indexOf(u'\n', StreamedText::rowLength - 1);
+    if (lineBreak >= 0 && lineBreak + 1 < row.size() && lineBreak < StreamedText::longestRow)
         return lineBreak + 1;
-    if (row.size() < StreamedText::longestRow)
+    if (row.size() <= StreamedText::longestRow)
         return -1;
-    const qsizetype space = row.lastIndexOf(u' ', row.size() - 2);
-    qsizetype cut = space >= 0 ? space + 1 : row.size() - 1;
+    const QStringView head = row.first(StreamedText::longestRow);
+    qsizetype cut = head.lastIndexOf(u'\n') + 1;
+    if (cut == 0)
+        cut = head.lastIndexOf(u' ') + 1;
+    if (cut == 0)
+        cut = StreamedText::longestRow;
     if (row.at(cut).isLowSurrogate())
         --cut; // a character is never split across rows
     return cut;
 }
 
 } // namespace
+
+// The rows that close in the open row's text, in order; what is left stays open.
+QList<StreamedText::Closed> StreamedText::closeRows(QStringView open)
+{
+    QList<Closed> closed;
+    for (;;) {
+        const qsizetype blockEnd = m_formatted ? StreamedBlocks::blockEnd(open) : -1;
+        if (blockEnd > 0) {
+            closed.append(
+                {open.first(blockEnd).toString(), StreamedBlocks::richText(open.first(blockEnd))});
+            open = open.sliced(blockEnd);
+            continue;
+        }
+        // Plain, or a block too long to wait for: it is shown as written. A cut
+        // inside a block loses track of where blocks end: the rest stays plain.
+        const qsizetype cut = m_formatted && open.size() <= longestRow ? -1 : closingPoint(open);
+        if (cut <= 0)
+            return closed;
+        m_formatted = false;
+        closed.append({open.first(cut).toString(), {}});
+        open = open.sliced(cut);
+    }
+}
 
 void StreamedText::append(QStringView text)
 {
@@ -30,22 +59,33 @@ void StreamedText::append(QStringView text)
     if (m_rows.isEmpty()) {
         beginInsertRows({}, 0, 0);
         m_rows.append(QString());
+        m_richRows.append(QString());
         endInsertRows();
         emit isEmptyChanged();
     }
+    const int open = int(m_rows.size() - 1);
     m_rows.last() += text;
-    const int last = int(m_rows.size() - 1);
-    const qsizetype cut = closingPoint(m_rows.last());
-    if (cut > 0) {
-        QString rest = m_rows.last().mid(cut);
-        m_rows.last().truncate(cut);
-        emit dataChanged(index(last), index(last), {TextRole});
-        beginInsertRows({}, last + 1, last + 1);
-        m_rows.append(std::move(rest));
-        endInsertRows();
+    // A frame may bring many lines: each row that fills closes, and only the last stays open.
+    QList<Closed> closed = closeRows(m_rows.last());
+    if (closed.isEmpty()) {
+        emit dataChanged(index(open), index(open), {TextRole});
         return;
     }
-    emit dataChanged(index(last), index(last), {TextRole});
+    qsizetype kept = 0;
+    for (const Closed &row : closed)
+        kept += row.text.size();
+    QString last = m_rows.last().sliced(kept);
+    m_rows.last() = std::move(closed.first().text);
+    m_richRows.last() = std::move(closed.first().richText);
+    emit dataChanged(index(open), index(open), {TextRole, RichTextRole});
+    beginInsertRows({}, open + 1, open + int(closed.size()));
+    for (qsizetype i = 1; i < closed.size(); ++i) {
+        m_rows.append(std::move(closed[i].text));
+        m_richRows.append(std::move(closed[i].richText));
+    }
+    m_rows.append(std::move(last));
+    m_richRows.append(QString());
+    endInsertRows();
 }
 
 void StreamedText::clear()
@@ -54,6 +94,7 @@ void StreamedText::clear()
         return;
     beginResetModel();
     m_rows.clear();
+    m_richRows.clear();
     endResetModel();
     emit isEmptyChanged();
 }
@@ -70,7 +111,11 @@ int StreamedText::rowCount(const QModelIndex &parent) const
 
 QVariant StreamedText::data(const QModelIndex &index, int role) const
 {
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != TextRole)
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    if (role == RichTextRole)
+        return m_richRows.at(index.row());
+    if (role != TextRole)
         return {};
     const QString &row = m_rows.at(index.row());
     // The view shows the break between rows by the rows themselves.
@@ -79,5 +124,5 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StreamedText::roleNames() const
 {
-    return {{TextRole, "rowText"}};
+    return {{TextRole, "rowText"}, {RichTextRole, "rowRichText"}};
 }

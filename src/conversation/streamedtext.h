@@ -7,6 +7,8 @@
 
 // A reply's text while it streams in, as rows of whole lines: the rows above
 // the last never change again, so a view lays out only the last as text comes.
+// Formatted, rows close between Markdown blocks where they can, and such a row
+// also comes as rich text; the open row is always plain.
 class StreamedText : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -17,15 +19,19 @@ public:
     enum Roles {
         TextRole =
             Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
+        RichTextRole,         // "rowRichText": a closed row's blocks formatted, or empty
     };
 
-    // The last row is closed at a line break once it is this long.
-    static constexpr qsizetype rowLength = 2048;
-    // A row with no line break is closed at a space past this length.
-    static constexpr qsizetype longestRow = 16384;
+    // The last row is closed at a line break once it is this long. Every frame
+    // draws the open row anew, so it is kept short: about a paragraph.
+    static constexpr qsizetype rowLength = 1024;
+    // A longer line is closed at a space short of this length.
+    static constexpr qsizetype longestRow = 3072;
 
     using QAbstractListModel::QAbstractListModel;
 
+    // Set before a reply's first text.
+    void setFormatted(bool formatted) { m_formatted = formatted; }
     void append(QStringView text);
     void clear();
     // Everything appended since the last clear.
@@ -40,5 +46,13 @@ signals:
     void isEmptyChanged();
 
 private:
-    QList<QString> m_rows; // each closed row keeps the line break (or space) it ended at
+    struct Closed {
+        QString text;
+        QString richText;
+    };
+    QList<Closed> closeRows(QStringView open);
+
+    QList<QString> m_rows;     // each closed row keeps the line break (or space) it ended at
+    QList<QString> m_richRows; // beside m_rows; empty for a plain row
+    bool m_formatted = false;
 };

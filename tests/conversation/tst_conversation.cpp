@@ -36,6 +36,11 @@ QByteArray streamChunk(const QByteArray &content)
     return R"(data: {"choices":[{"delta":{"content":")" + content + "\"}}]}\n\n";
 }
 
+QByteArray reasoningChunk(const QByteArray &reasoning)
+{
+    return R"(data: {"choices":[{"delta":{"reasoning":")" + reasoning + "\"}}]}\n\n";
+}
+
 ScriptedResponse streamOf(QList<QByteArray> chunks, ScriptedResponse::Behaviour behaviour,
                           std::chrono::milliseconds apart = std::chrono::milliseconds(20))
 {
@@ -556,21 +561,45 @@ private slots:
     }
 
     // Stop keeps what a streamed reply has brought, and says that it was stopped.
+    // Reasoning is not saved, but stays in view above the row it led to.
+    void stopKeepsWhatArrived_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QString>("arrived");   // the streamed text once it is all shown
+        QTest::addColumn<QString>("appended");  // after the user's turn
+        QTest::addColumn<QString>("reasoning"); // on the reply's row, or the note's
+        const QString stopped = u"Error: The reply was stopped before the model finished it."_qs;
+        QTest::addRow("text") << QList<QByteArray>{streamChunk("half a "), streamChunk("thought")}
+                              << u"half a thought"_qs
+                              << u"\n\nAssistant: half a thought\n\n"_qs + stopped << QString();
+        QTest::addRow("reasoning and text")
+            << QList<QByteArray>{reasoningChunk("weighing it"), streamChunk("so")} << u"so"_qs
+            << u"\n\nAssistant: so\n\n"_qs + stopped << u"weighing it"_qs;
+        QTest::addRow("reasoning alone")
+            << QList<QByteArray>{reasoningChunk("first, "), reasoningChunk("the facts")}
+            << QString() << u"\n\n"_qs + stopped << u"first, the facts"_qs;
+    }
     void stopKeepsWhatArrived()
     {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QString, arrived);
+        QFETCH(QString, appended);
+        QFETCH(QString, reasoning);
         m_preferences->setStreamReplies(true);
         Conversation &conversation = makeConversation();
-        m_server->enqueue(streamOf({streamChunk("half a "), streamChunk("thought")},
-                                   ScriptedResponse::Behaviour::chunksThenHold));
+        m_server->enqueue(streamOf(chunks, ScriptedResponse::Behaviour::chunksThenHold));
         conversation.setDraft(u"q"_qs);
         conversation.send();
-        QTRY_COMPARE(conversation.streamedText()->text(), u"half a thought"_qs);
+        QTRY_COMPARE(conversation.streamedText()->text(), arrived);
+        QTRY_COMPARE(conversation.streamedReasoning()->text(), reasoning);
         conversation.stop();
         QVERIFY(!conversation.isAwaitingReply());
         QVERIFY(conversation.streamedText()->isEmpty());
-        QCOMPARE(m_document->messages(),
-                 u"User: q\n\nAssistant: half a thought\n\nError: The reply was stopped before "
-                 u"the model finished it."_qs);
+        QVERIFY(conversation.streamedReasoning()->isEmpty());
+        QCOMPARE(m_document->messages(), u"User: q"_qs + appended);
+        MessageListModel &rows = *conversation.messages();
+        const QModelIndex reply = rows.index(rows.firstRowOfMessage(1));
+        QCOMPARE(reply.data(MessageListModel::ReasoningRole).toString(), reasoning);
         QTRY_COMPARE(m_server->openConnections(), 0);
     }
 

@@ -126,5 +126,64 @@ Item {
             compare(list.contentY, top)
             view.conversation.stop()
         }
+
+        function streamLong(parts, lines) {
+            const chunks = []
+            for (let i = 0; i < parts; ++i)
+                chunks.push(chunk("part " + i, lines))
+            TestSupport.streamNext(chunks, 15)
+            const view = makeView("")
+            view.conversation.draft = "write a lot"
+            view.conversation.send()
+            const last = "part " + (parts - 1) + " line " + (lines - 1)
+            tryVerify(() => view.conversation.streamedText.text().includes(last), 20000)
+            tryVerify(() => view.messageList.atYEnd, 5000)
+            return view
+        }
+
+        // Only the rows in view are drawn: the rest are out of the scene, so that a
+        // frame costs what is on screen, not the whole reply so far.
+        function test_onlyRowsInViewAreDrawn() {
+            const view = streamLong(20, 40)
+            const list = view.messageList
+            waitForRendering(list)
+            const rows = Array.from(list.streamingRow.textRows.children)
+                              .filter(item => item.text !== undefined)
+            verify(rows.length > 10, rows.length)
+            let drawn = 0
+            for (const row of rows) {
+                const top = row.mapToItem(list.contentItem, 0, 0).y
+                const inView = top + row.height > list.contentY && top < list.contentY + list.height
+                compare(row.visible, inView, row.text.slice(0, 40))
+                drawn += row.visible ? 1 : 0
+            }
+            verify(drawn > 0)
+            view.conversation.stop()
+        }
+
+        // A long streamed reply that lands while the list follows its end shows its
+        // end at once, building only the rows that come into view on the way there,
+        // not every row of the reply above, and leaves no blank space below it.
+        function test_landedReplyBuildsTheRowsShown() {
+            const view = streamLong(60, 40)
+            const list = view.messageList
+            added.target = list.contentItem
+            added.clear()
+            view.conversation.stop()
+            tryVerify(() => list.streamingRow === null)
+            list.forceLayout()
+            waitForRendering(list)
+            tryVerify(() => list.atYEnd, 5000)
+            verify(list.count > 30, "the reply comes in many rows: " + list.count)
+            verify(added.count < 15, added.count + " changes of the list's rows")
+            verify(list.itemAtIndex(list.count - 1) !== null, "the note")
+            verify(list.itemAtIndex(list.count - 2) !== null, "the reply's end")
+            verify(view.document.messages.endsWith("finished it."))
+        }
+    }
+
+    SignalSpy {
+        id: added
+        signalName: "childrenChanged"
     }
 }

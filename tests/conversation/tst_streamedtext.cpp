@@ -1,0 +1,138 @@
+#include "streamedtext.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The rows a streamed reply is shown in: whatever pieces the text comes in, the
+// rows hold it exactly, and none but the open last one grows past its bounds.
+class TestStreamedText : public QObject {
+    Q_OBJECT
+
+    static QString lines(int count, qsizetype length)
+    {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString(length - 1, QChar(u'a' + i % 26)) + u'\n';
+        return text;
+    }
+
+private slots:
+    void rowsHoldTheTextInBoundedRows_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qsizetype>("piece"); // the length of each append
+        QTest::addColumn<qsizetype>("longestClosed");
+        const qsizetype lineRow = StreamedText::rowLength + 100;
+        QTest::addRow("lines, all at once") << lines(300, 100) << qsizetype(30000) << lineRow;
+        QTest::addRow("lines, a few characters at a time")
+            << lines(300, 100) << qsizetype(7) << lineRow;
+        QTest::addRow("one long line of words") << QStringLiteral("word ").repeated(4000)
+                                                << qsizetype(5000) << StreamedText::longestRow;
+        QTest::addRow("one unbroken word")
+            << QString(20000, u'x') << qsizetype(20000) << StreamedText::longestRow;
+        QTest::addRow("surrogate pairs") << QStringLiteral("\U0001F600").repeated(10000)
+                                         << qsizetype(999) << StreamedText::longestRow;
+    }
+    void rowsHoldTheTextInBoundedRows()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, piece);
+        QFETCH(qsizetype, longestClosed);
+        StreamedText rows;
+        QAbstractItemModelTester tester(&rows);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            rows.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QVERIFY(rows.rowCount() > 1);
+        for (int row = 0; row + 1 < rows.rowCount(); ++row) {
+            const QString shown = rows.index(row).data(StreamedText::TextRole).toString();
+            QVERIFY2(shown.size() <= longestClosed, qPrintable(QString::number(shown.size())));
+            QVERIFY(!shown.isEmpty());
+            QVERIFY(!shown.back().isHighSurrogate());
+        }
+        QVERIFY(!rows.index(rows.rowCount() - 1).data(StreamedText::TextRole).toString().isEmpty());
+    }
+
+    // A closed row never changes again; only the open one does.
+    void onlyTheOpenRowChanges()
+    {
+        StreamedText rows;
+        rows.append(lines(20, 100));
+        QVERIFY(rows.rowCount() > 1);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        const int open = rows.rowCount() - 1;
+        rows.append(u"more");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), open);
+        // The break ending a closed row is drawn by the next row's place, not as an empty line.
+        QVERIFY(!rows.index(0).data(StreamedText::TextRole).toString().endsWith(u'\n'));
+        rows.clear();
+        QCOMPARE(rows.rowCount(), 0);
+        QVERIFY(rows.isEmpty());
+    }
+
+    // Formatted, rows close between whole blocks, never inside fenced code, and
+    // come formatted; the block still being written is plain.
+    void formattedRowsCloseBetweenBlocks_data()
+    {
+        QTest::addColumn<bool>("formatted");
+        QTest::addColumn<qsizetype>("piece");
+        QTest::addRow("formatted, all at once") << true << qsizetype(10000);
+        QTest::addRow("formatted, a few characters at a time") << true << qsizetype(3);
+        QTest::addRow("as written") << false << qsizetype(3);
+    }
+    void formattedRowsCloseBetweenBlocks()
+    {
+        QFETCH(bool, formatted);
+        QFETCH(qsizetype, piece);
+        const QString text =
+            QStringLiteral("# Title\n\nSome *words*.\n\n"
+                           "```\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
+        StreamedText rows;
+        QAbstractItemModelTester tester(&rows);
+        rows.setFormatted(formatted);
+        for (qsizetype at = 0; at < text.size(); at += piece)
+            rows.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QStringList shown, rich;
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            shown.append(rows.index(row).data(StreamedText::TextRole).toString());
+            rich.append(rows.index(row).data(StreamedText::RichTextRole).toString());
+        }
+        if (!formatted) {
+            QCOMPARE(shown, QStringList{text});
+            QCOMPARE(rich, QStringList{QString()});
+            return;
+        }
+        QCOMPARE(shown, (QStringList{u"# Title\n"_s, u"Some *words*.\n"_s,
+                                     u"```\nint a;\n\nint b;\n```\n"_s, u"- one\n- two\n"_s,
+                                     u"Still wri"_s}));
+        QVERIFY2(rich[0].contains(u"Title"_s) && !rich[0].contains(u'#'), qPrintable(rich[0]));
+        QVERIFY2(rich[1].contains(u"<i>words</i>"_s) || rich[1].contains(u"<em>words</em>"_s),
+                 qPrintable(rich[1]));
+        QVERIFY2(rich[2].contains(u"<pre>int a;\n\nint b;</pre>"_s), qPrintable(rich[2]));
+        QVERIFY2(rich[3].contains(u"<li"_s), qPrintable(rich[3]));
+        QCOMPARE(rich[4], QString());
+    }
+
+    // A block longer than a row can wait for is cut as plain text; where blocks end
+    // is then unknown, so the rest of the reply stays plain.
+    void tooLongABlockStaysPlain()
+    {
+        StreamedText rows;
+        rows.setFormatted(true);
+        const QString text = u"```\n"_s + lines(60, 100) + u"```\n\nafter\n\nmore"_s;
+        for (qsizetype at = 0; at < text.size(); at += 50)
+            rows.append(QStringView(text).sliced(at, std::min(qsizetype(50), text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QVERIFY(rows.rowCount() > 2);
+        for (int row = 0; row < rows.rowCount(); ++row)
+            QCOMPARE(rows.index(row).data(StreamedText::RichTextRole).toString(), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamedText)
+#include "tst_streamedtext.moc"
