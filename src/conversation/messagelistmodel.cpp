@@ -1,5 +1,6 @@
 #include "messagelistmodel.h"
 
+#include "documentqtworkarounds.h"
 #include "livedocument.h"
 #include "markdownrenderer.h"
 
@@ -30,6 +31,7 @@ void MessageListModel::setDocument(LiveDocument *document)
     if (m_document)
         m_documentRevision = m_document->messagesRevision();
     replaceAll(false);
+    m_base = text().constData();
     if (oldCount != m_rows.size())
         emit countChanged();
     emit transcriptChanged();
@@ -63,8 +65,11 @@ void MessageListModel::followDocument()
                           m_document->lastAppendFrom() == previousSize;
     m_documentRevision = m_document->messagesRevision();
     m_shownSize = text().size();
+    if (appended)
+        rebase(previousSize);
     if (!appended || m_rows.isEmpty() || !appendTail(previousSize))
         replaceAll(appended);
+    m_base = text().constData();
     if (oldCount != m_rows.size())
         emit countChanged();
     emit transcriptChanged();
@@ -76,8 +81,8 @@ bool MessageListModel::appendTail(qsizetype previousSize)
     const qsizetype resume = appendResumePoint(previous);
     if (resume < 0)
         return false;
-    const qsizetype oldTail = parseMessages(previous.sliced(resume)).size();
-    QList<ChatMessage> tail = parseMessages(QStringView(text()).sliced(resume));
+    const qsizetype oldTail = countMessages(previous.sliced(resume));
+    QList<ChatMessage> tail = parseSharedMessages(text(), resume);
     const qsizetype first = m_rows.size() - oldTail;
     qsizetype same = 0;
     while (same < std::min(oldTail, tail.size()) &&
@@ -89,17 +94,21 @@ bool MessageListModel::appendTail(qsizetype previousSize)
 
 void MessageListModel::replaceAll(bool extendsPrevious)
 {
-    QList<ChatMessage> messages = parseMessages(text());
+    QList<ChatMessage> messages = parseSharedMessages(text());
     const qsizetype oldCount = m_rows.size();
     const qsizetype newCount = messages.size();
     const qsizetype shorter = std::min(oldCount, newCount);
     qsizetype prefix = 0;
-    while (prefix < shorter && sameMessage(m_rows[prefix].message, messages[prefix]))
+    while (prefix < shorter && sameMessage(m_rows[prefix].message, messages[prefix])) {
+        keepText(m_rows[prefix], messages[prefix]);
         ++prefix;
+    }
     qsizetype suffix = 0;
     while (suffix < shorter - prefix &&
-           sameMessage(m_rows[oldCount - 1 - suffix].message, messages[newCount - 1 - suffix]))
+           sameMessage(m_rows[oldCount - 1 - suffix].message, messages[newCount - 1 - suffix])) {
+        keepText(m_rows[oldCount - 1 - suffix], messages[newCount - 1 - suffix]);
         ++suffix;
+    }
 
     if (prefix == 0 && suffix == 0 && oldCount > 0 && newCount > 0 && !extendsPrevious) {
         // Nothing in common and not an append: another transcript took its place.
@@ -111,6 +120,34 @@ void MessageListModel::replaceAll(bool extendsPrevious)
     } else {
         replaceRows(int(prefix), oldCount - prefix - suffix, messages, prefix,
                     newCount - prefix - suffix);
+    }
+}
+
+void MessageListModel::keepText(Row &row, ChatMessage &message)
+{
+    // Equal text, held in the transcript now shown, so that the one replaced can go.
+    row.message.content = std::move(message.content);
+}
+
+void MessageListModel::rebase(qsizetype previousSize)
+{
+    // The transcript moved to a larger buffer: the rows follow it, or they would
+    // keep the old one alive beside it.
+    const QChar *base = text().constData();
+    if (base == m_base || !m_base)
+        return;
+    const QString &now = text();
+    for (Row &row : m_rows) {
+        const QString &content = row.message.content;
+        // As addresses: a row's text may lie in storage of its own.
+        const quintptr from = quintptr(m_base);
+        const quintptr start = quintptr(content.constData());
+        if (start < from || start >= from + quintptr(previousSize) * sizeof(QChar))
+            continue;
+        const qsizetype at = qsizetype((start - from) / sizeof(QChar));
+        if (at + content.size() <= previousSize)
+            row.message.content =
+                QtWorkarounds::sharedSlice(now, QStringView(now).sliced(at, content.size()));
     }
 }
 

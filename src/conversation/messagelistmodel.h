@@ -122,6 +122,9 @@ private:
     // Same role and text; the id is the row's own.
     static bool sameMessage(const ChatMessage &a, const ChatMessage &b);
 
+    static void keepText(Row &row, ChatMessage &message);
+    // Points the rows' texts into the transcript again after it moved to new storage.
+    void rebase(qsizetype previousSize);
     void followDocument();
     const QString &text() const;
     void replaceAll(bool extendsPrevious);
@@ -137,6 +140,7 @@ private:
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
     qsizetype m_shownSize = 0;          // the length of the transcript the rows show
+    const QChar *m_base = nullptr;      // where that transcript's text was, which the rows share
     QList<Row> m_rows;                  // one per message
     QList<int> m_firstRow{0};           // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps

@@ -98,8 +98,10 @@ void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMess
     QList<std::pair<qsizetype, Row>> changed;
     bool sameRowCounts = true;
     for (qsizetype i = 0; i < common; ++i) {
-        if (sameMessage(m_rows[first + i].message, messages[from + i]))
+        if (sameMessage(m_rows[first + i].message, messages[from + i])) {
+            keepText(m_rows[first + i], messages[from + i]);
             continue;
+        }
         Row row = makeRow(std::move(messages[from + i]));
         sameRowCounts = sameRowCounts && row.pieces.size() == m_rows[first + i].pieces.size();
         changed.append({first + i, std::move(row)});

@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <initializer_list>
+
 // The document layer's one reliance on Qt's insides: strings that share one
 // allocation, made through QArrayData with references counted by hand. Parsing a
 // 10 MB transcript into its messages took 7-9 ms this way and 9-14 ms with a
@@ -33,5 +35,19 @@ private:
     char16_t *m_next = nullptr;
     char16_t *m_end = nullptr;
 };
+
+// A string holding `part`, a stretch of `whole`, in whole's own storage: the
+// messages of an open transcript cost no second copy of its text. Such a string
+// is read by its size (it ends in no NUL of its own); writing to it copies it.
+// Elsewhere than Qt 6.4, a copy.
+QString sharedSlice(const QString &whole, QStringView part);
+
+// Appends the parts in the room left after text's end even while other strings
+// share its storage, which Qt would copy whole first: a transcript whose messages
+// share it grows without a copy. Sharers never read past their own end, and the
+// NUL after text's end is claimed atomically, so of two strings that end at the
+// same place only one can write there. False, and text unchanged, when there is
+// no room or the place is taken: then the caller appends as usual.
+bool appendInPlace(QString &text, std::initializer_list<QStringView> parts);
 
 } // namespace QtWorkarounds

@@ -1,4 +1,5 @@
 #include "livedocument.h"
+#include "documentqtworkarounds.h"
 #include "hugepages.h"
 #include "uuidtext.h"
 
@@ -71,6 +72,10 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
     const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
+    // The messages of an open window share the transcript's storage: the turn goes
+    // into the room after it rather than into a copy of it all.
+    if (!messages.isDetached() && QtWorkarounds::appendInPlace(messages, parts))
+        return;
     if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost

@@ -1,5 +1,6 @@
 #include "confabodocument.h"
 #include "jsonstringreader.h"
+#include "livedocument.h"
 #include "uuidtext.h"
 
 #include <QBuffer>
@@ -399,6 +400,46 @@ private slots:
         QCOMPARE(parsed.has_value(), valid);
         if (valid)
             QCOMPARE(UuidText::toText(*parsed), text.toUpper());
+    }
+
+    // Messages that share the transcript's storage do not make a turn copy it, and
+    // two documents that share one storage never write into each other's text.
+    void appendsBesideSharedMessages_data()
+    {
+        QTest::addColumn<qsizetype>("room");
+        QTest::addColumn<QString>("firstTurn");
+        QTest::addRow("room after the text") << qsizetype(4096) << u"\n\nUser: more"_qs;
+        QTest::addRow("no room") << qsizetype(0) << u"\n\nUser: more"_qs;
+        QTest::addRow("turn starting with a NUL") << qsizetype(4096) << u"\0User: more"_qs;
+    }
+    void appendsBesideSharedMessages()
+    {
+        QFETCH(qsizetype, room);
+        QFETCH(QString, firstTurn);
+        const QString start = u"User: one\n\nAssistant: two"_qs;
+        QString text;
+        text.reserve(start.size() + room);
+        text += start;
+        ConfaboDocument value{library(), botId, text};
+        text = QString();
+        LiveDocument first(value);
+        LiveDocument second(value);
+        value = {};
+        const QList<ChatMessage> messages = parseSharedMessages(first.messages());
+        const QChar *storage = first.messages().constData();
+
+        first.appendMessages(firstTurn);
+        QCOMPARE(first.messages(), start + firstTurn);
+        if (room > 0 && !firstTurn.startsWith(u'\0'))
+            QCOMPARE(first.messages().constData(), storage);
+        second.appendResponse(MessageRole::Assistant, u"other"_qs);
+        QCOMPARE(second.messages(), start + u"\n\nAssistant: other"_qs);
+        first.appendResponse(MessageRole::Error, u"late"_qs);
+        QCOMPARE(first.messages(), start + firstTurn + u"\n\nError: late"_qs);
+        QCOMPARE(second.messages(), start + u"\n\nAssistant: other"_qs);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].content, u"one"_qs);
+        QCOMPARE(messages[1].content, u"two"_qs);
     }
 };
 
