@@ -25,6 +25,9 @@ void MessageListModel::setDocument(LiveDocument *document)
     if (m_document)
         connect(m_document, &LiveDocument::messagesChanged, this,
                 &MessageListModel::followDocument);
+    if (m_document)
+        connect(m_document, &LiveDocument::messagesAboutToMove, this,
+                &MessageListModel::releaseTranscript);
     emit documentChanged();
     const qsizetype oldCount = m_rows.size();
     m_shownSize = text().size();
@@ -65,7 +68,7 @@ void MessageListModel::followDocument()
                           m_document->lastAppendFrom() == previousSize;
     m_documentRevision = m_document->messagesRevision();
     m_shownSize = text().size();
-    if (appended)
+    if (appended || !m_released.empty())
         rebase(previousSize);
     if (!appended || m_rows.isEmpty() || !appendTail(previousSize))
         replaceAll(appended);
@@ -129,26 +132,50 @@ void MessageListModel::keepText(Row &row, ChatMessage &message)
     row.message.content = std::move(message.content);
 }
 
+qsizetype MessageListModel::offsetInShown(const QString &content) const
+{
+    // As addresses: a row's text may lie in storage of its own.
+    const quintptr from = quintptr(m_base);
+    const quintptr start = quintptr(content.constData());
+    if (!m_base || start < from || start >= from + quintptr(m_shownSize) * sizeof(QChar))
+        return -1;
+    const qsizetype at = qsizetype((start - from) / sizeof(QChar));
+    return at + content.size() <= m_shownSize ? at : -1;
+}
+
+void MessageListModel::releaseTranscript()
+{
+    // Only where each text was is kept: with no other sharer, the transcript then
+    // grows in place instead of being copied whole.
+    m_released.assign(size_t(m_rows.size()), {-1, 0});
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QString &content = m_rows[i].message.content;
+        const qsizetype at = offsetInShown(content);
+        if (at < 0)
+            continue;
+        m_released[size_t(i)] = {at, content.size()};
+        content = QString();
+    }
+}
+
 void MessageListModel::rebase(qsizetype previousSize)
 {
     // The transcript moved to a larger buffer: the rows follow it, or they would
     // keep the old one alive beside it.
-    const QChar *base = text().constData();
-    if (base == m_base || !m_base)
-        return;
     const QString &now = text();
-    for (Row &row : m_rows) {
-        const QString &content = row.message.content;
-        // As addresses: a row's text may lie in storage of its own.
-        const quintptr from = quintptr(m_base);
-        const quintptr start = quintptr(content.constData());
-        if (start < from || start >= from + quintptr(previousSize) * sizeof(QChar))
-            continue;
-        const qsizetype at = qsizetype((start - from) / sizeof(QChar));
-        if (at + content.size() <= previousSize)
-            row.message.content =
-                QtWorkarounds::sharedSlice(now, QStringView(now).sliced(at, content.size()));
+    const auto released = std::exchange(m_released, {});
+    if (now.constData() == m_base && released.empty())
+        return;
+    m_shownSize = previousSize;
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QString &content = m_rows[i].message.content;
+        const auto [at, length] = size_t(i) < released.size()
+                                      ? released[size_t(i)]
+                                      : std::pair{offsetInShown(content), content.size()};
+        if (at >= 0 && at + length <= now.size())
+            content = QtWorkarounds::sharedSlice(now, QStringView(now).sliced(at, length));
     }
+    m_shownSize = now.size();
 }
 
 QString MessageListModel::messageText(int messageIndex) const

@@ -166,9 +166,11 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
             return piece.code;
         if (piece.shown == RowSource::RichText)
             return row.message.content;
-        return row.pieces.size() == 1
-                   ? row.message.content
-                   : row.message.content.sliced(piece.range.start, piece.range.length);
+        // A copy of a piece at most: a row on screen that shared the transcript's
+        // storage would make the transcript's next growth copy it whole.
+        return QStringView(row.message.content)
+            .sliced(piece.range.start, piece.range.length)
+            .toString();
     case RichTextRole:
         if (piece.shown == RowSource::Code)
             return piece.code.toHtmlEscaped();

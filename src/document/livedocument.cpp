@@ -76,6 +76,8 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     // into the room after it rather than into a copy of it all.
     if (!messages.isDetached() && QtWorkarounds::appendInPlace(messages, parts))
         return;
+    if (!messages.isDetached() && size > messages.capacity())
+        emit messagesAboutToMove();
     if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost

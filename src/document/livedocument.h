@@ -67,6 +67,10 @@ public:
 
 signals:
     void messagesChanged();
+    // The transcript is about to outgrow its storage: whoever shares that storage
+    // can let go now, so that it grows in place rather than being copied whole.
+    // messagesChanged follows.
+    void messagesAboutToMove();
     void activeBotIdChanged();
     void editedChanged();
     void changed();

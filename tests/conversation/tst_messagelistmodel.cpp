@@ -457,16 +457,20 @@ void MessageListModelTest::messagesShareTheTranscriptsStorage()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     followed.setTranscript(u"User: first\n\nAssistant: reply"_s);
     QVERIFY(inTranscript(model, followed.document));
-    int moves = 0, inPlace = 0;
+    int grown = 0, inPlace = 0;
     for (int turn = 0; turn < 40; ++turn) {
         const QChar *before = followed.document.messages().constData();
+        const qsizetype capacity = followed.document.messages().capacity();
         followed.document.appendMessages(u"\n\nUser: question %1"_s.arg(turn));
         followed.document.appendResponse(MessageRole::Assistant, u"answer "_s.repeated(turn));
-        (followed.document.messages().constData() == before ? inPlace : moves) += 1;
+        if (followed.document.messages().capacity() != capacity)
+            ++grown;
+        else if (followed.document.messages().constData() == before)
+            ++inPlace;
         QVERIFY(inTranscript(model, followed.document));
     }
-    QVERIFY(moves > 0);
-    QVERIFY(inPlace > moves);
+    QVERIFY(grown > 0);
+    QVERIFY(inPlace > grown);
     const QString text = followed.document.messages();
     followed.setTranscript(text.first(text.lastIndexOf(u"\n\nUser: ")) + u"\n\nUser: edited"_s);
     QVERIFY(inTranscript(model, followed.document));

@@ -441,6 +441,29 @@ private slots:
         QCOMPARE(messages[0].content, u"one"_qs);
         QCOMPARE(messages[1].content, u"two"_qs);
     }
+
+    // A conversation read from its file takes its next turns where it lies, though
+    // an open window's messages share its text.
+    void openedTranscriptTakesTurnsInPlace()
+    {
+        ConfaboDocument written{library(), botId,
+                                u"User: question\n\nAssistant: answer\n\n"_qs.repeated(200).trimmed()};
+        const auto read = ConfaboDocument::fromContents(written.encode(), {});
+        QVERIFY(read);
+        written = {};
+        LiveDocument document(*read);
+        const QList<ChatMessage> messages = parseSharedMessages(document.messages());
+        QCOMPARE(messages.size(), 400);
+        const QChar *storage = document.messages().constData();
+        const QString before = document.messages();
+        document.appendMessages(u"\n\nUser: one more"_qs);
+        // Longer than the room the file's escapes leave behind the decoded text.
+        const QString answer = u"and its answer "_qs.repeated(100);
+        document.appendResponse(MessageRole::Assistant, answer);
+        QCOMPARE(document.messages().constData(), storage);
+        QCOMPARE(document.messages(), before + u"\n\nUser: one more\n\nAssistant: "_qs + answer);
+        QCOMPARE(messages.last().content, u"answer"_qs);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDocument)
