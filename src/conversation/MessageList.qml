@@ -210,6 +210,8 @@ ListView {
             id: streamingLoader
             width: parent.width
             active: root.streaming // qmllint disable unqualified
+            // Unloaded, it would keep the streamed row's height below the landed reply.
+            height: active ? implicitHeight : 0
             // qmllint disable unqualified
             sourceComponent: StreamingView {
                 width: streamingLoader.width

@@ -57,13 +57,15 @@ public:
     }
     // The next request gets these server-sent event chunks, apart ms apart, and
     // then nothing more: the stream stays open.
-    Q_INVOKABLE void streamNext(const QStringList &chunks, int apart)
+    // Held open after the chunks unless finished: a stream that ends by its own events.
+    Q_INVOKABLE void streamNext(const QStringList &chunks, int apart, bool finished = false)
     {
         ScriptedResponse response{200,
                                   {},
                                   {},
                                   std::chrono::milliseconds(apart),
-                                  ScriptedResponse::Behaviour::chunksThenHold};
+                                  finished ? ScriptedResponse::Behaviour::chunks
+                                           : ScriptedResponse::Behaviour::chunksThenHold};
         for (const QString &chunk : chunks)
             response.chunks.append(chunk.toUtf8());
         m_server.enqueue(response);

@@ -80,6 +80,30 @@ Item {
             verify(list.streamingRow === null)
         }
 
+        // When the reply lands it takes the streamed row's place: the footer gives its
+        // height back, so the list ends at the reply instead of at blank space.
+        function test_landedReplyIsShown() {
+            const chunks = []
+            for (let i = 0; i < 8; ++i)
+                chunks.push(chunk("part " + i, 6))
+            chunks.push("data: [DONE]\n\n")
+            TestSupport.streamNext(chunks, 20, true)
+            const view = makeView("")
+            const list = view.messageList
+            view.conversation.draft = "write a lot"
+            view.conversation.send()
+            tryVerify(() => list.streamingRow !== null, 5000)
+            tryVerify(() => !view.conversation.awaitingReply, 10000)
+            verify(view.document.messages.includes("part 7 line 5"))
+            tryVerify(() => list.footerItem.height < 40 * Preferences.uiScale, 5000,
+                      "footer keeps " + list.footerItem.height + " px")
+            tryVerify(() => {
+                const last = list.itemAtIndex(list.count - 1)
+                return last !== null && last.y < list.contentY + list.height
+                        && last.y + last.height > list.contentY
+            }, 5000, "the reply is not in view")
+        }
+
         // A reader who scrolled up stays where they are while the reply grows below.
         function test_scrolledUpReaderStays() {
             let earlier = ""
