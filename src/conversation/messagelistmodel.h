@@ -146,10 +146,10 @@ private:
     QPointer<LiveDocument> m_document;
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
-    qsizetype m_shownSize = 0;          // the length of the transcript the rows show
-    const QChar *m_base = nullptr;      // where that transcript's text was, which the rows share
+    qsizetype m_shownSize = 0;     // the length of the transcript the rows show
+    const QChar *m_base = nullptr; // where that transcript's text was, which the rows share
     std::vector<std::pair<qsizetype, qsizetype>> m_released; // the rows' texts while let go
-    QList<Row> m_rows;                  // one per message
+    QList<Row> m_rows;                                       // one per message
     QList<int> m_firstRow{0};           // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -45,7 +45,8 @@ bool inTranscript(const MessageListModel &model, const LiveDocument &document)
     const QChar *end = begin + document.messages().size();
     for (int i = 0; i < model.count(); ++i) {
         const QString &text = model.message(i).content;
-        if (std::less<>()(text.constData(), begin) || std::less<>()(end, text.constData() + text.size()))
+        if (std::less<>()(text.constData(), begin) ||
+            std::less<>()(end, text.constData() + text.size()))
             return false;
     }
     return true;

@@ -446,8 +446,9 @@ private slots:
     // an open window's messages share its text.
     void openedTranscriptTakesTurnsInPlace()
     {
-        ConfaboDocument written{library(), botId,
-                                u"User: question\n\nAssistant: answer\n\n"_qs.repeated(200).trimmed()};
+        ConfaboDocument written{
+            library(), botId,
+            u"User: question\n\nAssistant: answer\n\n"_qs.repeated(200).trimmed()};
         const auto read = ConfaboDocument::fromContents(written.encode(), {});
         QVERIFY(read);
         written = {};

@@ -52,9 +52,8 @@ private slots:
             << u"Assistant: write User: here\n\nUser: ok"_qs
             << Expected{{A, u"write User: here"_qs}, {U, u"ok"_qs}};
         const QString huge = u"a line of a long reply\n"_qs.repeated(50000).trimmed();
-        QTest::addRow("huge message")
-            << u"User: q\n\nAssistant: "_qs + huge + u"\n\nUser: next"_qs
-            << Expected{{U, u"q"_qs}, {A, huge}, {U, u"next"_qs}};
+        QTest::addRow("huge message") << u"User: q\n\nAssistant: "_qs + huge + u"\n\nUser: next"_qs
+                                      << Expected{{U, u"q"_qs}, {A, huge}, {U, u"next"_qs}};
     }
     void parses()
     {
