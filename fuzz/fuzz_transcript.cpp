@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString transcript =
         QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     qsizetype from = 0;
-    const QList<ChatMessage> messages = parseMessages(transcript);
+    const QList<ChatMessage> messages = parseMessages(QStringView(transcript));
     // The messages an open window holds, in the transcript's own storage, are the same.
     const QList<ChatMessage> shared = parseSharedMessages(transcript);
     FUZZ_CHECK(shared.size() == messages.size());

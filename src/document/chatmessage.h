@@ -26,8 +26,12 @@ QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript
 QList<ChatMessage> parseMessages(QStringView transcript);
 // The same messages, of the transcript from `from` on, their texts held in the
 // transcript's own storage (see QtWorkarounds::sharedSlice): an open
-// conversation's messages cost no second copy of its text.
+// conversation's messages, or a request's, cost no second copy of its text.
 QList<ChatMessage> parseSharedMessages(const QString &transcript, qsizetype from = 0);
+inline QList<ChatMessage> parseMessages(const QString &transcript)
+{
+    return parseSharedMessages(transcript);
+}
 // How many messages parseMessages finds, without making them.
 qsizetype countMessages(QStringView transcript);
 

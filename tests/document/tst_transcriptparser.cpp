@@ -60,7 +60,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(Expected, expected);
         Expected actual;
-        for (const ChatMessage &message : parseMessages(text)) {
+        for (const ChatMessage &message : parseMessages(QStringView(text))) {
             QVERIFY(!message.content.isEmpty());
             actual.append({message.role, message.content});
         }
@@ -164,7 +164,7 @@ private slots:
         QList<ChatMessage> messages;
         {
             QString text = u"User: one\n\nAssistant: two\n\nUser: three  "_qs;
-            messages = parseMessages(text);
+            messages = parseMessages(QStringView(text));
             text.fill(u'x');
         }
         QCOMPARE(messages.size(), 3);
