@@ -47,7 +47,9 @@ QString sharedSlice(const QString &whole, QStringView part);
 // share it grows without a copy. Sharers never read past their own end, and the
 // NUL after text's end is claimed atomically, so of two strings that end at the
 // same place only one can write there. False, and text unchanged, when there is
-// no room or the place is taken: then the caller appends as usual.
+// no room or the place is taken: then the caller appends as usual. Both are
+// pinned by tst_transcriptparser (shared parsing) and tst_document (appends
+// beside shared messages, two documents on one storage).
 bool appendInPlace(QString &text, std::initializer_list<QStringView> parts);
 
 } // namespace QtWorkarounds

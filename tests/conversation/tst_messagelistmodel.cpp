@@ -458,6 +458,8 @@ void MessageListModelTest::messagesShareTheTranscriptsStorage()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     followed.setTranscript(u"User: first\n\nAssistant: reply"_s);
     QVERIFY(inTranscript(model, followed.document));
+    // Each growth is announced first, so that the rows can let go of the storage.
+    QSignalSpy moving(&followed.document, &LiveDocument::messagesAboutToMove);
     int grown = 0, inPlace = 0;
     for (int turn = 0; turn < 40; ++turn) {
         const QChar *before = followed.document.messages().constData();
@@ -472,6 +474,7 @@ void MessageListModelTest::messagesShareTheTranscriptsStorage()
     }
     QVERIFY(grown > 0);
     QVERIFY(inPlace > grown);
+    QVERIFY(moving.size() >= grown); // a turn appends twice, and may grow twice
     const QString text = followed.document.messages();
     followed.setTranscript(text.first(text.lastIndexOf(u"\n\nUser: ")) + u"\n\nUser: edited"_s);
     QVERIFY(inTranscript(model, followed.document));
