@@ -76,6 +76,8 @@ protected:
     void run() override
     {
         TestHttpServer own;
+        // The turns' peak memory is the window's, not the server's copies of the bodies.
+        own.setKeepsBodies(false);
         QObject::connect(&own, &TestHttpServer::requestReceived, &own,
                          [] { requestReceivedAt = nowUs(); });
         QObject::connect(&own, &TestHttpServer::responseWritten, &own,

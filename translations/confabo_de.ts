@@ -19,10 +19,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source> … (%n more character(s) left out)</source>
+        <source> … (%Ln more character(s) left out)</source>
         <translation>
-            <numerusform> … (%n weiteres Zeichen ausgelassen)</numerusform>
-            <numerusform> … (%n weitere Zeichen ausgelassen)</numerusform>
+            <numerusform> … (%Ln weiteres Zeichen ausgelassen)</numerusform>
+            <numerusform> … (%Ln weitere Zeichen ausgelassen)</numerusform>
         </translation>
     </message>
     <message>
@@ -335,13 +335,6 @@
     </message>
 </context>
 <context>
-    <name>Conversation</name>
-    <message>
-        <source>The reply was stopped before the model finished it.</source>
-        <translation>Die Antwort wurde angehalten, bevor das Modell sie beendet hatte.</translation>
-    </message>
-</context>
-<context>
     <name>ClosePrompt</name>
     <message>
         <source>Save changes to “%1”?</source>
@@ -403,6 +396,13 @@
     <message>
         <source>Copied to clipboard</source>
         <translation>In die Zwischenablage kopiert</translation>
+    </message>
+</context>
+<context>
+    <name>Conversation</name>
+    <message>
+        <source>The reply was stopped before the model finished it.</source>
+        <translation>Die Antwort wurde angehalten, bevor das Modell sie beendet hatte.</translation>
     </message>
 </context>
 <context>
@@ -1104,6 +1104,29 @@
     </message>
 </context>
 <context>
+    <name>OpenPathField</name>
+    <message>
+        <source>There is no file or folder “%1”.</source>
+        <translation>Es gibt keine Datei und keinen Ordner „%1“.</translation>
+    </message>
+    <message>
+        <source>“%1” is not a local file.</source>
+        <translation>„%1“ ist keine lokale Datei.</translation>
+    </message>
+    <message>
+        <source>Location:</source>
+        <translation>Ort:</translation>
+    </message>
+    <message>
+        <source>Type a path, or ~/ for your home folder</source>
+        <translation>Einen Pfad eingeben, oder ~/ für den persönlichen Ordner</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Ort</translation>
+    </message>
+</context>
+<context>
     <name>OpenRouterModel</name>
     <message>
         <source>free</source>
@@ -1502,17 +1525,6 @@
     </message>
 </context>
 <context>
-    <name>StreamingView</name>
-    <message>
-        <source>Assistant, writing</source>
-        <translation>Assistent, schreibt</translation>
-    </message>
-    <message>
-        <source>Assistant</source>
-        <translation>Assistent</translation>
-    </message>
-</context>
-<context>
     <name>SpendingSection</name>
     <message>
         <source>Spending</source>
@@ -1553,6 +1565,17 @@
     <message>
         <source>Today and this month count the replies received in Confabo on this computer; the key&apos;s figures are OpenRouter&apos;s.</source>
         <translation>Heute und diesen Monat zählen die Antworten, die Confabo auf diesem Computer empfangen hat; die Zahlen des Schlüssels stammen von OpenRouter.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingView</name>
+    <message>
+        <source>Assistant, writing</source>
+        <translation>Assistent, schreibt</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
     </message>
 </context>
 <context>

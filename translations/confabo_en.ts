@@ -11,10 +11,10 @@
         </translation>
     </message>
     <message numerus="yes">
-        <source> … (%n more character(s) left out)</source>
+        <source> … (%Ln more character(s) left out)</source>
         <translation>
-            <numerusform> … (%n more character left out)</numerusform>
-            <numerusform> … (%n more characters left out)</numerusform>
+            <numerusform> … (%Ln more character left out)</numerusform>
+            <numerusform> … (%Ln more characters left out)</numerusform>
         </translation>
     </message>
 </context>

@@ -24,7 +24,16 @@ Dialog {
     // The message's measure, not its unwrapped length: wider than the window, the
     // dialog is squeezed and the wrapping label's width chases its own.
     contentWidth: message.width
-    closePolicy: Popup.CloseOnEscape
+    // The title's measure, not the header's implicit width: an eliding label asked
+    // its implicit width while the dialog sets its width lays itself out again
+    // inside this binding (before the window first shows), a loop Qt reported.
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            contentWidth + leftPadding + rightPadding,
+                            // A long title is elided at the widest the text goes.
+                            title === "" ? 0 : Math.min(titleMeasure.advanceWidth + heading.leftPadding
+                                                        + heading.rightPadding,
+                                                        420 + leftPadding + rightPadding),
+                            implicitFooterWidth)
     onOpened: {
         TabOrder.followPositions(buttonBox)
         const button = defaultButton()
@@ -63,6 +72,30 @@ Dialog {
         focus: true
         Keys.onReturnPressed: root.accept()
         Keys.onEnterPressed: root.accept()
+    }
+
+    // Fusion's own heading, named so that its font and padding can be measured.
+    header: Label {
+        id: heading
+        text: root.title
+        visible: root.title !== ""
+        elide: Label.ElideRight
+        font.bold: true
+        padding: 6
+        background: Rectangle {
+            x: 1
+            y: 1
+            width: parent.width - 2
+            height: parent.height - 1
+            color: root.palette.window
+            radius: 2
+        }
+    }
+
+    TextMetrics {
+        id: titleMeasure
+        text: root.title
+        font: heading.font
     }
 
     footer: DialogButtonBox {

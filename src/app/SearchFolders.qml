@@ -35,7 +35,7 @@ ColumnLayout {
                 text: qsTr("%1  \u00d7").arg(modelData)
                 flat: true
                 Accessible.name: qsTr("Stop searching %1").arg(modelData)
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && Window.active
                 ToolTip.text: Accessible.name
                 onClicked: root.model.removeFolder(modelData) // qmllint disable unqualified
             }

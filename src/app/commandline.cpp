@@ -116,8 +116,16 @@ CommandLine parseCommandLine(const QStringList &arguments)
             ownOptions[i].apply(line, parser.values(own[i]));
     }
     if (line.action == CommandLine::Action::ShowHelp) {
-        // Without an application object the parser cannot name the program itself.
-        line.output = parser.helpText().replace(u"<executable_name>"_s, u"confabo"_s);
+        // The parser names the program as it was started ("./confabo", a full path),
+        // or by a placeholder before any application object exists; either way
+        // the usage line should read as the command a person types.
+        const QString started = QCoreApplication::instance()
+                                    ? QCoreApplication::arguments().constFirst()
+                                    : u"<executable_name>"_s;
+        line.output = parser.helpText();
+        const qsizetype at = line.output.indexOf(started);
+        if (at >= 0)
+            line.output.replace(at, started.size(), u"confabo"_s);
     } else if (line.action == CommandLine::Action::ShowVersion) {
         line.output = u"Confabo %1\n"_s.arg(QStringLiteral(CONFABO_VERSION));
     }

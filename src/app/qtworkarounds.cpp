@@ -1,6 +1,7 @@
 #include "qtworkarounds.h"
 
 #include <QQuickItem>
+#include <QString>
 
 namespace QtWorkarounds {
 
@@ -57,6 +58,49 @@ QObject *fileDialogAround(const QQuickItem *field)
             return dialog;
     }
     return nullptr;
+}
+
+QObject *fileDialogTitled(QObject *window, const QString &title)
+{
+    if constexpr (!checked)
+        return nullptr;
+    // Qt's dialog hangs off the window, not the FileDialog that made it, so the
+    // title is what tells one window's dialogs apart.
+    // It turns visible after the FileDialog does, so a hidden one with the title
+    // is the answer when no visible one has it.
+    const auto dialogs = window ? window->findChildren<QObject *>() : QList<QObject *>();
+    QObject *found = nullptr;
+    for (QObject *dialog : dialogs) {
+        if (!dialog->inherits("QQuickFileDialogImpl") ||
+            dialog->property("title").toString() != title)
+            continue;
+        if (dialog->property("visible").toBool())
+            return dialog;
+        found = found ? found : dialog;
+    }
+    return found;
+}
+
+QQuickItem *fileDialogHeader(QObject *dialog)
+{
+    if constexpr (!checked)
+        return nullptr;
+    // The dialog heads its popup with a column of the title and the path bar: the
+    // header itself in Fusion's variant, the content of a pane in the default one
+    // (which is the one shown, whatever the style).
+    auto *header = dialog ? dialog->property("header").value<QQuickItem *>() : nullptr;
+    if (header && header->inherits("QQuickPane"))
+        header = header->property("contentItem").value<QQuickItem *>();
+    return header && (header->inherits("QQuickColumnLayout") || header->inherits("QQuickColumn"))
+               ? header
+               : nullptr;
+}
+
+QQuickItem *fileDialogList(QObject *dialog)
+{
+    if constexpr (!checked)
+        return nullptr;
+    return dialog ? dialog->findChild<QQuickItem *>(QStringLiteral("fileDialogListView")) : nullptr;
 }
 
 } // namespace QtWorkarounds

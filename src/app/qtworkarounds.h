@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+class QString;
+
 class QObject;
 class QQuickItem;
 
@@ -36,5 +38,12 @@ QQuickItem *fileDialogNameField(QObject *window);
 // The popup of Qt's own file dialog that holds `field` (it has accept()); null if
 // none. Pinned by tst_endtoend::fallbackSaveDialogSavesWhereItShows (Return saves).
 QObject *fileDialogAround(const QQuickItem *field);
+
+// The built-in file dialog titled `title` in `window` (the visible one if there are
+// several); null when a native one showed. Its header (the column holding the path bar) and its
+// file list. Pinned by tst_appwindows::openDialogTakesATypedPath.
+QObject *fileDialogTitled(QObject *window, const QString &title);
+QQuickItem *fileDialogHeader(QObject *dialog);
+QQuickItem *fileDialogList(QObject *dialog);
 
 } // namespace QtWorkarounds

@@ -95,7 +95,9 @@ Item {
                 hoverEnabled: true
                 Accessible.name: qsTr("Settings")
                 ToolTip.text: qsTr("Settings")
-                ToolTip.visible: hovered
+                // A window that lost the keyboard (to the settings the gear opened, say)
+                // hears of no hover ending, so the tip goes with the window's focus.
+                ToolTip.visible: hovered && Window.active
                 ToolTip.delay: 600
                 contentItem: Item {
                     SymbolImage {

@@ -47,7 +47,7 @@ Column {
         font.pixelSize: Math.round(13 * root.uiScale)
         Accessible.name: text
         ToolTip.text: qsTr("Send the conversation again (Ctrl+R)")
-        ToolTip.visible: hovered
+        ToolTip.visible: hovered && Window.active // gone with the window's focus, as the gear's
         ToolTip.delay: 600
         onClicked: root.retryRequested()
     }

@@ -115,8 +115,15 @@ private:
     // Recomputes what is derived from the document, the library and the draft,
     // and tells each property that changed.
     void refresh();
+    // The transcript's messages as they go to the model.
+    QList<ChatMessage> sentMessages() const;
     // Sends messages to the active bot; the reply lands in the document.
     void request(const BotSnapshot &bot, const QList<ChatMessage> &messages);
+    // Writes a reply (or, when grown, the transcript already written with it) and
+    // its note into the document, and ends the request.
+    static void land(const QPointer<LiveDocument> &document, const QPointer<Conversation> &self,
+                     ChatReply reply, const QString &note,
+                     std::optional<LiveDocument::GrownTranscript> grown);
     // A reply has been appended: its extras go to the message shown at messageIndex.
     void received(const ChatReply &reply, int messageIndex);
     // The one place a paid reply is written down, whether or not its window is still open.

@@ -7,6 +7,15 @@
 #include "usagetext.h"
 
 #include <QDateTime>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A reply this long takes frames to write into the transcript.
+constexpr qsizetype growInBackgroundFrom = 1024 * 1024;
+
+} // namespace
 
 void Conversation::send()
 {
@@ -20,7 +29,16 @@ void Conversation::send()
     m_document->appendMessages(
         transcriptBlock(MessageRole::User, text, m_document->messages().isEmpty()));
     setDraft(QString());
-    request(*bot, parseMessages(m_document->messages()));
+    request(*bot, sentMessages());
+}
+
+QList<ChatMessage> Conversation::sentMessages() const
+{
+    // The list already holds the transcript parsed; parsing a long one again here
+    // would hold up the window for many frames.
+    if (m_messages.followsDocument())
+        return m_messages.messageList();
+    return parseMessages(m_document->messages());
 }
 
 void Conversation::retry()
@@ -30,7 +48,7 @@ void Conversation::retry()
     const std::optional<BotSnapshot> bot = activeBot();
     if (!bot)
         return;
-    QList<ChatMessage> messages = parseMessages(m_document->messages());
+    QList<ChatMessage> messages = sentMessages();
     while (!messages.isEmpty() && messages.last().role == u"Error")
         messages.removeLast();
     request(*bot, messages);
@@ -47,13 +65,13 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
     document->beginRequest();
     const auto finish = [document, self, request, name = m_name](Result<ChatReply> result) {
         request->deleteLater();
-        if (self && self->m_request == request) {
+        if (self && self->m_request == request)
             self->m_request = nullptr;
-            self->endStream();
-        }
-        if (!document)
-            return;
-        if (!result.ok()) {
+        if (!document || !result.ok()) {
+            if (self)
+                self->endStream();
+            if (!document)
+                return;
             document->appendResponse(MessageRole::Error, result.error().text());
             document->endRequest();
             return;
@@ -61,19 +79,20 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         ChatReply reply = result.takeValue();
         recordPaidReply(reply.usage, name);
         const QString note = reply.brokenOff ? reply.brokenOff->text() : reply.note();
-        if (!trimmedWhitespace(reply.text).isEmpty())
-            document->appendResponse(MessageRole::Assistant, std::exchange(reply.text, {}));
-        const bool shown = self && self->m_document == document;
-        int shownAt = shown ? self->m_messages.count() - 1 : -1;
-        if (!note.isEmpty()) {
-            document->appendResponse(MessageRole::Error, note);
-            // An empty reply has only its note to carry what it cost.
-            if (shown && self->m_messages.message(shownAt).role != u"Assistant")
-                shownAt = self->m_messages.count() - 1;
-        }
-        document->endRequest();
-        if (self)
-            self->received(reply, shown ? shownAt : -1);
+        if (reply.text.size() < growInBackgroundFrom || trimmedWhitespace(reply.text).isEmpty())
+            return land(document, self, std::move(reply), note, std::nullopt);
+        // The grown transcript is written on a worker, from the transcript shared as
+        // it is now; the window goes on drawing the streamed rows meanwhile.
+        QString text = std::exchange(reply.text, {});
+        auto *growing = new QFutureWatcher<LiveDocument::GrownTranscript>(document);
+        connect(growing, &QFutureWatcherBase::finished, document,
+                [document, self, growing, reply = std::move(reply), note]() mutable {
+                    growing->deleteLater();
+                    land(document, self, std::move(reply), note, growing->future().takeResult());
+                });
+        growing->setFuture(QtConcurrent::run(&LiveDocument::grow, document->messages(),
+                                             document->messagesRevision(), MessageRole::Assistant,
+                                             std::move(text)));
     };
     endStream();
     // Read when the request leaves, so that a change in Settings holds from the next turn.
@@ -88,6 +107,31 @@ void Conversation::request(const BotSnapshot &bot, const QList<ChatMessage> &mes
         };
         chat.streamMessage(messages, bot.model, key, bot.systemPrompt, progress, finish, request);
     });
+}
+
+void Conversation::land(const QPointer<LiveDocument> &document, const QPointer<Conversation> &self,
+                        ChatReply reply, const QString &note,
+                        std::optional<LiveDocument::GrownTranscript> grown)
+{
+    if (self)
+        self->endStream();
+    if (!document)
+        return;
+    if (grown)
+        document->appendGrown(std::move(*grown));
+    else if (!trimmedWhitespace(reply.text).isEmpty())
+        document->appendResponse(MessageRole::Assistant, std::exchange(reply.text, {}));
+    const bool shown = self && self->m_document == document;
+    int shownAt = shown ? self->m_messages.count() - 1 : -1;
+    if (!note.isEmpty()) {
+        document->appendResponse(MessageRole::Error, note);
+        // An empty reply has only its note to carry what it cost.
+        if (shown && self->m_messages.message(shownAt).role != u"Assistant")
+            shownAt = self->m_messages.count() - 1;
+    }
+    document->endRequest();
+    if (self)
+        self->received(reply, shown ? shownAt : -1);
 }
 
 void Conversation::received(const ChatReply &reply, int messageIndex)

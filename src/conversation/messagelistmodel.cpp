@@ -85,7 +85,11 @@ bool MessageListModel::appendTail(qsizetype previousSize)
     if (resume < 0)
         return false;
     const qsizetype oldTail = countMessages(previous.sliced(resume));
-    QList<ChatMessage> tail = parseSharedMessages(text(), resume);
+    // A long reply comes parsed from the worker that wrote it into the transcript.
+    std::optional<std::pair<qsizetype, QList<ChatMessage>>> parsed = m_document->takeParsedTail();
+    QList<ChatMessage> tail = parsed && parsed->first == resume
+                                  ? std::move(parsed->second)
+                                  : parseSharedMessages(text(), resume);
     const qsizetype first = m_rows.size() - oldTail;
     qsizetype same = 0;
     while (same < std::min(oldTail, tail.size()) &&
@@ -176,6 +180,15 @@ void MessageListModel::rebase(qsizetype previousSize)
             content = QtWorkarounds::sharedSlice(now, QStringView(now).sliced(at, length));
     }
     m_shownSize = now.size();
+}
+
+QList<ChatMessage> MessageListModel::messageList() const
+{
+    QList<ChatMessage> messages;
+    messages.reserve(m_rows.size());
+    for (const Row &row : m_rows)
+        messages.append(row.message);
+    return messages;
 }
 
 QString MessageListModel::messageText(int messageIndex) const

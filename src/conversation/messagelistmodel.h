@@ -68,6 +68,13 @@ public:
     int count() const { return int(m_rows.size()); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     const ChatMessage &message(int messageIndex) const { return m_rows[messageIndex].message; }
+    // Every message, in order; their texts are shared with the rows, not copied.
+    QList<ChatMessage> messageList() const;
+    // The rows show the document's transcript as it is now.
+    bool followsDocument() const
+    {
+        return !m_document || m_documentRevision == m_document->messagesRevision();
+    }
 
     // The whole text of a message, however many rows show it; empty when out of range.
     Q_INVOKABLE QString messageText(int messageIndex) const;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -176,8 +177,10 @@ void DocumentSession::watchFile()
             m_watcher.removePaths(m_watcher.directories());
         m_watcher.addPath(folder);
     }
-    if (m_pathHandle >= 0)
-        ::close(m_pathHandle);
+    // After a save by rename the old handle is the last hold on the replaced file:
+    // closing it frees that file's blocks, tens of milliseconds for a long one.
+    if (const int old = std::exchange(m_pathHandle, -1); old >= 0)
+        QThreadPool::globalInstance()->start([old] { ::close(old); });
     m_pathHandle = ::open(QFile::encodeName(m_filePath).constData(), O_PATH | O_CLOEXEC);
 }
 

@@ -3,6 +3,8 @@
 #include "hugepages.h"
 #include "uuidtext.h"
 
+#include <algorithm>
+
 LiveDocument::LiveDocument(ConfaboDocument value, QObject *parent)
     : QObject(parent), m_value(std::move(value))
 {
@@ -72,8 +74,9 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
     const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
-    // The messages of an open window share the transcript's storage: the turn goes
-    // into the room after it rather than into a copy of it all.
+    // The transcript's storage may be shared: with the messages of an open window,
+    // or with a save still reading the text it was given. The turn goes into the
+    // room after it rather than into a copy of it all.
     if (!messages.isDetached() && QtWorkarounds::appendInPlace(messages, parts))
         return;
     if (!messages.isDetached() && size > messages.capacity())
@@ -116,6 +119,54 @@ void LiveDocument::appendResponse(MessageRole role, QString text)
     text = QString();
     announceAppend();
     emit responseAppended();
+}
+
+LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quint64 revision,
+                                                 MessageRole role, QString text)
+{
+    const QStringView prefix = transcriptPrefix(role);
+    const qsizetype size = transcript.size() + 2 + prefix.size() + text.size();
+    GrownTranscript grown;
+    grown.revision = revision;
+    grown.from = transcript.size();
+    // The same room for the turns that follow as an append in place leaves.
+    grown.text.reserve(std::max(size, transcript.size() + transcript.size() / 2));
+    preferHugePages(grown.text.data(), grown.text.capacity() * qsizetype(sizeof(QChar)));
+    grown.text += transcript;
+    grown.text += u"\n\n";
+    grown.text += prefix;
+    grown.text += text;
+    text = QString();
+    grown.resume = appendResumePoint(transcript);
+    if (grown.resume >= 0)
+        grown.tail = parseSharedMessages(grown.text, grown.resume);
+    return grown;
+}
+
+void LiveDocument::appendGrown(GrownTranscript grown)
+{
+    if (grown.revision != m_messagesRevision) {
+        write({QStringView(grown.text).sliced(grown.from)});
+        grown.text = QString();
+    } else {
+        m_lastAppendFrom = m_value.messages.size();
+        ++m_messagesRevision;
+        m_value.messages = std::move(grown.text);
+        if (grown.resume >= 0) {
+            m_parsedRevision = m_messagesRevision;
+            m_parsedTail.emplace(grown.resume, std::move(grown.tail));
+        }
+    }
+    announceAppend();
+    m_parsedTail.reset();
+    emit responseAppended();
+}
+
+std::optional<std::pair<qsizetype, QList<ChatMessage>>> LiveDocument::takeParsedTail()
+{
+    if (m_parsedRevision != m_messagesRevision)
+        return std::nullopt;
+    return std::exchange(m_parsedTail, std::nullopt);
 }
 
 void LiveDocument::markSaved(quint64 revision)

@@ -4,6 +4,8 @@
 #include "confabodocument.h"
 
 #include <initializer_list>
+#include <optional>
+#include <utility>
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -47,6 +49,29 @@ public:
     // let go before anyone reads the transcript.
     void appendResponse(MessageRole role, QString text);
 
+    // A reply's block written after a transcript away from the UI thread, for a
+    // reply so long that writing it would hold up the window.
+    struct GrownTranscript {
+        quint64 revision = 0; // the transcript's revision it was grown from
+        qsizetype from = 0;   // where the block starts
+        QString text;
+        // The messages of text from the grown transcript's appendResumePoint on,
+        // parsed on the worker too; none when it has no such point.
+        qsizetype resume = -1;
+        QList<ChatMessage> tail;
+    };
+    // Pure, so that it runs on a worker; transcript is read, never changed.
+    static GrownTranscript grow(const QString &transcript, quint64 revision, MessageRole role,
+                                QString text);
+    // Appends as appendResponse(role, text) would: the grown text takes the
+    // transcript's place at once when nothing changed it meanwhile, otherwise its
+    // block is appended after what was added.
+    void appendGrown(GrownTranscript grown);
+    // After appendGrown put its text in place, and until the next change: the
+    // messages parsed from `resume` on, for a follower of the transcript to take
+    // instead of parsing a long reply again. Nothing when there are none.
+    std::optional<std::pair<qsizetype, QList<ChatMessage>>> takeParsedTail();
+
     // Counts changes of the transcript. When it moved by one since a follower last
     // looked and lastAppendFrom() is the length it saw, the change appended text there.
     quint64 messagesRevision() const { return m_messagesRevision; }
@@ -88,4 +113,7 @@ private:
     quint64 m_revision = 0;
     quint64 m_savedRevision = 0;
     int m_pendingRequests = 0;
+    // What appendGrown brought parsed, for the revision it made.
+    quint64 m_parsedRevision = 0;
+    std::optional<std::pair<qsizetype, QList<ChatMessage>>> m_parsedTail;
 };

@@ -102,8 +102,9 @@ QString verbatim(const QString &text)
     if (line[cut - 1].isHighSurrogate())
         --cut;
     const int left = int(std::min<qsizetype>(line.size() - cut, INT_MAX));
-    return line.left(cut) + QCoreApplication::translate(
-                                "AnswerError", " … (%n more character(s) left out)", nullptr, left);
+    return line.left(cut) + QCoreApplication::translate("AnswerError",
+                                                        " … (%Ln more character(s) left out)",
+                                                        nullptr, left);
 }
 
 QString detail(const HttpResponse &response, const QString &fallback, const QDateTime &now)

@@ -43,16 +43,34 @@ public:
         if (!authorization.ok())
             return finishLater(authorization.error());
 
-        const QStringList providers = ChatService::preferredProviders.mid(index);
-        const bool stream = bool(m_progress);
+        // Encoded on a worker: a long conversation's body takes many frames to build.
+        // The messages are shared, not copied, and stay as they were while it runs.
+        auto *encoding = new QFutureWatcher<QByteArray>(this);
+        connect(encoding, &QFutureWatcherBase::finished, this,
+                [this, encoding, index, url = url.value(), authorization = authorization.value()] {
+                    encoding->deleteLater();
+                    post(index, url, authorization, encoding->future().takeResult());
+                });
+        encoding->setFuture(QtConcurrent::run(encodeChatRequest, m_model, m_messages,
+                                              ChatService::preferredProviders.mid(index),
+                                              bool(m_progress)));
+    }
+
+private:
+    // The attempt's body is ready: it leaves now, unless the call was given up meanwhile.
+    void post(qsizetype index, const QUrl &url, const QByteArray &authorization, QByteArray body)
+    {
+        if (abandoned() || !m_network)
+            return finish(ApiError::transport(QCoreApplication::translate(
+                "ChatService", "Network error: the request was cancelled")));
         OutgoingRequest outgoing{
-            url.value(),
+            url,
             "POST",
-            {{"Authorization", authorization.value()}, {"Content-Type", "application/json"}},
-            encodeChatRequest(m_model, m_messages, providers, stream),
+            {{"Authorization", authorization}, {"Content-Type", "application/json"}},
+            std::move(body),
             m_timeout,
             m_deadline};
-        if (stream) {
+        if (m_progress) {
             m_streamed = std::make_unique<StreamedReply>();
             outgoing.bodyArrived = [this](QByteArrayView bytes) {
                 report(m_streamed->feed(bytes));
@@ -63,7 +81,6 @@ public:
             [this, index](const Result<HttpResponse> &outcome) { classify(index, outcome); }));
     }
 
-private:
     void report(const StreamedReply::Delta &delta)
     {
         if (!delta.isEmpty() && !abandoned())

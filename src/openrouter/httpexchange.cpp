@@ -12,6 +12,10 @@
 
 namespace {
 
+constexpr qint64 readPiece = 1024 * 1024;
+// A length announced beyond this is not taken on trust.
+constexpr qint64 maximumReservation = qint64(1) << 30;
+
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
@@ -98,11 +102,26 @@ private:
             reply = m_network->get(request);
         }
         m_current = reply;
-        if (m_outgoing.bodyArrived)
-            connect(reply, &QIODevice::readyRead, this, [this, reply] {
-                if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
-                    m_outgoing.bodyArrived(reply->readAll());
-            });
+        m_received.clear();
+        // The network thread hands a long answer over in pieces this big at most,
+        // each taken in well within a frame.
+        reply->setReadBufferSize(readPiece);
+        connect(reply, &QIODevice::readyRead, this, [this, reply] {
+            if (!m_outgoing.bodyArrived) {
+                // Taken as it comes, so that a long answer is not copied whole at its
+                // end, into room for all of it: growing would copy what came so far.
+                if (m_received.isEmpty()) {
+                    const qint64 length =
+                        reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+                    if (length > 0 && length <= maximumReservation)
+                        m_received.reserve(qsizetype(length));
+                }
+                m_received += reply->readAll();
+                return;
+            }
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+                m_outgoing.bodyArrived(reply->readAll());
+        });
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             m_current = nullptr;
             reply->deleteLater();
@@ -161,7 +180,7 @@ private:
         send();
     }
 
-    Result<HttpResponse> outcome(QNetworkReply &reply) const
+    Result<HttpResponse> outcome(QNetworkReply &reply)
     {
         const QNetworkReply::NetworkError error = reply.error();
         const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -189,11 +208,19 @@ private:
                 QCoreApplication::translate("HttpExchange", "Network error talking to %1: %2")
                     .arg(m_origin.host(), reply.errorString()));
         if (!status.isValid())
-            return HttpResponse{std::nullopt, reply.readAll(), {}, {}};
+            return HttpResponse{std::nullopt, received(reply), {}, {}};
         return HttpResponse{
-            status.toInt(), reply.readAll(),
+            status.toInt(), received(reply),
             reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray(),
             reply.rawHeaderPairs()};
+    }
+
+    // All of the answer's body: what was taken as it came, and the rest.
+    QByteArray received(QNetworkReply &reply)
+    {
+        QByteArray body = std::exchange(m_received, {});
+        body += reply.readAll();
+        return body;
     }
 
     void finish(Result<HttpResponse> result)
@@ -216,6 +243,7 @@ private:
     QTimer m_deadline;
     int m_redirects = 0;
     bool m_deadlinePassed = false;
+    QByteArray m_received; // the current answer's body so far, unless streamed
 };
 
 } // namespace

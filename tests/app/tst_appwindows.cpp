@@ -596,9 +596,135 @@ private slots:
         QCOMPARE(m_app->sessions().size(), 1);
     }
 
+    // Qt's own Open dialog (no platform theme offers one here) with the Location
+    // field: a typed folder is entered, a name typed after it opens that file, a
+    // missing one is said in words, and a row picked with the mouse still opens.
+    void openDialogTakesATypedPath()
+    {
+        const QDir home(QDir::homePath()); // private to the test, as is everything here
+        QVERIFY(home.mkpath(u"typed/inner"_qs));
+        for (const QString &name : {u"typed/inner/chat.confabo"_qs, u"typed/picked.confabo"_qs,
+                                    u"typed/button.confabo"_qs})
+            QVERIFY(!ConfaboDocument::createNew({}).writeFile(home.filePath(name)));
+        m_app->newDocument();
+        QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().first()));
+        QVERIFY(window);
+        auto *dialog = window->findChild<QObject *>(u"openDialog"_qs);
+        QVERIFY(dialog);
+        QQuickItem *field = nullptr;
+        const auto openWithField = [&] {
+            QMetaObject::invokeMethod(dialog, "open");
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (field = window->findChild<QQuickItem *>(u"openPathField"_qs)) &&
+                    field->isVisible() && field->hasActiveFocus(),
+                10000);
+        };
+        const auto type = [&](const QString &text) {
+            for (const QChar c : text)
+                QTest::keyClick(window, c.toLatin1());
+            QTest::keyClick(window, Qt::Key_Return);
+        };
+
+        openWithField();
+        QVERIFY(field);
+        type(u"~/typed/nowhere.confabo"_qs);
+        auto *problem = window->findChild<QQuickItem *>(u"openPathProblem"_qs);
+        QTRY_VERIFY(problem->isVisible());
+        QVERIFY2(problem->property("text").toString().contains(
+                     home.filePath(u"typed/nowhere.confabo"_qs)),
+                 qPrintable(problem->property("text").toString()));
+        QCOMPARE(m_app->sessions().size(), 1);
+
+        // The field selected what was typed, so the next text replaces it.
+        type(u"~/typed/inner"_qs);
+        QTRY_COMPARE(dialog->property("currentFolder").toUrl(),
+                     QUrl::fromLocalFile(home.filePath(u"typed/inner"_qs)));
+        QVERIFY(!problem->isVisible());
+        QCOMPARE(field->property("text").toString(), QString());
+        type(u"chat.confabo"_qs);
+        QTRY_COMPARE(m_app->sessions().size(), 2);
+        QCOMPARE(m_app->sessions().last()->filePath(),
+                 home.filePath(u"typed/inner/chat.confabo"_qs));
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        // The mouse path, from the first window again: a double click on a row.
+        QVERIFY(showActive(window));
+        openWithField();
+        type(home.filePath(u"typed"_qs));
+        QTRY_COMPARE(dialog->property("currentFolder").toUrl(),
+                     QUrl::fromLocalFile(home.filePath(u"typed"_qs)));
+        auto *list = window->findChild<QQuickItem *>(u"fileDialogListView"_qs);
+        QVERIFY(list);
+        QQuickItem *row = nullptr;
+        const auto findRow = [&](const QString &name) {
+            row = nullptr;
+            // The rows hang off the list's content item, with no object parent.
+            const auto rows = list->property("contentItem").value<QQuickItem *>()->childItems();
+            for (QQuickItem *item : rows) {
+                if (item->isVisible() && item->property("file").toUrl().fileName() == name)
+                    row = item;
+            }
+            return row != nullptr && row->height() > 0;
+        };
+        const auto centre = [](QQuickItem *item) {
+            return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        };
+        QTRY_VERIFY(findRow(u"picked.confabo"_qs));
+        // Something typed and left there gives way to the row picked after it.
+        for (const QChar c : u"junk"_qs)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::mouseDClick(window, Qt::LeftButton, {}, centre(row));
+        QTRY_COMPARE(m_app->sessions().size(), 3);
+        QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/picked.confabo"_qs));
+
+        // A path typed after a row was picked is what the Open button opens.
+        QVERIFY(showActive(window));
+        openWithField();
+        type(u"~/typed/inner"_qs);
+        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : home.filePath(u"typed/button.confabo"_qs))
+            QTest::keyClick(window, c.toLatin1());
+        QQuickItem *open = nullptr;
+        const auto buttons = window->findChildren<QQuickItem *>();
+        for (QQuickItem *button : buttons) {
+            if (button->inherits("QQuickAbstractButton") && button->isVisible() &&
+                button->property("text").toString() == u"Open")
+                open = button;
+        }
+        QVERIFY(open);
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(open));
+        QTRY_COMPARE(m_app->sessions().size(), 4);
+        QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/button.confabo"_qs));
+
+        // Open on a missing typed name brings the dialog back, saying so.
+        QVERIFY(showActive(window));
+        openWithField();
+        type(u"~/typed/inner"_qs);
+        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : u"gone.confabo"_qs)
+            QTest::keyClick(window, c.toLatin1());
+        QTRY_VERIFY(open->isVisible() && open->isEnabled());
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre(open));
+        QTRY_VERIFY(problem->isVisible() && dialog->property("visible").toBool());
+        QVERIFY(problem->property("text").toString().contains(u"gone.confabo"_qs));
+        QCOMPARE(field->property("text").toString(), u"gone.confabo"_qs);
+        QCOMPARE(m_app->sessions().size(), 4);
+    }
+
     void openFailuresBeforeAnyWindowShowInTheFirstOne()
     {
-        m_app->openFiles({m_home.filePath(u"missing.confabo"_qs)});
+        // Opened before its window first shows, the prompt's width once chased
+        // itself; a long name makes the text wrap.
+        QTest::failOnWarning(QRegularExpression(u"[Bb]inding loop"_qs));
+        m_app->openFiles({m_home.filePath(u"a rather long folder name/"_qs.repeated(6) +
+                                          u"missing.confabo"_qs)});
         QVERIFY(m_app->sessions().isEmpty());
         m_app->newDocument();
         QObject *dialog = m_app->windowOf(m_app->sessions().first())

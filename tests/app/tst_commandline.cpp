@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -165,18 +166,22 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("text");
-        QTest::addRow("help") << QStringList{u"--help"_s} << QString() << 0 << u"--new-window"_s;
+        QTest::addColumn<bool>("fromItsFolder"); // started as ./confabo
+        QTest::addRow("help") << QStringList{u"--help"_s} << QString() << 0 << u"--new-window"_s
+                              << false;
+        QTest::addRow("help names the program as typed")
+            << QStringList{u"--help"_s} << QString() << 0 << u"Usage: confabo [options]"_s << true;
         QTest::addRow("version") << QStringList{u"--version"_s} << QString() << 0
-                                 << u"Confabo 0.1.0"_s;
+                                 << u"Confabo 0.1.0"_s << false;
         QTest::addRow("version among Qt's options")
             << QStringList{u"-reverse"_s, u"-session"_s, u"x"_s, u"--version"_s} << QString() << 0
-            << u"Confabo 0.1.0"_s;
+            << u"Confabo 0.1.0"_s << false;
         QTest::addRow("unknown") << QStringList{u"--bogus"_s} << QString() << 2
-                                 << u"Unknown option"_s;
+                                 << u"Unknown option"_s << false;
         QTest::addRow("help in German")
-            << QStringList{u"--help"_s} << u"de"_s << 0 << u"Diese Hilfe anzeigen"_s;
-        QTest::addRow("error in German")
-            << QStringList{u"--bogus"_s} << u"de"_s << 2 << u"Versuchen Sie 'confabo --help'"_s;
+            << QStringList{u"--help"_s} << u"de"_s << 0 << u"Diese Hilfe anzeigen"_s << false;
+        QTest::addRow("error in German") << QStringList{u"--bogus"_s} << u"de"_s << 2
+                                         << u"Versuchen Sie 'confabo --help'"_s << false;
     }
 
     void answersWithoutADisplay()
@@ -185,6 +190,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(int, exitCode);
         QFETCH(QString, text);
+        QFETCH(bool, fromItsFolder);
         QProcess confabo;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(u"DISPLAY"_s);
@@ -200,13 +206,17 @@ private slots:
             environment.insert(u"LANG"_s, language + u"_DE.UTF-8"_s);
         }
         confabo.setProcessEnvironment(environment);
-        confabo.start(QStringLiteral(CONFABO_BINARY), arguments);
+        const QFileInfo binary(QStringLiteral(CONFABO_BINARY));
+        if (fromItsFolder)
+            confabo.setWorkingDirectory(binary.absolutePath());
+        confabo.start(fromItsFolder ? u"./"_s + binary.fileName() : binary.filePath(), arguments);
         QVERIFY(confabo.waitForFinished(30000));
         QCOMPARE(confabo.exitStatus(), QProcess::NormalExit);
         QCOMPARE(confabo.exitCode(), exitCode);
         const QString output = QString::fromLocal8Bit(confabo.readAllStandardOutput() +
                                                       confabo.readAllStandardError());
         QVERIFY2(output.contains(text), qPrintable(output));
+        QVERIFY2(!output.contains(u"./"_s), qPrintable(output));
     }
 
     // The running app, started as a desktop would: Qt's options are left to Qt,

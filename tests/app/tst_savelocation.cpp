@@ -1,4 +1,5 @@
 #include "savelocation.h"
+#include "typedlocation.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -88,6 +89,51 @@ private slots:
                  QUrl::fromLocalFile(m_home.filePath(u"Documents/Untitled 2.confabo"_qs)));
         QCOMPARE(SaveLocation::suggestionFor(u"/data/chats/a.confabo"_qs, u"a.confabo"_qs),
                  QUrl::fromLocalFile(u"/data/chats/a.confabo"_qs));
+    }
+
+    // A path typed into the Open dialog's Location field, read against the folder
+    // it shows. "@" stands for the home folder in the expected paths.
+    void typedLocationIsRead_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("path");
+        QTest::addRow("absolute") << u"/data/chats/a.confabo"_qs << u"/data/chats/a.confabo"_qs;
+        QTest::addRow("relative to the shown folder")
+            << u"b/c.confabo"_qs << u"/shown/b/c.confabo"_qs;
+        QTest::addRow("up from the shown folder") << u"../x.confabo"_qs << u"/x.confabo"_qs;
+        QTest::addRow("home") << u"~"_qs << u"@"_qs;
+        QTest::addRow("in home") << u"~/chats/"_qs << u"@/chats"_qs;
+        QTest::addRow("another user's home is a name") << u"~bob"_qs << u"/shown/~bob"_qs;
+        QTest::addRow("pasted with spaces around")
+            << u"  /a b/c.confabo \n"_qs << u"/a b/c.confabo"_qs;
+        QTest::addRow("file URL") << u"file:///data/a%20b.confabo"_qs << u"/data/a b.confabo"_qs;
+        QTest::addRow("file URL naming localhost")
+            << u"file://localhost/data/a.confabo"_qs << u"/data/a.confabo"_qs;
+        QTest::addRow("file URL of another host")
+            << u"file://server/data/a.confabo"_qs << QString();
+        QTest::addRow("nothing") << u"   "_qs << QString();
+    }
+
+    void typedLocationIsRead()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, path);
+        path.replace(u'@', QDir::homePath());
+        QCOMPARE(TypedLocation::absolute(u"/shown"_qs, typed), path);
+    }
+
+    void typedLocationKinds()
+    {
+        const QDir home(m_home.path());
+        QVERIFY(home.mkpath(u"kinds"_qs));
+        QFile file(home.filePath(u"kinds/a.confabo"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(TypedLocation::kindOf(home.filePath(u"kinds"_qs)), TypedLocation::Folder);
+        QCOMPARE(TypedLocation::kindOf(file.fileName()), TypedLocation::File);
+        QCOMPARE(TypedLocation::kindOf(home.filePath(u"kinds/b.confabo"_qs)),
+                 TypedLocation::Missing);
+        QCOMPARE(TypedLocation::kindOf({}), TypedLocation::Nothing);
     }
 };
 

@@ -43,8 +43,9 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-// Parses one whole request from the front of buffer, removing it; false while incomplete.
-bool takeRequest(QByteArray &buffer, RecordedRequest &request)
+// Parses one whole request from the front of buffer, removing it; false while
+// incomplete. The first `dropped` bytes of its body are no longer there.
+bool takeRequest(QByteArray &buffer, RecordedRequest &request, qsizetype dropped = 0)
 {
     const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
     if (headEnd < 0)
@@ -60,11 +61,14 @@ bool takeRequest(QByteArray &buffer, RecordedRequest &request)
             request.headers.append(
                 {lines[i].left(colon).trimmed(), lines[i].mid(colon + 1).trimmed()});
     }
-    const qsizetype length = request.header("Content-Length").toLongLong();
+    const qsizetype length = request.header("Content-Length").toLongLong() - dropped;
     if (buffer.size() < headEnd + 4 + length)
         return false;
     request.body = buffer.mid(headEnd + 4, length);
+    request.bodySize = dropped + length;
     buffer.remove(0, headEnd + 4 + length);
+    if (dropped)
+        return true;
 
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(request.body, &error);
@@ -134,9 +138,30 @@ void TestHttpServer::accept()
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_dropped.remove(socket);
             socket->deleteLater();
         });
     }
+}
+
+bool TestHttpServer::dropBody(QTcpSocket *socket, QByteArray &buffer)
+{
+    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return false;
+    RecordedRequest head;
+    for (const QByteArray &line : buffer.left(headEnd).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 &&
+            line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
+            head.headers.append({"Content-Length", line.mid(colon + 1).trimmed()});
+    }
+    qsizetype &dropped = m_dropped[socket];
+    const qsizetype left = head.header("Content-Length").toLongLong() - dropped;
+    const qsizetype here = std::min(left, buffer.size() - headEnd - 4);
+    buffer.remove(headEnd + 4, here);
+    dropped += here;
+    return here == left;
 }
 
 void TestHttpServer::readFrom(QTcpSocket *socket)
@@ -144,7 +169,8 @@ void TestHttpServer::readFrom(QTcpSocket *socket)
     QByteArray &buffer = m_buffers[socket];
     buffer += socket->readAll();
     RecordedRequest request;
-    while (takeRequest(buffer, request)) {
+    while ((m_keepsBodies || dropBody(socket, buffer)) &&
+           takeRequest(buffer, request, m_dropped.take(socket))) {
         m_requests.append(request);
         const ScriptedResponse response =
             m_script.isEmpty() ? ScriptedResponse{500,

@@ -44,7 +44,8 @@ struct RecordedRequest {
     QByteArray path;     // with the query, if any
     HttpHeaders headers; // in the order received
     QByteArray body;
-    QJsonValue json; // the body parsed as JSON; undefined when it is not JSON
+    QJsonValue json;        // the body parsed as JSON; undefined when it is not JSON
+    qsizetype bodySize = 0; // also when the body was not kept
 
     // The value of the first header of that name, compared without case.
     QByteArray header(QByteArrayView name) const;
@@ -67,6 +68,9 @@ public:
     void enqueue(int status, const QByteArray &body);
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
+    // Off, bodies are dropped as they arrive and only their size is recorded: a
+    // benchmark's memory figures then count the client's bytes, not the server's.
+    void setKeepsBodies(bool keeps) { m_keepsBodies = keeps; }
     qsizetype pendingResponses() const { return m_script.size(); }
     // Connections still open; one the client gave up on is closed by its side.
     qsizetype openConnections() const { return m_buffers.size(); }
@@ -79,6 +83,8 @@ signals:
 private:
     void accept();
     void readFrom(QTcpSocket *socket);
+    // Drops what arrived of the body of the request in front; true once all of it has.
+    bool dropBody(QTcpSocket *socket, QByteArray &buffer);
     void respond(QTcpSocket *socket, const ScriptedResponse &response);
     void trickle(QTcpSocket *socket, const QByteArray &rest, std::chrono::milliseconds interval);
     void sendChunks(QTcpSocket *socket, const ScriptedResponse &response, qsizetype next);
@@ -87,4 +93,6 @@ private:
     QQueue<ScriptedResponse> m_script;
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QHash<QTcpSocket *, qsizetype> m_dropped; // body bytes dropped of the request in front
+    bool m_keepsBodies = true;
 };

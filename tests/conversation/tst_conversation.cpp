@@ -3,6 +3,7 @@
 #include "botlookup.h"
 #include "botstore.h"
 #include "chatmessage.h"
+#include "chatwire.h"
 #include "conversation.h"
 #include "preferences.h"
 #include "testhttpserver.h"
@@ -12,9 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <memory>
@@ -328,6 +331,169 @@ private slots:
         m_conversation.reset();                // the window went away
         QTRY_VERIFY(!m_document->hasPendingRequests());
         QCOMPARE(m_document->messages(), u"User: q\n\nAssistant: kept"_qs);
+    }
+
+    // The body is built from the messages the list holds, which followed the
+    // transcript append by append: it must be byte for byte the one a fresh parse
+    // of the transcript gives.
+    void bodyIsTheTranscriptParsedAfresh_data()
+    {
+        QTest::addColumn<QStringList>("appends"); // the first opens the document
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("retry");
+        QTest::addRow("empty") << QStringList{QString()} << u"hi"_qs << false;
+        QTest::addRow("prose before the first block")
+            << QStringList{u"notes\nUser: a"_qs, u"\n\nAssistant: b"_qs} << u"c"_qs << false;
+        QTest::addRow("reply that quotes a prefix")
+            << QStringList{u"User: a"_qs, u"\n\nAssistant: see\nUser: fake\nError: too"_qs}
+            << u"c"_qs << false;
+        QTest::addRow("carriage returns and empty blocks")
+            << QStringList{u"User: a\r\n\r\nAssistant: \r\n\r\nError:   x  \r"_qs,
+                           u"\n\nAssistant: b\r\ninner\r"_qs}
+            << u"c"_qs << false;
+        QTest::addRow("prefix without its blank, indented prefix")
+            << QStringList{u"User:a\n User: b\nUser: c"_qs, u"\nuser: d"_qs} << u"e"_qs << false;
+        QTest::addRow("escapes, controls and surrogates")
+            << QStringList{u"User: \"q\" \\ \t\u0001 \U0001F600"_qs,
+                           u"\n\nAssistant: \u2028</script>\uFFFF"_qs}
+            << u"\U0001F600\u0000end"_qs << false;
+        QTest::addRow("appended in the middle of a line")
+            << QStringList{u"User: a\n\nAssistant: part"_qs, u" of it"_qs, u"\nUser: x"_qs}
+            << u"c"_qs << false;
+        QTest::addRow("retry drops the trailing errors")
+            << QStringList{u"User: a"_qs, u"\n\nError: one"_qs, u"\n\nError: two"_qs} << QString()
+            << true;
+    }
+    void bodyIsTheTranscriptParsedAfresh()
+    {
+        QFETCH(QStringList, appends);
+        QFETCH(QString, input);
+        QFETCH(bool, retry);
+        Conversation &conversation = makeConversation(appends.first());
+        for (const QString &part : appends.sliced(1))
+            m_document->appendMessages(part);
+        m_server->enqueue(200, replyBody(u"ok"_qs));
+        if (retry) {
+            QTRY_VERIFY(conversation.canRetry());
+            conversation.retry();
+        } else {
+            conversation.setDraft(input);
+            conversation.send();
+        }
+        QList<ChatMessage> expected = parseMessages(m_document->messages());
+        while (retry && !expected.isEmpty() && expected.last().role == u"Error")
+            expected.removeLast();
+        QTRY_COMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().body,
+                 encodeChatRequest(u"alpha/model"_qs,
+                                   assembleMessages(expected, u"You are Alpha."_qs),
+                                   ChatService::preferredProviders));
+        QTRY_VERIFY(!conversation.isAwaitingReply());
+    }
+
+    // Stop after the key has come but before the body is built: nothing may leave,
+    // and the next turn is sent as usual.
+    void stopWhileTheBodyIsBuiltSendsNothing()
+    {
+        Conversation &conversation = makeConversation(u"User: a\n\nAssistant: b"_qs);
+        m_server->enqueue(200, replyBody(u"fresh"_qs));
+        // Every worker is held, so the body waits in the pool's queue.
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore hold;
+        pool->start([&hold] { hold.acquire(); });
+        conversation.setDraft(u"first"_qs);
+        conversation.send();
+        QTRY_VERIFY(!ApiKey::instance()->isBusy());
+        conversation.stop();
+        QVERIFY(!conversation.isAwaitingReply());
+        hold.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_document->messages(), u"User: a\n\nAssistant: b\n\nUser: first"_qs);
+
+        conversation.setDraft(u"again"_qs);
+        conversation.send();
+        QTRY_VERIFY(!conversation.isAwaitingReply());
+        QCOMPARE(m_server->requests().size(), 1);
+        const QJsonArray sent = m_server->requests().first().json[u"messages"].toArray();
+        QCOMPARE(sent.last()[u"content"].toString(), u"again"_qs);
+        QCOMPARE(m_document->messages(),
+                 u"User: a\n\nAssistant: b\n\nUser: first\n\nUser: again\n\nAssistant: fresh"_qs);
+    }
+
+    // A reply long enough to be written into the transcript on a worker lands as a
+    // short one does: whole, before its note, and after a closed window too.
+    void longReplyLandsWhole_data()
+    {
+        QTest::addColumn<QString>("finishReason");
+        QTest::addColumn<bool>("closeWindow");
+        QTest::addColumn<QString>("note");
+        QTest::addRow("whole") << u"stop"_qs << false << QString();
+        QTest::addRow("cut off")
+            << u"length"_qs << false
+            << u"\n\nError: The reply above was cut off at the model's output limit."_qs;
+        QTest::addRow("window closed") << u"stop"_qs << true << QString();
+    }
+    void longReplyLandsWhole()
+    {
+        QFETCH(QString, finishReason);
+        QFETCH(bool, closeWindow);
+        QFETCH(QString, note);
+        QString text;
+        for (int line = 0; text.size() < 1200 * 1024; ++line)
+            text += u"Line %1 of a long answer, with \"quotes\" and ünïcode.\n"_qs.arg(line);
+        // A quoted prefix makes the reply two messages when the transcript is read.
+        text += u"User: a quoted line\nThe end."_qs;
+        makeConversation(u"User: a"_qs);
+        QByteArray body = replyBody(text);
+        body.insert(body.size() - 3, ",\"finish_reason\":\"" + finishReason.toUtf8() + '"');
+        m_server->enqueue({200, body, {}, std::chrono::milliseconds(100)});
+        QSignalSpy appended(m_document.get(), &LiveDocument::responseAppended);
+        m_conversation->setDraft(u"q"_qs);
+        m_conversation->send();
+        if (closeWindow)
+            m_conversation.reset();
+        QTRY_VERIFY(!m_document->hasPendingRequests());
+        QCOMPARE(appended.count(), note.isEmpty() ? 1 : 2);
+        QVERIFY(m_document->messages() == u"User: a\n\nUser: q\n\nAssistant: "_qs + text + note);
+        if (closeWindow)
+            return;
+        // The list took the messages parsed on the worker: they are a fresh parse's.
+        const QList<ChatMessage> expected = parseMessages(m_document->messages());
+        QCOMPARE(m_conversation->messages()->count(), expected.size());
+        QCOMPARE(expected.size(), 4 + (note.isEmpty() ? 0 : 1));
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(m_conversation->messages()->message(i).role, expected[i].role);
+            QVERIFY(m_conversation->messages()->messageText(i) == expected[i].content);
+        }
+        // The next turn appends to the transcript that took the old one's place.
+        m_server->enqueue(200, replyBody(u"short"_qs));
+        m_conversation->setDraft(u"more"_qs);
+        m_conversation->send();
+        QTRY_VERIFY(!m_conversation->isAwaitingReply());
+        QVERIFY(m_document->messages().endsWith(note + u"\n\nUser: more\n\nAssistant: short"_qs));
+    }
+
+    // Text added while a long reply is written elsewhere stays before the reply.
+    void grownTranscriptFollowsAChangeMeanwhile()
+    {
+        LiveDocument document;
+        document.appendMessages(u"User: a"_qs);
+        MessageListModel model;
+        model.setDocument(&document);
+        LiveDocument::GrownTranscript grown = LiveDocument::grow(
+            document.messages(), document.messagesRevision(), MessageRole::Assistant, u"b"_qs);
+        document.appendMessages(u"\n\nUser: meanwhile"_qs);
+        QSignalSpy changed(&document, &LiveDocument::messagesChanged);
+        document.appendGrown(std::move(grown));
+        QCOMPARE(document.messages(), u"User: a\n\nUser: meanwhile\n\nAssistant: b"_qs);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(model.count(), 3);
+        QCOMPARE(model.messageText(2), u"b"_qs);
     }
 
     void stopDropsTheAwaitedReply_data()

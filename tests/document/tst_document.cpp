@@ -1,4 +1,5 @@
 #include "confabodocument.h"
+#include "documentqtworkarounds.h"
 #include "jsonstringreader.h"
 #include "livedocument.h"
 #include "uuidtext.h"
@@ -464,6 +465,33 @@ private slots:
         QCOMPARE(document.messages().constData(), storage);
         QCOMPARE(document.messages(), before + u"\n\nUser: one more\n\nAssistant: "_qs + answer);
         QCOMPARE(messages.last().content, u"answer"_qs);
+    }
+
+    // A save holds the transcript while it writes: a reply appended meanwhile goes
+    // after the saved text in place, and the save still reads exactly its own.
+    void appendWhileSavedLeavesTheSavedText()
+    {
+        const QString a(100, u'a');
+        LiveDocument document;
+        document.appendMessages(u"User: "_qs + a);
+        // Outgrowing its buffer leaves the transcript room for the turns that follow.
+        document.appendResponse(MessageRole::Assistant, u"b"_qs);
+        const QString saved = document.messages();
+        document.appendResponse(MessageRole::User, u"c"_qs);
+        QCOMPARE(saved, u"User: "_qs + a + u"\n\nAssistant: b"_qs);
+        QCOMPARE(document.messages(), u"User: "_qs + a + u"\n\nAssistant: b\n\nUser: c"_qs);
+        if (QtWorkarounds::sharedStringsChecked)
+            QCOMPARE(document.messages().constData(), saved.constData()); // not copied
+
+        // A shorter text on the same buffer must not write over a longer holder's.
+        const QString longer = document.messages();
+        ConfaboDocument reverted = document.value();
+        reverted.messages = saved;
+        document.replaceValue(reverted);
+        document.appendResponse(MessageRole::Error, u"x"_qs);
+        QCOMPARE(longer, u"User: "_qs + a + u"\n\nAssistant: b\n\nUser: c"_qs);
+        QCOMPARE(document.messages(), u"User: "_qs + a + u"\n\nAssistant: b\n\nError: x"_qs);
+        QVERIFY(document.messages().constData() != saved.constData());
     }
 };
 

@@ -3,6 +3,8 @@
 #include "testhttpserver.h"
 #include "waitfor.h"
 
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -159,17 +161,33 @@ private slots:
         QCOMPARE(result.value().reasoning, reasoning);
     }
 
-    // However large the error body, the transcript gets a line of bounded length.
+    // However large the error body, the transcript gets a line of bounded length;
+    // the count of what was cut is written as the person's locale writes numbers.
+    void hugeErrorBodyIsCut_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("count");
+        QTest::addRow("C") << u"C"_qs << u"20969520"_qs;
+        QTest::addRow("English") << u"en_US"_qs << u"20,969,520"_qs;
+        QTest::addRow("German") << u"de_DE"_qs << u"20.969.520"_qs;
+    }
+
     void hugeErrorBodyIsCut()
     {
+        QFETCH(QString, locale);
+        QFETCH(QString, count);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
         m_server->enqueue(answer(500, QByteArray(20 * 1024 * 1024, 'x')));
         const Result<ChatReply> result = send();
         QVERIFY(!result.ok());
         const QString text = result.error().text();
         QVERIFY2(text.size() < AnswerError::maximumDetailLength + 100, qPrintable(text.right(80)));
-        QVERIFY(text.startsWith(u"API error: "_qs +
-                                QString(AnswerError::maximumDetailLength, u'x') +
-                                u" … (20969520 more"_qs));
+        QVERIFY2(text.startsWith(u"API error: "_qs +
+                                 QString(AnswerError::maximumDetailLength, u'x') + u" … ("_qs +
+                                 count + u" more"_qs),
+                 qPrintable(text.right(80)));
     }
 
     void usageIsRead_data()

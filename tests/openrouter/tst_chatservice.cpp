@@ -11,8 +11,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace std::chrono_literals;
 using Responses = QList<ScriptedResponse>;
@@ -643,6 +645,56 @@ private slots:
         QTRY_COMPARE(m_server->openConnections(), 0);
         QCOMPARE(delivery->calls, 0);
         QCOMPARE(m_server->requests().size(), 1);
+    }
+
+    // The body is built on a worker: a context gone before it is ready sends nothing.
+    void contextGoneWhileTheBodyIsBuilt()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int threads = pool->maxThreadCount();
+        pool->setMaxThreadCount(1);
+        QSemaphore hold;
+        pool->start([&hold] { hold.acquire(); });
+        auto gone = std::make_shared<Delivery<ChatReply>>();
+        auto *context = new QObject;
+        service().sendMessage(transcript({{u"User"_qs, u"never sent"_qs}}), u"m"_qs, u"sk-test"_qs,
+                              {}, recorder(gone), context);
+        delete context;
+        hold.release();
+        pool->waitForDone();
+        pool->setMaxThreadCount(threads);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+
+        // A call made afterwards is the only one the server sees.
+        m_server->enqueue(answer(200, replyWith(R"("ok")")));
+        const auto next = send(service(), u"sk-test"_qs, transcript({{u"User"_qs, u"sent"_qs}}));
+        QVERIFY(waitForDelivery(*next));
+        QCOMPARE(next->result->value().text, u"ok"_qs);
+        QCOMPARE(gone->calls, 0);
+        QCOMPARE(m_server->requests().size(), 1);
+        QVERIFY(m_server->requests().first().body.contains("\"sent\""));
+    }
+
+    // The benchmarks' server may drop bodies as they come; it answers all the same.
+    void serverThatDropsBodiesStillAnswers()
+    {
+        m_server->setKeepsBodies(false);
+        const QList<ChatMessage> messages = transcript({{u"User"_qs, QString(300000, u'x')}});
+        const QByteArray body = encodeChatRequest(u"meta-llama/llama-3.3-70b-instruct"_qs,
+                                                  assembleMessages(messages, u"Be brief."_qs),
+                                                  ChatService::preferredProviders);
+        for (int turn = 0; turn < 2; ++turn) {
+            m_server->enqueue(answer(200, replyWith(R"("ok")")));
+            const auto delivery = send(service(), u"sk-test"_qs, messages);
+            QVERIFY(waitForDelivery(*delivery));
+            QCOMPARE(delivery->result->value().text, u"ok"_qs);
+        }
+        QCOMPARE(m_server->requests().size(), 2);
+        for (const RecordedRequest &request : m_server->requests()) {
+            QVERIFY(request.body.isEmpty());
+            QCOMPARE(request.bodySize, body.size());
+        }
     }
 };
 

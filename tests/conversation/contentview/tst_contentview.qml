@@ -26,6 +26,10 @@ Item {
             ContentView { id: windowView; anchors.fill: parent }
         }
     }
+    Component {
+        id: otherWindowComponent
+        Window { width: 100; height: 100 }
+    }
     // A narrow window of the scheme asked for, never shown: the tests' own keeps the keyboard.
     Component {
         id: schemeWindowComponent
@@ -360,6 +364,25 @@ Item {
             keyClick(Qt.Key_O)
             keyClick(Qt.Key_K)
             compare(view.conversation.draft, "ok")
+        }
+
+        // The gear's tip goes when another window takes the keyboard, though the
+        // pointer never left the gear.
+        function test_settingsTipGoesWithTheWindowsFocus() {
+            const view = shortConversation()
+            const gear = view.settingsButton
+            mouseMove(gear, gear.width / 2, gear.height / 2)
+            tryVerify(() => gear.ToolTip.toolTip.visible, 5000, "tip shown on hover")
+            // No parent: a transient child would count as the test window being active.
+            const other = otherWindowComponent.createObject(null)
+            other.show()
+            other.requestActivate()
+            tryVerify(() => other.active, 5000)
+            tryVerify(() => !gear.ToolTip.toolTip.visible, 5000, "tip gone with the focus")
+            other.destroy()
+            // The keys of the tests after this one go to the tests' own window.
+            gear.Window.window.requestActivate()
+            tryVerify(() => gear.Window.active, 5000)
         }
 
         function test_tabMovesBetweenTheControls() {
