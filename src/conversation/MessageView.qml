@@ -132,14 +132,19 @@ Rectangle {
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         text: root.isCode ? ""
-            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground)
+            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground,
+                                 Theme.secondary)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
         selectedTextColor: color
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         onLinkActivated: link => MessageText.openLink(link)
-        onTextChanged: MessageText.clearLineBreakBackgrounds(textDocument)
+        onTextChanged: {
+            MessageText.clearLineBreakBackgrounds(textDocument)
+            if (root.pieceKind === "formatted")
+                MessageText.setIndentWidth(textDocument, 26 * root.uiScale)
+        }
 
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor

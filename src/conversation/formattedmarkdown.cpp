@@ -1,5 +1,6 @@
 #include "formattedmarkdown.h"
 
+#include "formattedstretches.h"
 #include "markdownrenderer.h"
 
 #include <QTextDocument>
@@ -8,7 +9,6 @@
 #include <md4c.h>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -55,78 +55,19 @@ QString numericReference(QStringView entity)
     return QString::fromUcs4(&c, 1);
 }
 
-// Where a reply's segments end; shared by the renderer and the count, so that
-// both always agree. A text segment ends before a top-level code block and
-// after the top-level block that brings its text to the limit.
-struct Cutter {
-    qsizetype limit = 0;
-    int depth = 0;      // blocks open, the document included
-    bool open = false;  // the text segment has a block
-    qsizetype size = 0; // its text so far, in UTF-8 bytes
-    bool inCode = false;
-    QList<FormattedSegment::Kind> kinds;
-
-    void enter(MD_BLOCKTYPE type)
-    {
-        ++depth;
-        if (type == MD_BLOCK_DOC)
-            return;
-        if (depth == 2 && type == MD_BLOCK_CODE) {
-            endText();
-            inCode = true;
-        } else {
-            open = true;
-        }
-    }
-    void leave(MD_BLOCKTYPE type)
-    {
-        const bool topLevel = depth == 2;
-        --depth;
-        if (topLevel && type == MD_BLOCK_CODE) {
-            inCode = false;
-            kinds.append(FormattedSegment::Code);
-        } else if (topLevel && size >= limit) {
-            endText();
-        }
-    }
-    void text(MD_SIZE bytes)
-    {
-        if (!inCode)
-            size += qsizetype(bytes);
-    }
-    void endText()
-    {
-        if (open)
-            kinds.append(FormattedSegment::Text);
-        open = false;
-        size = 0;
-    }
-    void finish()
-    {
-        endText();
-        if (kinds.isEmpty())
-            kinds.append(FormattedSegment::Text);
-    }
-};
-
 constexpr unsigned parserFlags = MD_FLAG_NOHTML | MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH |
                                  MD_FLAG_TASKLISTS | MD_FLAG_PERMISSIVEURLAUTOLINKS;
 
+// The blocks of one text stretch as rich text. Code blocks in it (indented,
+// or fenced inside a list or a quote) stay in the text, on the code band.
 struct Renderer {
-    Cutter cutter;
-    QList<FormattedSegment> segments;
-    QString html;        // the text segment being written
-    bool inCode = false; // in a top-level code block
-    FormattedSegment code;
+    QString html;
     // The closing tags of the open spans, innermost last; empty for a span that
     // wrote none. md4c leaves a span open now and then (an emphasis whose closer
     // sits in a link target): each block closes what was opened in it.
     QList<const char16_t *> spans;
     QList<qsizetype> spanBases; // per open block, the spans open before it
     QList<bool> cellHeads;
-    const char *sourceBegin = nullptr;
-    const char *sourceEnd = nullptr;
-    qsizetype pendingIndent = -1; // a code line's indent, in columns, as md4c gives it
 
     QString decoded(const MD_CHAR *text, MD_SIZE size) const
     {
@@ -156,25 +97,9 @@ struct Renderer {
         return value;
     }
 
-    // Takes the segments the cutter ended.
-    void sync()
-    {
-        while (segments.size() < cutter.kinds.size()) {
-            if (cutter.kinds[segments.size()] == FormattedSegment::Code) {
-                segments.append(std::move(code));
-            } else {
-                segments.append({FormattedSegment::Text, html, {}, {}});
-                html.clear();
-            }
-        }
-    }
-
     void enterBlock(MD_BLOCKTYPE type, void *detail)
     {
         spanBases.append(spans.size());
-        cutter.enter(type);
-        sync();
-        const bool topLevel = cutter.depth == 2;
         switch (type) {
         case MD_BLOCK_DOC:
             break;
@@ -201,13 +126,7 @@ struct Renderer {
             html += u"<h%1>"_s.arg(static_cast<MD_BLOCK_H_DETAIL *>(detail)->level);
             break;
         case MD_BLOCK_CODE:
-            if (topLevel) {
-                inCode = true;
-                code = {FormattedSegment::Code, {}, {}, {}};
-                code.language = attribute(static_cast<MD_BLOCK_CODE_DETAIL *>(detail)->lang);
-            } else {
-                html += u"<pre><code>";
-            }
+            html += u"<pre><code>";
             break;
         case MD_BLOCK_HTML: // not made: raw HTML is off
             break;
@@ -215,7 +134,9 @@ struct Renderer {
             html += u"<p>";
             break;
         case MD_BLOCK_TABLE:
-            html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
+            // The reader puts a table flush below a list: the margin keeps a blank's gap.
+            html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\" "
+                    u"style=\"margin-top:12px\">";
             break;
         case MD_BLOCK_THEAD:
         case MD_BLOCK_TBODY:
@@ -250,7 +171,6 @@ struct Renderer {
     void leaveBlock(MD_BLOCKTYPE type, void *detail)
     {
         closeSpansOfBlock();
-        const bool topLevel = cutter.depth == 2;
         switch (type) {
         case MD_BLOCK_DOC:
         case MD_BLOCK_HR:
@@ -274,17 +194,7 @@ struct Renderer {
             html += u"</h%1>"_s.arg(static_cast<MD_BLOCK_H_DETAIL *>(detail)->level);
             break;
         case MD_BLOCK_CODE:
-            if (topLevel) {
-                if (pendingIndent >= 0)
-                    code.code += QString(std::exchange(pendingIndent, -1), u' ');
-                inCode = false;
-                if (code.code.endsWith(u'\n'))
-                    code.code.chop(1);
-            } else {
-                if (pendingIndent >= 0)
-                    html += QString(std::exchange(pendingIndent, -1), u' ');
-                html += u"</code></pre>";
-            }
+            html += u"</code></pre>";
             break;
         case MD_BLOCK_P:
             html += u"</p>";
@@ -300,8 +210,6 @@ struct Renderer {
             html += cellHeads.takeLast() ? u"</th>" : u"</td>";
             break;
         }
-        cutter.leave(type);
-        sync();
     }
 
     void enterSpan(MD_SPANTYPE type, void *detail)
@@ -369,80 +277,38 @@ struct Renderer {
 
     void text(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size)
     {
-        cutter.text(size);
-        QString &out = inCode ? code.code : html;
         switch (type) {
         case MD_TEXT_NULLCHAR:
-            out += QChar(0xFFFD);
+            html += QChar(0xFFFD);
             return;
         case MD_TEXT_BR:
-            out += inCode ? u"\n" : u"<br />";
+            html += u"<br />";
             return;
         case MD_TEXT_SOFTBR:
-            out += inCode ? u'\n' : u' ';
+            html += u' ';
             return;
         case MD_TEXT_ENTITY: {
             const QString entity = decoded(text, size);
-            const QString value = entity.startsWith(u"&#") ? numericReference(entity) : entity;
-            if (inCode)
-                out += value;
-            else if (entity.startsWith(u"&#"))
-                appendEscaped(out, value);
+            if (entity.startsWith(u"&#"))
+                appendEscaped(html, numericReference(entity));
             else
-                out += entity; // a name: &, letters and digits, ';'
+                html += entity; // a name: &, letters and digits, ';'
             return;
         }
         default:
-            break;
+            appendEscaped(html, decoded(text, size));
         }
-        const bool inSource = text >= sourceBegin && text < sourceEnd;
-        if (inCode && !inSource &&
-            std::all_of(text, text + size, [](char c) { return c == ' '; })) {
-            // md4c writes a code line's indent as spaces of its own: keep it until
-            // the line's text shows whether the source had tabs there.
-            pendingIndent = std::max<qsizetype>(pendingIndent, 0) + qsizetype(size);
-            return;
-        }
-        if (inCode && pendingIndent >= 0)
-            out += inSource ? indentBefore(text) : QString(std::exchange(pendingIndent, -1), u' ');
-        const QString part = decoded(text, size);
-        if (inCode)
-            out += part;
-        else
-            appendEscaped(out, part);
-    }
-
-    // The source's own blanks before a code line's text when they are the indent
-    // md4c gave (a fence at the margin), else that many spaces.
-    QString indentBefore(const char *text)
-    {
-        const qsizetype columns = std::exchange(pendingIndent, -1);
-        const char *lineStart = text;
-        while (lineStart > sourceBegin && lineStart[-1] != '\n')
-            --lineStart;
-        qsizetype width = 0;
-        for (const char *c = lineStart; c < text; ++c) {
-            if (*c == '\t')
-                width += 4 - width % 4;
-            else if (*c == ' ')
-                ++width;
-            else
-                return QString(columns, u' ');
-        }
-        return width == columns ? QString::fromLatin1(lineStart, text - lineStart)
-                                : QString(columns, u' ');
     }
 };
 
 } // namespace
 
-QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype segmentLimit)
+namespace {
+
+QString renderText(QStringView markdown)
 {
     Renderer renderer;
-    renderer.cutter.limit = segmentLimit;
     const QByteArray utf8 = markdown.toUtf8();
-    renderer.sourceBegin = utf8.constData();
-    renderer.sourceEnd = utf8.constData() + utf8.size();
     MD_PARSER parser{};
     parser.abi_version = 0;
     parser.flags = parserFlags;
@@ -470,179 +336,82 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype 
         // Only running out of memory stops md4c: show the text as written.
         QString plain;
         appendEscaped(plain, markdown);
-        return {{FormattedSegment::Text,
-                 u"<p style=\"white-space:pre-wrap\">"_s + plain + u"</p>"_s,
-                 {},
-                 {}}};
+        return u"<p style=\"white-space:pre-wrap\">"_s + plain + u"</p>"_s;
     }
-    renderer.cutter.finish();
-    renderer.sync();
-    return renderer.segments;
+    return renderer.html;
 }
 
-namespace {
-
-// A fence that opens a code block: three or more backticks or tildes, and no
-// backtick in a backtick fence's info string. Gives the fence's length, or 0.
-qsizetype fenceAt(QStringView line)
+// A code block's lines as written, each ending in a line break but the last.
+QString codeOf(QStringView lines)
 {
-    if (line.isEmpty() || (line[0] != u'`' && line[0] != u'~'))
-        return 0;
-    qsizetype length = 0;
-    while (length < line.size() && line[length] == line[0])
-        ++length;
-    if (length < 3 || (line[0] == u'`' && line.sliced(length).contains(u'`')))
-        return 0;
-    return length;
+    QString code = lines.toString();
+    if (code.contains(u'\r')) {
+        code.replace(u"\r\n"_s, u"\n"_s);
+        code.replace(u'\r', u'\n');
+    }
+    code.replace(QChar(0), QChar(0xFFFD));
+    if (code.endsWith(u'\n'))
+        code.chop(1);
+    return code;
 }
 
-// No character that could start code or a table, and no line indented four or
-// more: the replies that are prose.
-bool isPlainProse(QStringView text)
+// The first word of a fence's info string, its backslash escapes and numeric
+// references read as CommonMark reads them.
+QString languageOf(QStringView info)
 {
-    // A vectorised search each: far faster than one loop looking at every character.
-    for (const char16_t c : {u'`', u'~', u'\t', u'\0', u'|', u'[', u'\r'}) {
-        if (text.contains(QChar(c)))
-            return false;
-    }
-    if (text.startsWith(u"    "))
-        return false;
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1)) {
-        if (text.sliced(at + 1).startsWith(u"    "))
-            return false;
-    }
-    return true;
-}
-
-// Three backticks or tildes in a row somewhere in the line.
-bool hasFenceRun(QStringView line)
-{
-    if (!line.contains(u'`') && !line.contains(u'~'))
-        return false;
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const bool mark = line[i] == u'`' || line[i] == u'~';
-        run = mark && i > 0 && line[i - 1] == line[i] ? run + 1 : mark ? 1 : 0;
-        if (run >= 3)
-            return true;
-    }
-    return false;
-}
-
-// The segments of the common reply without parsing: top-level code blocks are
-// then only fences at the margin, since any other way to a code block starts a
-// line with blanks. Nothing, when the reply may hold anything else that decides
-// (an indented line, a fence not at the margin, a link definition, which makes
-// no block, a table, or text enough to be cut).
-std::optional<QList<FormattedSegment::Kind>> quickKinds(QStringView markdown, qsizetype limit)
-{
-    // md4c's text is never longer than the source, but for U+FFFD in place of NUL
-    // and blanks for tabs.
-    if (markdown.contains(QChar(0)))
-        return std::nullopt;
-    if (markdown.size() * 3 >= limit) {
-        qsizetype bytes = 0; // UTF-8, a surrogate pair counted as six
-        for (const QChar c : markdown)
-            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
-        if (bytes >= limit)
-            return std::nullopt;
-    }
-    if (isPlainProse(markdown))
-        return QList<FormattedSegment::Kind>{FormattedSegment::Text};
-    QList<FormattedSegment::Kind> kinds;
-    bool textOpen = false;
-    QChar fenceChar;
-    qsizetype fenceLength = 0; // of the open fence, 0 outside one
-    for (QStringView line : markdown.tokenize(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (line.contains(u'\r'))
-            return std::nullopt; // a lone CR ends a line too
-        if (fenceLength > 0) {
-            // Code, until a fence as long with at most three spaces before it and
-            // only spaces after it.
-            qsizetype at = 0;
-            while (at < line.size() && line[at] == u' ')
-                ++at;
-            if (at <= 3 && at < line.size() && line[at] == fenceChar) {
-                qsizetype end = at;
-                while (end < line.size() && line[end] == fenceChar)
-                    ++end;
-                qsizetype after = end;
-                while (after < line.size() && line[after] == u' ')
-                    ++after;
-                if (end - at >= fenceLength && after == line.size())
-                    fenceLength = 0;
-                else if (after < line.size() && line[after].unicode() < 0x20)
-                    return std::nullopt; // tabs and other controls: parsers differ there
+    info = info.trimmed();
+    qsizetype end = 0;
+    while (end < info.size() && info[end] != u' ' && info[end] != u'\t')
+        ++end;
+    const QStringView word = info.first(end);
+    QString language;
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const QChar c = word[i];
+        // CommonMark's ASCII punctuation, which is Unicode's punctuation and symbols.
+        if (c == u'\\' && i + 1 < word.size() && word[i + 1].unicode() < 0x80 &&
+            (word[i + 1].isPunct() || word[i + 1].isSymbol())) {
+            language += word[++i];
+        } else if (c == u'&' && i + 2 < word.size() && word[i + 1] == u'#') {
+            const qsizetype semicolon = word.indexOf(u';', i);
+            const QString value =
+                semicolon > 0 ? numericReference(word.sliced(i, semicolon - i + 1)) : QString();
+            if (semicolon > 0 && value != QChar(0xFFFD)) {
+                language += value;
+                i = semicolon;
+            } else {
+                language += c;
             }
-            continue;
+        } else {
+            language += c == QChar(0) ? QChar(0xFFFD) : c;
         }
-        // A tab may stand for blanks enough to make code, or text longer than the source.
-        if (line.contains(u'\t'))
-            return std::nullopt;
-        qsizetype indent = 0;
-        while (indent < line.size() && line[indent] == u' ') {
-            if (indent >= 3)
-                return std::nullopt; // deep indents: leave them to the parser
-            ++indent;
-        }
-        const QStringView rest = line.sliced(indent);
-        if (rest.isEmpty())
-            continue;
-        // A table runs on over a fence line; a definition makes no block.
-        if (rest[0] == u'[' || rest.contains(u'|'))
-            return std::nullopt;
-        const qsizetype fence = fenceAt(rest);
-        // A fence in a quote or a list item, or after blanks, is the parser's to judge.
-        if ((fence > 0 && indent > 0) || (fence == 0 && hasFenceRun(line)))
-            return std::nullopt;
-        if (fence > 0) {
-            if (textOpen)
-                kinds.append(FormattedSegment::Text);
-            textOpen = false;
-            kinds.append(FormattedSegment::Code);
-            fenceChar = rest[0];
-            fenceLength = fence;
-            continue;
-        }
-        textOpen = true;
     }
-    if (textOpen || kinds.isEmpty())
-        kinds.append(FormattedSegment::Text);
-    return kinds;
+    return language;
 }
 
 } // namespace
 
+QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype segmentLimit)
+{
+    QList<FormattedSegment> segments;
+    for (const FormattedStretch &stretch : formattedStretches(markdown, segmentLimit)) {
+        const QStringView source = markdown.sliced(stretch.start, stretch.length);
+        if (stretch.kind == FormattedStretch::Code)
+            segments.append({FormattedSegment::Code, {}, codeOf(source), languageOf(stretch.info)});
+        else
+            segments.append({FormattedSegment::Text, renderText(source), {}, {}});
+    }
+    return segments;
+}
+
 QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown, qsizetype segmentLimit)
 {
-    Cutter cutter;
-    cutter.limit = segmentLimit;
-    if (std::optional<QList<FormattedSegment::Kind>> kinds = quickKinds(markdown, segmentLimit))
-        return *kinds;
-    const QByteArray utf8 = markdown.toUtf8();
-    MD_PARSER parser{};
-    parser.abi_version = 0;
-    parser.flags = parserFlags;
-    parser.enter_block = [](MD_BLOCKTYPE type, void *, void *user) {
-        static_cast<Cutter *>(user)->enter(type);
-        return 0;
-    };
-    parser.leave_block = [](MD_BLOCKTYPE type, void *, void *user) {
-        static_cast<Cutter *>(user)->leave(type);
-        return 0;
-    };
-    parser.enter_span = [](MD_SPANTYPE, void *, void *) { return 0; };
-    parser.leave_span = [](MD_SPANTYPE, void *, void *) { return 0; };
-    parser.text = [](MD_TEXTTYPE, const MD_CHAR *, MD_SIZE size, void *user) {
-        static_cast<Cutter *>(user)->text(size);
-        return 0;
-    };
-    if (md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &cutter) != 0)
-        return {FormattedSegment::Text};
-    cutter.finish();
-    return cutter.kinds;
+    const QList<FormattedStretch> stretches = formattedStretches(markdown, segmentLimit);
+    QList<FormattedSegment::Kind> kinds;
+    kinds.reserve(stretches.size());
+    for (const FormattedStretch &stretch : stretches)
+        kinds.append(stretch.kind == FormattedStretch::Code ? FormattedSegment::Code
+                                                            : FormattedSegment::Text);
+    return kinds;
 }
 
 QString formattedShownText(const QString &richText)

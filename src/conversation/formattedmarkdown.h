@@ -10,9 +10,11 @@
 // links are made only for the targets isAllowedLinkUrl accepts.
 //
 // A reply becomes a run of segments, each shown as one row: rich text for the
-// blocks between code blocks, and each top-level code block on its own, so that
-// it can scroll sideways and be copied. Long text is cut into segments at block
-// boundaries, as long messages are cut into pieces.
+// blocks between code blocks, and each code block fenced at the margin on its
+// own, so that it can scroll sideways and be copied. Long text is cut into
+// segments between blocks, as long messages are cut into pieces. Where the cuts
+// fall is read from the lines alone (formattedstretches.h): no reply is parsed
+// until one of its rows is shown.
 struct FormattedSegment {
     enum Kind { Text, Code };
     Kind kind = Text;
@@ -25,7 +27,7 @@ QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown,
                                                 qsizetype segmentLimit = 4096);
 
 // The kinds of the segments renderFormattedMarkdown makes, in order, found
-// without rendering: a list of replies is laid out before any is shown.
+// without parsing: a list of replies is laid out before any is shown.
 QList<FormattedSegment::Kind> formattedSegmentKinds(QStringView markdown,
                                                     qsizetype segmentLimit = 4096);
 

@@ -181,7 +181,7 @@ bool isAllowedLinkUrl(const QUrl &url)
 }
 
 QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing,
-                              const QColor &codeBackground)
+                              const QColor &codeBackground, const QColor &quoteColor)
 {
     // Message text is escaped, so every "<a href=" and "<code>" in it is one of ours.
     QString body = richText;
@@ -195,6 +195,23 @@ QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, 
                      u"<code style=\"font-family:'%1'; background-color:%2\">"_s.arg(
                          family.toHtmlEscaped(), codeBackground.name(QColor::HexArgb)));
     }
-    return u"<div style=\"-qt-line-height-type:line-distance; line-height:%1px\">%2</div>"_s.arg(
-        QString::number(lineSpacing, 'f', 2), body);
+    const QString spacing =
+        u"-qt-line-height-type:line-distance; line-height:%1px"_s.arg(lineSpacing, 0, 'f', 2);
+    // The reader gives the div's spacing to its first block only: the blocks of
+    // formatted text (the inline renderer makes none) each take it, so that a
+    // nested list item is as close to the one before as any other.
+    for (const QString &tag :
+         {u"<p>"_s, u"<li>"_s, u"<h1>"_s, u"<h2>"_s, u"<h3>"_s, u"<h4>"_s, u"<h5>"_s, u"<h6>"_s}) {
+        if (body.contains(tag))
+            body.replace(tag, tag.chopped(1) + u" style=\""_s + spacing + u"\">"_s);
+    }
+    // Code in a list or a quote, or indented, is not a code row that scrolls:
+    // it wraps rather than run past the edge. The inline renderer makes no <pre>.
+    if (body.contains(u"<pre>"_s))
+        body.replace(u"<pre>"_s, u"<pre style=\"white-space:pre-wrap\">"_s);
+    // Rich text draws no bar beside a quote: its colour sets it apart.
+    if (quoteColor.isValid() && body.contains(u"<blockquote>"_s))
+        body.replace(u"<blockquote>"_s,
+                     u"<blockquote style=\"color:%1\">"_s.arg(quoteColor.name(QColor::HexArgb)));
+    return u"<div style=\"%1\">%2</div>"_s.arg(spacing, body);
 }

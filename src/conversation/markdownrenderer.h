@@ -21,8 +21,8 @@ QString shownText(QStringView markdown);
 bool isAllowedLinkUrl(const QUrl &url);
 
 // Gives rendered text its on-screen look: the link colour, the extra space
-// between lines, and code spans in the fixed-pitch font on a faint band (when
-// codeBackground is valid). Kept apart so that a change of scheme or zoom does
-// not render again.
+// between lines, code spans in the fixed-pitch font on a faint band (when
+// codeBackground is valid) and the quotes of formatted text in quoteColor (when
+// valid). Kept apart so that a change of scheme or zoom does not render again.
 QString styleRenderedMarkdown(const QString &richText, const QColor &linkColor, double lineSpacing,
-                              const QColor &codeBackground = {});
+                              const QColor &codeBackground = {}, const QColor &quoteColor = {});

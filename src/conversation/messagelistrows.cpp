@@ -19,7 +19,9 @@ MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
     if (m_formatted && row.message.role != u"User" && row.message.role != u"Error") {
         // Only counted now; rendered when a row of it is first shown.
         const MessagePiece whole{0, row.message.content.size(), false};
-        for (FormattedSegment::Kind kind : formattedSegmentKinds(row.message.content))
+        const QList<FormattedSegment::Kind> kinds = formattedSegmentKinds(row.message.content);
+        row.pieces.reserve(kinds.size());
+        for (FormattedSegment::Kind kind : kinds)
             row.pieces.append(
                 Piece{whole,
                       {},

@@ -18,9 +18,9 @@ QString MessageText::monospaceFamily()
 }
 
 QString MessageText::styled(const QString &richText, const QColor &linkColor, double lineSpacing,
-                            const QColor &codeBackground)
+                            const QColor &codeBackground, const QColor &quoteColor)
 {
-    return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground);
+    return styleRenderedMarkdown(richText, linkColor, lineSpacing, codeBackground, quoteColor);
 }
 
 void MessageText::clearLineBreakBackgrounds(QQuickTextDocument *document)
@@ -47,6 +47,13 @@ void MessageText::clearLineBreakBackgrounds(QTextDocument *document)
     }
     if (changed)
         document->setUndoRedoEnabled(undo);
+}
+
+void MessageText::setIndentWidth(QQuickTextDocument *document, double width)
+{
+    if (document && document->textDocument() &&
+        !qFuzzyCompare(document->textDocument()->indentWidth(), width))
+        document->textDocument()->setIndentWidth(width);
 }
 
 bool MessageText::openLink(const QString &url)

@@ -21,9 +21,11 @@ public:
 
     static QString monospaceFamily();
 
-    // Rendered text (the model's richText) with its link colour, line spacing and code band.
+    // Rendered text (the model's richText) with its link colour, line spacing, code
+    // band and quote colour.
     Q_INVOKABLE static QString styled(const QString &richText, const QColor &linkColor,
-                                      double lineSpacing, const QColor &codeBackground = {});
+                                      double lineSpacing, const QColor &codeBackground = {},
+                                      const QColor &quoteColor = {});
 
     // The rich text reader gives a line break the format of the character before
     // it, and Qt Quick paints a line break's background across the whole next
@@ -31,6 +33,10 @@ public:
     // such backgrounds; call it whenever the view's text was set.
     Q_INVOKABLE static void clearLineBreakBackgrounds(QQuickTextDocument *document);
     static void clearLineBreakBackgrounds(QTextDocument *document);
+
+    // Lists of formatted text step in by `width` a level rather than Qt's 40 px,
+    // so that a nested list starts below its item's text. Call it with the text.
+    Q_INVOKABLE static void setIndentWidth(QQuickTextDocument *document, double width);
 
     // Opens an http, https or mailto link with the desktop; refuses any other.
     Q_INVOKABLE static bool openLink(const QString &url);

@@ -20,12 +20,17 @@ const Difference differences[] = {
     {"bare http and https URLs become links", {608, 611}},
 };
 
-// md4c's CommonMark blocks agree with every block example but those with raw HTML.
+// md4c's CommonMark blocks agree with every block example but those with raw HTML
+// and one fence.
 const Difference blockDifferences[] = {
     {"raw HTML is shown as text: every HTML block, and tags in a list or a definition",
      {148, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158, 159, 160, 161, 162, 163,
       164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 175, 176, 177, 178, 179,
       180, 181, 182, 183, 184, 185, 186, 187, 188, 189, 190, 191, 201, 308, 309}},
+    // Code rows are found from the lines alone, before any parse.
+    {"a fence at the margin always opens a code block, even below an open fence indented by "
+     "one to three blanks",
+     {131}},
 };
 
 template <size_t N> const char *reasonFor(const Difference (&table)[N], int number)

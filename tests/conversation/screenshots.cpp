@@ -1,11 +1,12 @@
 // Draws message rows and the progress row in the dark and the light scheme at
 // 100 % and 160 %, as written and formatted, into PNG files, to look at:
-// conversation_screenshots [DIR]
+// conversation_screenshots [DIR [TRANSCRIPT-FILE]]
 #include "livedocument.h"
 #include "preferences.h"
 #include "theme.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlComponent>
@@ -88,6 +89,12 @@ int main(int argc, char **argv)
     component.setData(scene, QUrl(QStringLiteral("qrc:/screenshots/Scene.qml")));
     ConfaboDocument value;
     value.messages = QString::fromUtf8(transcript);
+    if (argc > 2) {
+        QFile file(QString::fromLocal8Bit(argv[2]));
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        value.messages = QString::fromUtf8(file.readAll());
+    }
     LiveDocument document(value);
     auto *root = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
         {{QStringLiteral("document"), QVariant::fromValue(&document)}}));

@@ -1,6 +1,10 @@
 #include "formattedmarkdown.h"
+#include "markdownrenderer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -44,13 +48,22 @@ private slots:
         // A Makefile copied from a reply must keep its tabs.
         QTest::addRow("lines, blanks and tabs kept")
             << u"```\na\n\n\tb  \n \t c\n```"_s << QStringList{u"code::a\n\n\tb  \n \t c"_s};
-        QTest::addRow("indent of an indented fence is taken off")
-            << u"  ```\n    x\n  ```"_s << QStringList{u"code::  x"_s};
+        // Only a fence at the margin is sure to be no list's: others stay in the text.
+        QTest::addRow("indented fence stays in the text")
+            << u"  ```\n    x\n  ```"_s << QStringList{u"text"_s};
         QTest::addRow("empty fence") << u"```\n```"_s << QStringList{u"code::"_s};
         QTest::addRow("unclosed fence runs to the end")
             << u"```js\nlet a\n\nlet b"_s << QStringList{u"code:js:let a\n\nlet b"_s};
-        QTest::addRow("indented code")
-            << u"Text\n\n    four spaces\n"_s << QStringList{u"text"_s, u"code::four spaces"_s};
+        QTest::addRow("indented code stays in the text")
+            << u"Text\n\n    four spaces\n"_s << QStringList{u"text"_s};
+        QTest::addRow("a fence ends a list and a table")
+            << u"1. a\n```\nx\n```\n2. b\n\n| a |\n|---|\n```\ny\n```"_s
+            << QStringList{u"text"_s, u"code::x"_s, u"text"_s, u"code::y"_s};
+        QTest::addRow("CRLF and CR line ends")
+            << u"a\r\n```sh\r\nls\r\npwd\r```\rb"_s
+            << QStringList{u"text"_s, u"code:sh:ls\npwd"_s, u"text"_s};
+        QTest::addRow("escaped language")
+            << u"``` c\\+\\+ x\ny\n```"_s << QStringList{u"code:c++:y"_s};
         QTest::addRow("code in a list stays in its item")
             << u"- item\n\n  ```\n  nested\n  ```"_s << QStringList{u"text"_s};
         QTest::addRow("two blocks in a row")
@@ -153,6 +166,60 @@ private slots:
         }
         for (int p = 0; p < 200; ++p)
             QCOMPARE(shown.count(u"Paragraph %1 "_s.arg(p)), 1);
+    }
+
+    // A tight list reads as one: every item, nested or not, is as far from the
+    // one before as lines of a paragraph are, with no gap before a nested list.
+    void tightListsAreEvenlySpaced_data()
+    {
+        QTest::addColumn<QString>("markdown");
+        QTest::addRow("nested bullet in an ordered list") << u"1. item\n   - nested\n2. next"_s;
+        QTest::addRow("three levels") << u"- a\n  - b\n    - c\n- d\n- e"_s;
+        QTest::addRow("markup in the items")
+            << u"1. **Bold** item with `code`:\n   - nested `x`\n   - two\n2. next"_s;
+        QTest::addRow("after a paragraph") << u"Steps:\n\n1. one\n   1. inner\n2. two"_s;
+    }
+    void tightListsAreEvenlySpaced()
+    {
+        QFETCH(QString, markdown);
+        const double lineSpacing = 4;
+        QTextDocument document;
+        document.setHtml(styleRenderedMarkdown(allRichText(renderFormattedMarkdown(markdown)),
+                                               Qt::blue, lineSpacing, Qt::gray));
+        document.setTextWidth(600);
+        QList<double> gaps;
+        QRectF previous;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            const QRectF rect = document.documentLayout()->blockBoundingRect(block);
+            if (block.textList() && previous.isValid() && previous.bottom() > 0)
+                gaps << rect.top() - previous.bottom();
+            previous = block.textList() ? rect : QRectF();
+        }
+        QVERIFY(gaps.size() >= 2);
+        for (double gap : gaps)
+            QCOMPARE(gap, lineSpacing);
+    }
+
+    // Code that is not a code row of its own wraps within the text's width, and a
+    // quote's text takes the quote colour.
+    void codeInTextWrapsAndQuotesAreTinted()
+    {
+        const QString markdown = u"- item\n\n      "_s + u"long_identifier "_s.repeated(30) +
+                                 u"\n\n> quoted **words**"_s;
+        const QColor quote(0x80, 0x80, 0x90, 0xa0);
+        QTextDocument document;
+        document.setHtml(styleRenderedMarkdown(allRichText(renderFormattedMarkdown(markdown)),
+                                               Qt::blue, 4, Qt::gray, quote));
+        document.setTextWidth(300);
+        QVERIFY2(document.idealWidth() <= 300, qPrintable(QString::number(document.idealWidth())));
+        int quoted = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(u"quoted"_s))
+                continue;
+            for (auto it = block.begin(); !it.atEnd(); ++it, ++quoted)
+                QCOMPARE(it.fragment().charFormat().foreground().color(), quote);
+        }
+        QCOMPARE(quoted, 2);
     }
 
     void shownTextHoldsNoMarkup()
