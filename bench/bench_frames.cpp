@@ -398,7 +398,7 @@ void BM_Open20MB(benchmark::State &state)
         return;
     const QByteArray &bytes = bigConversationFile();
     Figures figures;
-    double toEnd = 0;
+    double toEnd = 0, decodeMs = 0, createMs = 0, layoutMs = 0;
     for (auto _ : state) {
         QQuickWindow window;
         window.resize(720, 640);
@@ -407,9 +407,11 @@ void BM_Open20MB(benchmark::State &state)
         const qint64 start = nowUs();
         probe.start();
         auto value = ConfaboDocument::fromContents(bytes, libraryBotSnapshots);
+        const qint64 readAt = nowUs();
         LiveDocument document(std::move(*value));
         auto *view = qobject_cast<QQuickItem *>(component->createWithInitialProperties(
             {{QStringLiteral("document"), QVariant::fromValue(&document)}}));
+        const qint64 createdAt = nowUs();
         view->setParentItem(window.contentItem());
         view->setSize(window.size());
         qint64 shownAt = -1;
@@ -422,12 +424,19 @@ void BM_Open20MB(benchmark::State &state)
         spinFrames(probe, 30);
         probe.stop();
         toEnd = std::max(toEnd, double(shownAt - start) / 1000.0);
+        // Where the wait goes: the payload decoded, the view and its model made, the first frames.
+        decodeMs = std::max(decodeMs, double(readAt - start) / 1000.0);
+        createMs = std::max(createMs, double(createdAt - readAt) / 1000.0);
+        layoutMs = std::max(layoutMs, double(shownAt - createdAt) / 1000.0);
         figures.add(probe);
         delete view;
     }
     // The stalls count the parse and the first layout, which hold the UI thread.
     figures.report(state);
     state.counters["first_end_frame_ms"] = toEnd;
+    state.counters["decode_ms"] = decodeMs;
+    state.counters["create_ms"] = createMs;
+    state.counters["layout_ms"] = layoutMs;
 }
 
 // From Send to the request's body reaching the server.

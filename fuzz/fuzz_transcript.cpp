@@ -11,7 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString transcript =
         QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     qsizetype from = 0;
-    for (const ChatMessage &message : parseMessages(transcript)) {
+    const QList<ChatMessage> messages = parseMessages(QStringView(transcript));
+    // The messages an open window holds, in the transcript's own storage, are the same.
+    const QList<ChatMessage> shared = parseSharedMessages(transcript);
+    FUZZ_CHECK(shared.size() == messages.size());
+    FUZZ_CHECK(countMessages(transcript) == messages.size());
+    for (qsizetype i = 0; i < shared.size() && i < messages.size(); ++i) {
+        FUZZ_CHECK(shared[i].role == messages[i].role);
+        FUZZ_CHECK(shared[i].content == messages[i].content);
+    }
+    for (const ChatMessage &message : messages) {
         FUZZ_CHECK(message.role == u"User" || message.role == u"Assistant" ||
                    message.role == u"Error");
         FUZZ_CHECK(!message.content.isEmpty());

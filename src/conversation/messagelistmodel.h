@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
+#include <utility>
+#include <vector>
+
 #include "livedocument.h"
 
 // The parsed messages of one transcript, for the conversation window's list. A
@@ -129,6 +132,13 @@ private:
     // Same role and text; the id is the row's own.
     static bool sameMessage(const ChatMessage &a, const ChatMessage &b);
 
+    static void keepText(Row &row, ChatMessage &message);
+    // Where a row's text starts in the transcript shown, or -1 when it is not in it.
+    qsizetype offsetInShown(const QString &content) const;
+    // Lets go of the transcript's storage before it grows, keeping where the texts were.
+    void releaseTranscript();
+    // Points the rows' texts into the transcript again after it moved to new storage.
+    void rebase(qsizetype previousSize);
     void followDocument();
     const QString &text() const;
     void replaceAll(bool extendsPrevious);
@@ -143,8 +153,10 @@ private:
     QPointer<LiveDocument> m_document;
     bool m_formatted = false;
     quint64 m_documentRevision = 0;
-    qsizetype m_shownSize = 0;          // the length of the transcript the rows show
-    QList<Row> m_rows;                  // one per message
+    qsizetype m_shownSize = 0;     // the length of the transcript the rows show
+    const QChar *m_base = nullptr; // where that transcript's text was, which the rows share
+    std::vector<std::pair<qsizetype, qsizetype>> m_released; // the rows' texts while let go
+    QList<Row> m_rows;                                       // one per message
     QList<int> m_firstRow{0};           // the first row of each message, and the row count last
     QHash<QUuid, ReplyExtras> m_extras; // by message id, which a kept row keeps
 };

@@ -100,8 +100,10 @@ void MessageListModel::replaceRows(int first, qsizetype oldCount, QList<ChatMess
     QList<std::pair<qsizetype, Row>> changed;
     bool sameRowCounts = true;
     for (qsizetype i = 0; i < common; ++i) {
-        if (sameMessage(m_rows[first + i].message, messages[from + i]))
+        if (sameMessage(m_rows[first + i].message, messages[from + i])) {
+            keepText(m_rows[first + i], messages[from + i]);
             continue;
+        }
         Row row = makeRow(std::move(messages[from + i]));
         sameRowCounts = sameRowCounts && row.pieces.size() == m_rows[first + i].pieces.size();
         changed.append({first + i, std::move(row)});
@@ -166,9 +168,11 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
             return piece.code;
         if (piece.shown == RowSource::RichText)
             return row.message.content;
-        return row.pieces.size() == 1
-                   ? row.message.content
-                   : row.message.content.sliced(piece.range.start, piece.range.length);
+        // A copy of a piece at most: a row on screen that shared the transcript's
+        // storage would make the transcript's next growth copy it whole.
+        return QStringView(row.message.content)
+            .sliced(piece.range.start, piece.range.length)
+            .toString();
     case RichTextRole:
         if (piece.shown == RowSource::Code)
             return piece.code.toHtmlEscaped();

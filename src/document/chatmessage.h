@@ -24,6 +24,16 @@ QString transcriptBlock(MessageRole role, QStringView text, bool opensTranscript
 // Splits a transcript into its "User: ", "Assistant: " and "Error: " blocks.
 // Pure and linear in the length of the text.
 QList<ChatMessage> parseMessages(QStringView transcript);
+// The same messages, of the transcript from `from` on, their texts held in the
+// transcript's own storage (see QtWorkarounds::sharedSlice): an open
+// conversation's messages, or a request's, cost no second copy of its text.
+QList<ChatMessage> parseSharedMessages(const QString &transcript, qsizetype from = 0);
+inline QList<ChatMessage> parseMessages(const QString &transcript)
+{
+    return parseSharedMessages(transcript);
+}
+// How many messages parseMessages finds, without making them.
+qsizetype countMessages(QStringView transcript);
 
 // Where parsing can resume when text is appended to transcript: the start of its
 // last prefixed line that already ends with a line feed (lines before it can no

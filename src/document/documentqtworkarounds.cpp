@@ -1,6 +1,7 @@
 #include "documentqtworkarounds.h"
 #include "hugepages.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace QtWorkarounds {
@@ -40,21 +41,51 @@ QString SharedStringBuffer::copy(QStringView text)
     return shared;
 }
 
-bool appendPastSharedEnd(QString &text, std::initializer_list<QStringView> parts)
+QString sharedSlice(const QString &whole, QStringView part)
+{
+    if constexpr (!sharedStringsChecked)
+        return part.toString();
+    const QString::DataPointer &from = whole.data_ptr();
+    QArrayData *header = from.d;
+    const char16_t *begin = from.data();
+    const char16_t *at = part.utf16();
+    if (!header || part.isEmpty() || at < begin || at + part.size() > begin + from.size)
+        return part.toString();
+    header->ref();
+    return QString(QString::DataPointer(static_cast<QTypedArrayData<char16_t> *>(header),
+                                        const_cast<char16_t *>(at), part.size()));
+}
+
+bool appendInPlace(QString &text, std::initializer_list<QStringView> parts)
 {
     if constexpr (!sharedStringsChecked)
         return false;
     QString::DataPointer &d = text.data_ptr();
-    qsizetype length = 0;
+    qsizetype added = 0;
     for (const QStringView part : parts)
-        length += part.size();
-    if (!d.d_ptr() || d.freeSpaceAtEnd() < length + 1)
-        return false;
-    for (const QStringView part : parts) {
-        std::memcpy(d.data() + d.size, part.utf16(), size_t(part.size()) * sizeof(char16_t));
-        d.size += part.size();
+        added += part.size();
+    const QStringView *first = nullptr;
+    for (const QStringView &part : parts) {
+        if (!part.isEmpty()) {
+            first = &part;
+            break;
+        }
     }
-    d.data()[d.size] = u'\0';
+    // A leading NUL would leave the claim unmarked for the next sharer.
+    if (!d.d || !first || first->front() == u'\0' || d.freeSpaceAtEnd() < added + 1)
+        return false;
+    char16_t *end = d.data() + d.size;
+    char16_t expected = u'\0';
+    if (!std::atomic_ref<char16_t>(*end).compare_exchange_strong(expected,
+                                                                 first->front().unicode()))
+        return false;
+    char16_t *out = end;
+    for (const QStringView part : parts) {
+        std::memcpy(out, part.utf16(), size_t(part.size()) * sizeof(char16_t));
+        out += part.size();
+    }
+    *out = u'\0';
+    d.size += added;
     return true;
 }
 

@@ -36,11 +36,20 @@ private:
     char16_t *m_end = nullptr;
 };
 
-// Appends parts to text in the room past its end when its buffer is shared with
-// strings that only read their own, shorter or equal, length (a transcript being
-// saved on a worker): they see their text unchanged, though no longer followed by
-// a terminating zero. Only the one string that wrote a buffer's end may do this.
-// False, and nothing changes, when there is not room enough or on another Qt.
-bool appendPastSharedEnd(QString &text, std::initializer_list<QStringView> parts);
+// A string holding `part`, a stretch of `whole`, in whole's own storage: the
+// messages of an open transcript cost no second copy of its text. Such a string
+// is read by its size (it ends in no NUL of its own); writing to it copies it.
+// Elsewhere than Qt 6.4, a copy.
+QString sharedSlice(const QString &whole, QStringView part);
+
+// Appends the parts in the room left after text's end even while other strings
+// share its storage, which Qt would copy whole first: a transcript whose messages
+// share it grows without a copy. Sharers never read past their own end, and the
+// NUL after text's end is claimed atomically, so of two strings that end at the
+// same place only one can write there. False, and text unchanged, when there is
+// no room or the place is taken: then the caller appends as usual. Both are
+// pinned by tst_transcriptparser (shared parsing) and tst_document (appends
+// beside shared messages, two documents on one storage).
+bool appendInPlace(QString &text, std::initializer_list<QStringView> parts);
 
 } // namespace QtWorkarounds

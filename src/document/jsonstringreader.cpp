@@ -111,14 +111,15 @@ const char *putUtf8(const char *p, char16_t *&out)
 
 } // namespace
 
-std::optional<QString> JsonStringReader::decode(std::string_view token)
+std::optional<QString> JsonStringReader::decode(std::string_view token, qsizetype room)
 {
     if (token.empty() || token.front() != '"')
         return std::nullopt;
     const char *p = token.data() + 1;
     const char *const end = token.data() + token.size();
     // Never more UTF-16 units than UTF-8 bytes, plus room for a full block store.
-    QString text(qsizetype(token.size()) + 16, Qt::Uninitialized);
+    // The room is only reserved: pages never written cost no memory.
+    QString text(qsizetype(token.size()) + 16 + room, Qt::Uninitialized);
     auto *const begin = reinterpret_cast<char16_t *>(text.data());
     preferHugePages(begin, text.size() * qsizetype(sizeof(char16_t)));
     char16_t *out = begin;

@@ -18,8 +18,9 @@ inline constexpr int maxJsonDepth = 256;
 // The bytes must already be known to be UTF-8 without raw control characters: the
 // JSON reader checks both for the whole file before any string is decoded.
 namespace JsonStringReader {
-// Nothing on a bad escape or an unpaired surrogate escape.
-std::optional<QString> decode(std::string_view token);
+// Nothing on a bad escape or an unpaired surrogate escape. `room` more units are
+// left free after the text, for appends that should not move it.
+std::optional<QString> decode(std::string_view token, qsizetype room = 0);
 // The same string as UTF-8, into out (replaced), accepting exactly what decode
 // accepts: for searching a transcript without widening it.
 bool decodeUtf8(std::string_view token, std::string &out);

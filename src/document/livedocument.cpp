@@ -37,7 +37,6 @@ void LiveDocument::replaceValue(ConfaboDocument value)
     const bool botChanged = value.activeBotId != m_value.activeBotId;
     const bool textChanged = value.messages != m_value.messages;
     m_value = std::move(value);
-    m_writtenEnd = nullptr;
     if (textChanged) {
         ++m_messagesRevision;
         m_lastAppendFrom = -1;
@@ -75,11 +74,14 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
     m_lastAppendFrom = messages.size();
     ++m_messagesRevision;
     const qsizetype room = std::max(size, messages.size() + messages.size() / 2);
-    const bool ownEnd = messages.constData() + messages.size() == m_writtenEnd;
-    if (!messages.isDetached() && ownEnd && QtWorkarounds::appendPastSharedEnd(messages, parts)) {
-        // Shared with a save still reading the text it was given: the new text goes
-        // after it in place, rather than copying a long transcript on the UI thread.
-    } else if (!messages.isDetached()) {
+    // The transcript's storage may be shared: with the messages of an open window,
+    // or with a save still reading the text it was given. The turn goes into the
+    // room after it rather than into a copy of it all.
+    if (!messages.isDetached() && QtWorkarounds::appendInPlace(messages, parts))
+        return;
+    if (!messages.isDetached() && size > messages.capacity())
+        emit messagesAboutToMove();
+    if (!messages.isDetached()) {
         // Room for more, so that the turns that follow are not a copy each, and
         // huge pages under a big text: megabytes faulted in 4 KiB at a time cost
         // far more than copying them.
@@ -94,11 +96,8 @@ void LiveDocument::write(std::initializer_list<QStringView> parts)
         messages.reserve(room);
         preferHugePages(messages.data(), messages.capacity() * qsizetype(sizeof(QChar)));
     }
-    if (messages.size() != size) {
-        for (const QStringView part : parts)
-            messages += part;
-    }
-    m_writtenEnd = messages.constData() + messages.size();
+    for (const QStringView part : parts)
+        messages += part;
 }
 
 void LiveDocument::announceAppend()
@@ -140,7 +139,7 @@ LiveDocument::GrownTranscript LiveDocument::grow(const QString &transcript, quin
     text = QString();
     grown.resume = appendResumePoint(transcript);
     if (grown.resume >= 0)
-        grown.tail = parseMessages(QStringView(grown.text).sliced(grown.resume));
+        grown.tail = parseSharedMessages(grown.text, grown.resume);
     return grown;
 }
 
@@ -153,7 +152,6 @@ void LiveDocument::appendGrown(GrownTranscript grown)
         m_lastAppendFrom = m_value.messages.size();
         ++m_messagesRevision;
         m_value.messages = std::move(grown.text);
-        m_writtenEnd = m_value.messages.constData() + m_value.messages.size();
         if (grown.resume >= 0) {
             m_parsedRevision = m_messagesRevision;
             m_parsedTail.emplace(grown.resume, std::move(grown.tail));

@@ -92,6 +92,10 @@ public:
 
 signals:
     void messagesChanged();
+    // The transcript is about to outgrow its storage: whoever shares that storage
+    // can let go now, so that it grows in place rather than being copied whole.
+    // messagesChanged follows.
+    void messagesAboutToMove();
     void activeBotIdChanged();
     void editedChanged();
     void changed();
@@ -109,9 +113,6 @@ private:
     quint64 m_revision = 0;
     quint64 m_savedRevision = 0;
     int m_pendingRequests = 0;
-    // Where the text this document last wrote ends: past it, the buffer's room is
-    // its own even while a save shares the buffer. Null when not known.
-    const QChar *m_writtenEnd = nullptr;
     // What appendGrown brought parsed, for the revision it made.
     quint64 m_parsedRevision = 0;
     std::optional<std::pair<qsizetype, QList<ChatMessage>>> m_parsedTail;

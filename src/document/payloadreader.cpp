@@ -244,7 +244,9 @@ std::optional<ConfaboDocument> PayloadReader::read(const char *data, qsizetype s
     for (const std::string_view token : parts->messageTokens) {
         if (token.empty())
             continue;
-        messages = JsonStringReader::decode(token);
+        // Room for the turns to come: the messages of an open window share the
+        // transcript's storage, so a transcript that outgrows it is copied whole.
+        messages = JsonStringReader::decode(token, qsizetype(token.size() / 2));
         if (!messages)
             return std::nullopt;
     }

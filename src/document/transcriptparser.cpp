@@ -83,24 +83,25 @@ QStringView trimmedWhitespace(QStringView text)
     return text.trimmed();
 }
 
-QList<ChatMessage> parseMessages(QStringView text)
-{
-    QList<ChatMessage> result;
-    if (trimmedWhitespace(text).isEmpty())
-        return result;
+namespace {
 
-    // A block's lines joined by LF are exactly the slice of the text they came
-    // from, so each block is first kept as a range, and the texts are copied once
-    // their total is known.
-    struct Block {
-        const RolePrefix *role;
-        QStringView content;
-    };
+struct Block {
+    const RolePrefix *role;
+    QStringView content;
+};
+
+// The blocks of text as ranges of it, and the length of their texts together,
+// one more for each. A block's lines joined by LF are exactly the slice of the
+// text they came from, so no block needs text of its own.
+std::vector<Block> splitBlocks(QStringView text, qsizetype &total)
+{
     std::vector<Block> blocks;
+    total = 0;
+    if (trimmedWhitespace(text).isEmpty())
+        return blocks;
     // Sized once from the input (a message is rarely shorter than this), so the list
     // does not grow by copying itself over a long transcript.
     blocks.reserve(size_t(text.size() / 128 + 16));
-    qsizetype total = 0;
     const RolePrefix *current = nullptr;
     qsizetype blockStart = 0;
     auto closeBlock = [&](qsizetype blockEnd) {
@@ -129,9 +130,18 @@ QList<ChatMessage> parseMessages(QStringView text)
         lineStart = lineEnd + 1;
     }
     closeBlock(size);
+    return blocks;
+}
+
+} // namespace
+
+QList<ChatMessage> parseMessages(QStringView text)
+{
+    qsizetype total = 0;
+    const std::vector<Block> blocks = splitBlocks(text, total);
+    QList<ChatMessage> result;
     if (blocks.empty())
         return result;
-
     // All texts in one allocation sized from the input: a long transcript costs
     // one mapping, not one per message.
     QtWorkarounds::SharedStringBuffer buffer(total);
@@ -139,6 +149,24 @@ QList<ChatMessage> parseMessages(QStringView text)
     for (const Block &block : blocks)
         result.append({randomMessageId(), block.role->role, buffer.copy(block.content)});
     return result;
+}
+
+QList<ChatMessage> parseSharedMessages(const QString &transcript, qsizetype from)
+{
+    qsizetype total = 0;
+    const std::vector<Block> blocks = splitBlocks(QStringView(transcript).sliced(from), total);
+    QList<ChatMessage> result;
+    result.reserve(qsizetype(blocks.size()));
+    for (const Block &block : blocks)
+        result.append({randomMessageId(), block.role->role,
+                       QtWorkarounds::sharedSlice(transcript, block.content)});
+    return result;
+}
+
+qsizetype countMessages(QStringView transcript)
+{
+    qsizetype total = 0;
+    return qsizetype(splitBlocks(transcript, total).size());
 }
 
 qsizetype appendResumePoint(QStringView text)

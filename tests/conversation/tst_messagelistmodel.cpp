@@ -37,6 +37,21 @@ public:
     QStringList events;
 };
 
+// Whether every message's text lies in the document's transcript, not in a copy
+// or in storage the transcript has left.
+bool inTranscript(const MessageListModel &model, const LiveDocument &document)
+{
+    const QChar *begin = document.messages().constData();
+    const QChar *end = begin + document.messages().size();
+    for (int i = 0; i < model.count(); ++i) {
+        const QString &text = model.message(i).content;
+        if (std::less<>()(text.constData(), begin) ||
+            std::less<>()(end, text.constData() + text.size()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class MessageListModelTest : public QObject {
@@ -54,6 +69,7 @@ private slots:
     void splitsLongText();
     void longMessageBecomesSeveralRows();
     void formattedRepliesHaveARowPerSegment();
+    void messagesShareTheTranscriptsStorage();
 };
 
 void MessageListModelTest::updatesInPlace_data()
@@ -430,6 +446,42 @@ void MessageListModelTest::longMessageBecomesSeveralRows()
              QStringLiteral("insert %1-%2").arg(rows).arg(model.rowCount() - 1));
     QCOMPARE(model.index(model.rowCount() - 1).data(MessageListModel::ContentRole).toString(),
              QString(u'z').repeated(messagePieceLimit));
+}
+
+// The rows hold no copy of the transcript's text: a turn appends without copying
+// the transcript, and when it outgrows its storage, or is replaced by a reload,
+// the rows follow it instead of keeping the old storage alive.
+void MessageListModelTest::messagesShareTheTranscriptsStorage()
+{
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    followed.setTranscript(u"User: first\n\nAssistant: reply"_s);
+    QVERIFY(inTranscript(model, followed.document));
+    // Each growth is announced first, so that the rows can let go of the storage.
+    QSignalSpy moving(&followed.document, &LiveDocument::messagesAboutToMove);
+    int grown = 0, inPlace = 0;
+    for (int turn = 0; turn < 40; ++turn) {
+        const QChar *before = followed.document.messages().constData();
+        const qsizetype capacity = followed.document.messages().capacity();
+        followed.document.appendMessages(u"\n\nUser: question %1"_s.arg(turn));
+        followed.document.appendResponse(MessageRole::Assistant, u"answer "_s.repeated(turn));
+        if (followed.document.messages().capacity() != capacity)
+            ++grown;
+        else if (followed.document.messages().constData() == before)
+            ++inPlace;
+        QVERIFY(inTranscript(model, followed.document));
+    }
+    QVERIFY(grown > 0);
+    QVERIFY(inPlace > grown);
+    QVERIFY(moving.size() >= grown); // a turn appends twice, and may grow twice
+    const QString text = followed.document.messages();
+    followed.setTranscript(text.first(text.lastIndexOf(u"\n\nUser: ")) + u"\n\nUser: edited"_s);
+    QVERIFY(inTranscript(model, followed.document));
+    const QList<ChatMessage> expected = parseMessages(followed.document.messages());
+    QCOMPARE(model.count(), expected.size());
+    for (int i = 0; i < model.count(); ++i)
+        QCOMPARE(model.message(i).content, expected[i].content);
 }
 
 QTEST_MAIN(MessageListModelTest)

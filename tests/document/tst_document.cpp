@@ -403,6 +403,70 @@ private slots:
             QCOMPARE(UuidText::toText(*parsed), text.toUpper());
     }
 
+    // Messages that share the transcript's storage do not make a turn copy it, and
+    // two documents that share one storage never write into each other's text.
+    void appendsBesideSharedMessages_data()
+    {
+        QTest::addColumn<qsizetype>("room");
+        QTest::addColumn<QString>("firstTurn");
+        QTest::addRow("room after the text") << qsizetype(4096) << u"\n\nUser: more"_qs;
+        QTest::addRow("no room") << qsizetype(0) << u"\n\nUser: more"_qs;
+        QTest::addRow("turn starting with a NUL") << qsizetype(4096) << u"\0User: more"_qs;
+    }
+    void appendsBesideSharedMessages()
+    {
+        QFETCH(qsizetype, room);
+        QFETCH(QString, firstTurn);
+        const QString start = u"User: one\n\nAssistant: two"_qs;
+        QString text;
+        text.reserve(start.size() + room);
+        text += start;
+        ConfaboDocument value{library(), botId, text};
+        text = QString();
+        LiveDocument first(value);
+        LiveDocument second(value);
+        value = {};
+        const QList<ChatMessage> messages = parseSharedMessages(first.messages());
+        const QChar *storage = first.messages().constData();
+
+        first.appendMessages(firstTurn);
+        QCOMPARE(first.messages(), start + firstTurn);
+        if (room > 0 && !firstTurn.startsWith(u'\0'))
+            QCOMPARE(first.messages().constData(), storage);
+        second.appendResponse(MessageRole::Assistant, u"other"_qs);
+        QCOMPARE(second.messages(), start + u"\n\nAssistant: other"_qs);
+        first.appendResponse(MessageRole::Error, u"late"_qs);
+        QCOMPARE(first.messages(), start + firstTurn + u"\n\nError: late"_qs);
+        QCOMPARE(second.messages(), start + u"\n\nAssistant: other"_qs);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[0].content, u"one"_qs);
+        QCOMPARE(messages[1].content, u"two"_qs);
+    }
+
+    // A conversation read from its file takes its next turns where it lies, though
+    // an open window's messages share its text.
+    void openedTranscriptTakesTurnsInPlace()
+    {
+        ConfaboDocument written{
+            library(), botId,
+            u"User: question\n\nAssistant: answer\n\n"_qs.repeated(200).trimmed()};
+        const auto read = ConfaboDocument::fromContents(written.encode(), {});
+        QVERIFY(read);
+        written = {};
+        LiveDocument document(*read);
+        const QList<ChatMessage> messages = parseSharedMessages(document.messages());
+        QCOMPARE(messages.size(), 400);
+        const QChar *storage = document.messages().constData();
+        const QString before = document.messages();
+        document.appendMessages(u"\n\nUser: one more"_qs);
+        // Longer than the room the file's escapes leave behind the decoded text.
+        const QString answer = u"and its answer "_qs.repeated(100);
+        document.appendResponse(MessageRole::Assistant, answer);
+        QCOMPARE(document.messages().constData(), storage);
+        QCOMPARE(document.messages(), before + u"\n\nUser: one more\n\nAssistant: "_qs + answer);
+        QCOMPARE(messages.last().content, u"answer"_qs);
+    }
+
     // A save holds the transcript while it writes: a reply appended meanwhile goes
     // after the saved text in place, and the save still reads exactly its own.
     void appendWhileSavedLeavesTheSavedText()

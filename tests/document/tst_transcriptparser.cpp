@@ -48,17 +48,67 @@ private slots:
         QTest::addRow("leading line feed") << u"\nUser: a"_qs << Expected{{U, u"a"_qs}};
         QTest::addRow("non-bmp content")
             << u"User: 𝄞 \U0001F600"_qs << Expected{{U, u"𝄞 \U0001F600"_qs}};
+        QTest::addRow("prefix inside a line continues")
+            << u"Assistant: write User: here\n\nUser: ok"_qs
+            << Expected{{A, u"write User: here"_qs}, {U, u"ok"_qs}};
+        const QString huge = u"a line of a long reply\n"_qs.repeated(50000).trimmed();
+        QTest::addRow("huge message") << u"User: q\n\nAssistant: "_qs + huge + u"\n\nUser: next"_qs
+                                      << Expected{{U, u"q"_qs}, {A, huge}, {U, u"next"_qs}};
     }
     void parses()
     {
         QFETCH(QString, text);
         QFETCH(Expected, expected);
         Expected actual;
-        for (const ChatMessage &message : parseMessages(text)) {
+        for (const ChatMessage &message : parseMessages(QStringView(text))) {
             QVERIFY(!message.content.isEmpty());
             actual.append({message.role, message.content});
         }
         QCOMPARE(actual, expected);
+        QCOMPARE(countMessages(text), expected.size());
+
+        // The messages held in the transcript's storage are the same, from any block on.
+        // (A literal has no storage to share: the transcript is one read from a file.)
+        text = QString(text.constData(), text.size());
+        Expected shared;
+        for (const ChatMessage &message : parseSharedMessages(text)) {
+            QVERIFY(message.content.constData() >= text.constData());
+            QVERIFY(message.content.constData() + message.content.size() <=
+                    text.constData() + text.size());
+            shared.append({message.role, message.content});
+        }
+        QCOMPARE(shared, expected);
+        const qsizetype resume = appendResumePoint(text);
+        if (resume > 0) {
+            Expected tail;
+            for (const ChatMessage &message : parseMessages(QStringView(text).sliced(resume)))
+                tail.append({message.role, message.content});
+            Expected sharedTail;
+            for (const ChatMessage &message : parseSharedMessages(text, resume))
+                sharedTail.append({message.role, message.content});
+            QCOMPARE(sharedTail, tail);
+        }
+    }
+
+    // Texts in the transcript's storage keep it alive, and writing to one copies
+    // it rather than changing the transcript or another message.
+    void sharedMessagesOutliveAndLeaveTheTranscript()
+    {
+        QList<ChatMessage> messages;
+        QString text = u"User: one\n\nAssistant: two\n\nUser: three  "_qs;
+        text.detach();
+        const QString original = text;
+        messages = parseSharedMessages(text);
+        QCOMPARE(messages.size(), 3);
+        QCOMPARE(messages[2].content.constData(), text.constData() + text.indexOf(u"three"));
+        messages[0].content[0] = u'O';
+        messages[1].content.append(u" and more");
+        QCOMPARE(text, original);
+        QCOMPARE(messages[2].content, u"three"_qs);
+        text = QString();
+        QCOMPARE(messages[0].content, u"One"_qs);
+        QCOMPARE(messages[1].content, u"two and more"_qs);
+        QCOMPARE(messages[2].content, u"three"_qs);
     }
 
     // A conversation taken on from a message keeps the text up to its end, as written.
@@ -114,7 +164,7 @@ private slots:
         QList<ChatMessage> messages;
         {
             QString text = u"User: one\n\nAssistant: two\n\nUser: three  "_qs;
-            messages = parseMessages(text);
+            messages = parseMessages(QStringView(text));
             text.fill(u'x');
         }
         QCOMPARE(messages.size(), 3);
