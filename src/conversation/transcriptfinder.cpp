@@ -91,6 +91,9 @@ void TranscriptFinder::search()
 {
     if (m_query.isEmpty() || !m_model) {
         dropRunningSearch();
+        // The rows kept for the next query share the transcript's storage: held
+        // past the search, they would make its next growth copy it whole.
+        m_shown.reset();
         accept({});
         return;
     }
