@@ -136,6 +136,21 @@
     </message>
 </context>
 <context>
+    <name>AppMenuBar</name>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Export...</source>
+        <translation>&amp;Exportieren …</translation>
+    </message>
+</context>
+<context>
     <name>AtomicWrite</name>
     <message>
         <source>No space left on device</source>
@@ -335,13 +350,6 @@
     </message>
 </context>
 <context>
-    <name>Conversation</name>
-    <message>
-        <source>The reply was stopped before the model finished it.</source>
-        <translation>Die Antwort wurde angehalten, bevor das Modell sie beendet hatte.</translation>
-    </message>
-</context>
-<context>
     <name>ClosePrompt</name>
     <message>
         <source>Save changes to “%1”?</source>
@@ -403,6 +411,13 @@
     <message>
         <source>Copied to clipboard</source>
         <translation>In die Zwischenablage kopiert</translation>
+    </message>
+</context>
+<context>
+    <name>Conversation</name>
+    <message>
+        <source>The reply was stopped before the model finished it.</source>
+        <translation>Die Antwort wurde angehalten, bevor das Modell sie beendet hatte.</translation>
     </message>
 </context>
 <context>
@@ -749,18 +764,6 @@
     <message>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <source>&amp;Save</source>
-        <translation>&amp;Speichern</translation>
-    </message>
-    <message>
-        <source>Save &amp;As...</source>
-        <translation>Speichern &amp;unter …</translation>
-    </message>
-    <message>
-        <source>&amp;Export...</source>
-        <translation>&amp;Exportieren …</translation>
     </message>
 </context>
 <context>
@@ -1502,17 +1505,6 @@
     </message>
 </context>
 <context>
-    <name>StreamingView</name>
-    <message>
-        <source>Assistant, writing</source>
-        <translation>Assistent, schreibt</translation>
-    </message>
-    <message>
-        <source>Assistant</source>
-        <translation>Assistent</translation>
-    </message>
-</context>
-<context>
     <name>SpendingSection</name>
     <message>
         <source>Spending</source>
@@ -1553,6 +1545,17 @@
     <message>
         <source>Today and this month count the replies received in Confabo on this computer; the key&apos;s figures are OpenRouter&apos;s.</source>
         <translation>Heute und diesen Monat zählen die Antworten, die Confabo auf diesem Computer empfangen hat; die Zahlen des Schlüssels stammen von OpenRouter.</translation>
+    </message>
+</context>
+<context>
+    <name>StreamingView</name>
+    <message>
+        <source>Assistant, writing</source>
+        <translation>Assistent, schreibt</translation>
+    </message>
+    <message>
+        <source>Assistant</source>
+        <translation>Assistent</translation>
     </message>
 </context>
 <context>

@@ -56,7 +56,7 @@ class TestAppWindows : public QObject {
     static QQuickWindow *showActive(QQuickWindow *window)
     {
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+        return QTest::qWaitForWindowActive(window) && waitForMenus(window) ? window : nullptr;
     }
     QQuickWindow *showToolWindow(const QString &title)
     {
@@ -65,7 +65,9 @@ class TestAppWindows : public QObject {
         else
             m_app->showSettingsWindow();
         QQuickWindow *window = windowTitled(title);
-        return window && QTest::qWaitForWindowExposed(window) ? showActive(window) : nullptr;
+        return window && QTest::qWaitForWindowExposed(window) && waitForMenus(window)
+                   ? showActive(window)
+                   : nullptr;
     }
     // Runs a line of QML script in the window's scope.
     // Each menu item's text and the shortcut drawn beside it, over all menus of the bar.
@@ -718,6 +720,7 @@ private slots:
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(waitForMenus(window));
         const auto trigger = [window](const QString &text) {
             return evaluate(window, uR"((function() {
                 const menu = menuBar.menuAt(1)
@@ -812,7 +815,9 @@ private slots:
             {u"&Paste"_qs, QKeySequence::Paste}, {u"Select &All"_qs, QKeySequence::SelectAll}};
         for (const auto &[entry, key] : edit)
             conversation.insert(entry, text(key));
-        QCOMPARE(shownShortcuts(m_app->windowOf(m_app->sessions().first())), conversation);
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(waitForMenus(window));
+        QCOMPARE(shownShortcuts(window), conversation);
     }
 
     // Ctrl+Z in the bots window brings a deleted bot back.
@@ -862,6 +867,33 @@ private slots:
         window->close();
     }
 
+    // Keys pressed as the window appears, before its first frame and its menus: the
+    // text reaches the field, a command's key runs, a menu's letter opens it full.
+    void keysAsTheWindowAppearsAreKept()
+    {
+        Preferences *preferences = Preferences::instance();
+        preferences->setFontSize(15);
+        const auto restore =
+            qScopeGuard([preferences] { preferences->setFontSize(Preferences::defaultFontSize); });
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(!evaluate(window, u"menuBar.menusMade"_qs).toBool());
+        QTest::keyClick(window, 'h');
+        QTest::keyClick(window, 'i');
+        QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(evaluate(window, u"content.messageField.textArea.text"_qs).toString(), u"hi"_qs);
+        QVERIFY(preferences->fontSize() > 15);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menusMade"_qs).toBool());
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+        QCOMPARE(
+            evaluate(window, u"menuBar.menuAt(1).itemAt(menuBar.menuAt(1).currentIndex).text"_qs)
+                .toString(),
+            u"&Undo"_qs);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
+    }
+
     // Alt and a title's letter open its menu with the keyboard in it: Down moves
     // through the entries instead of closing the menu, Return runs one.
     void menuOpenedFromTheKeyboardTakesIt()
@@ -869,7 +901,10 @@ private slots:
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
         QVERIFY(QTest::qWaitForWindowActive(window));
+        qWarning() << "DBG made" << evaluate(window, u"menuBar.menusMade"_qs);
         QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        qWarning() << "DBG made" << evaluate(window, u"menuBar.menusMade"_qs)
+                   << evaluate(window, u"menuBar.menuAt(1).visible"_qs);
         QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
         const auto current = [window] {
             return evaluate(window,
