@@ -48,6 +48,15 @@ inline bool waitForMenus(QQuickWindow *window)
            });
 }
 
+// A window's question or dialog by its object name: a window makes them after its
+// first frame, or when it first needs one.
+inline QObject *dialogOf(QQuickWindow *window, const QString &name)
+{
+    QObject *found = nullptr;
+    QTest::qWaitFor([&] { return window && (found = window->findChild<QObject *>(name)); });
+    return found;
+}
+
 // The app over a QML engine of its own, built as the app's start builds it.
 // Stopping it drops its windows' documents unsaved.
 class RunningApp {
