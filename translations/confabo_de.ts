@@ -545,29 +545,6 @@
     </message>
 </context>
 <context>
-    <name>ConversationWindow</name>
-    <message>
-        <source>Save Conversation</source>
-        <translation>Unterhaltung speichern</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Speichern</translation>
-    </message>
-    <message>
-        <source>Conversations (*.confabo)</source>
-        <translation>Unterhaltungen (*.confabo)</translation>
-    </message>
-    <message>
-        <source>All files (*)</source>
-        <translation>Alle Dateien (*)</translation>
-    </message>
-    <message>
-        <source>Could Not Save</source>
-        <translation>Speichern nicht möglich</translation>
-    </message>
-</context>
-<context>
     <name>DocumentSession</name>
     <message>
         <source>Untitled</source>
@@ -1608,6 +1585,29 @@
     <message>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
+    </message>
+</context>
+<context>
+    <name>WindowDialogs</name>
+    <message>
+        <source>Could Not Save</source>
+        <translation>Speichern nicht möglich</translation>
+    </message>
+    <message>
+        <source>Save Conversation</source>
+        <translation>Unterhaltung speichern</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Conversations (*.confabo)</source>
+        <translation>Unterhaltungen (*.confabo)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
     </message>
 </context>
 </TS>
