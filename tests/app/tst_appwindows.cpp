@@ -867,6 +867,18 @@ private slots:
         window->close();
     }
 
+    // The first frame makes none of the menu entries, questions or dialogs, which
+    // cost it much and show on it nowhere; they come right after it.
+    void firstFrameLeavesMenusAndDialogsForLater()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(!window->findChild<QObject *>(u"closePrompt"_qs));
+        QCOMPARE(evaluate(window, u"menuBar.menuAt(0).count"_qs).toInt(), 0);
+        QVERIFY(dialogOf(window, u"closePrompt"_qs));
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).count"_qs).toInt() > 0);
+    }
+
     // Keys pressed as the window appears, before its first frame and its menus: the
     // text reaches the field, a command's key runs, a menu's letter opens it full.
     void keysAsTheWindowAppearsAreKept()
