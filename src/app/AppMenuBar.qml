@@ -23,12 +23,28 @@ DesktopMenuBar {
         onCloseRequested: root.closeRequested()
     }
 
+    // Qt 6.4's type descriptions lack StandardKey.
+    readonly property Action saveAction: Action {
+        text: qsTr("&Save")
+        shortcut: StandardKey.Save // qmllint disable unqualified
+        onTriggered: root.session.needsSaveAs ? root.saveAsRequested() : root.session.save()
+    }
+    readonly property Action saveAsAction: Action {
+        text: qsTr("Save &As...")
+        shortcut: "Ctrl+Shift+S"
+        onTriggered: root.saveAsRequested()
+    }
+    readonly property Action exportAction: Action {
+        text: qsTr("&Export...")
+        shortcut: "Ctrl+Shift+E"
+        onTriggered: root.exportRequested()
+    }
+
     FileMenu {
         commands: appCommands
-        offersSave: true
-        onSaveRequested: root.session.needsSaveAs ? root.saveAsRequested() : root.session.save()
-        onSaveAsRequested: root.saveAsRequested()
-        onExportRequested: root.exportRequested()
+        saveAction: root.saveAction
+        saveAsAction: root.saveAsAction
+        exportAction: root.exportAction
     }
     EditMenu {
         bar: root

@@ -18,23 +18,27 @@ Menu {
     // Built afresh each time it opens, from the library as saved.
     onAboutToShow: botsMenu.botItems = App.libraryBotsForMenu()
 
-    Instantiator {
-        model: botsMenu.botItems
-        delegate: MenuItem {
-            required property var modelData
-            text: Mnemonic.literal(modelData.name)
-            Accessible.name: modelData.name
-            // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-            // qmllint disable unqualified
-            onTriggered: {
-                if (botsMenu.session)
-                    botsMenu.session.document.activeBotId = modelData.botId
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
+    readonly property Component entries: Component {
+        MenuEntries {
+            Instantiator {
+                model: botsMenu.botItems
+                delegate: MenuItem {
+                    required property var modelData
+                    text: Mnemonic.literal(modelData.name)
+                    Accessible.name: modelData.name
+                    onTriggered: {
+                        if (botsMenu.session)
+                            botsMenu.session.document.activeBotId = modelData.botId
+                    }
+                }
+                onObjectAdded: (index, object) => botsMenu.insertItem(index, object)
+                onObjectRemoved: (index, object) => botsMenu.removeItem(object)
             }
-            // qmllint enable unqualified
+            MenuSeparator { visible: botsMenu.botItems.length > 0; height: visible ? implicitHeight : 0 }
+            AppMenuItem { action: botsMenu.commands.manageBots }
         }
-        onObjectAdded: (index, object) => botsMenu.insertItem(index, object)
-        onObjectRemoved: (index, object) => botsMenu.removeItem(object)
     }
-    MenuSeparator { visible: botsMenu.botItems.length > 0; height: visible ? implicitHeight : 0 }
-    AppMenuItem { action: botsMenu.commands.manageBots }
+    // qmllint enable unqualified
 }

@@ -18,19 +18,21 @@ DesktopMenuBar {
         onCloseRequested: root.closeRequested()
     }
 
+    // A focused text field takes Ctrl+Z for its own undo first. Qt 6.4's type
+    // descriptions lack StandardKey.
+    readonly property Action undoDeleteAction: Action {
+        objectName: "undoDeleteAction"
+        text: qsTr("&Undo Delete")
+        shortcut: StandardKey.Undo // qmllint disable unqualified
+        enabled: root.controller !== null && root.controller.canUndoDelete
+        onTriggered: root.controller.undoDelete()
+    }
+
     FileMenu { commands: appCommands }
     EditMenu {
         bar: root
         commands: appCommands
-        // A focused text field takes Ctrl+Z for its own undo first. Qt 6.4's type
-        // descriptions lack StandardKey.
-        undoAction: Action {
-            objectName: "undoDeleteAction"
-            text: qsTr("&Undo Delete")
-            shortcut: StandardKey.Undo // qmllint disable unqualified
-            enabled: root.controller !== null && root.controller.canUndoDelete
-            onTriggered: root.controller.undoDelete()
-        }
+        undoAction: root.undoDeleteAction
     }
     ViewMenu { commands: appCommands }
     BotsMenu { commands: appCommands }

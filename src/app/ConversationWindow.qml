@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Confabo.App
 import Confabo.Document
 import Confabo.Settings
@@ -25,11 +24,8 @@ ThemedWindow {
     menuBar: AppMenuBar {
         session: window.session
         onSaveAsRequested: window.openSaveDialog()
-        onExportRequested: exportDialog.begin()
-        onOpenRequested: {
-            openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
-            openDialog.open()
-        }
+        onExportRequested: window.dialogs().exportDialog.begin()
+        onOpenRequested: window.showOpenDialog()
         onCloseRequested: window.close()
         onFindRequested: content.openFindBar()
         onCopyConversationRequested: content.copyConversation()
@@ -57,113 +53,47 @@ ThemedWindow {
         onNewConversationRequested: (index) => App.newConversationFrom(window.session, index)
     }
 
-    ClosePrompt {
-        id: closePrompt
-        objectName: "closePrompt"
-        documentName: window.session.displayName
-        onSaveChosen: window.session.saveThenClose()
-        onDontSaveChosen: window.session.closeWithoutSaving()
-        onCancelChosen: window.session.cancelClose()
+    // The questions and file dialogs: made once the first frame is on screen, or at
+    // once when one is needed before, since that frame shows none of them.
+    FirstFrame {
+        id: firstFrame
+        window: window
+    }
+    Loader {
+        id: dialogsLoader
+        anchors.fill: parent
+        active: firstFrame.shown
+        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+        // qmllint disable unqualified
+        sourceComponent: WindowDialogs {
+            conversationWindow: window
+            session: window.session
+        }
+        // qmllint enable unqualified
+    }
+    function dialogs() {
+        dialogsLoader.active = true
+        return dialogsLoader.item as WindowDialogs
     }
 
-    FilePrompt {
-        id: filePrompt
-        objectName: "filePrompt"
-        documentName: window.session.displayName
-        onSaveAsChosen: window.session.saveThenClose()
-        onCloseWithoutSavingChosen: window.session.closeWithoutSaving()
-        onCancelChosen: window.session.cancelClose()
-    }
-
-    OpenFailedPrompt {
-        id: saveRefusedDialog
-        objectName: "saveRefusedDialog"
-        title: qsTr("Could Not Save")
-    }
-
-    ReplyPrompt {
-        id: replyPrompt
-        objectName: "replyPrompt"
-        documentName: window.session.displayName
-        quitting: App.quitting
-        onWaitChosen: window.session.closeWhenReplied()
-        onCloseNowChosen: window.session.closeWithoutReply()
-        onCancelChosen: window.session.cancelClose()
-    }
-
-    FileDialog {
-        id: saveDialog
-        objectName: "saveDialog"
-        title: qsTr("Save Conversation")
-        fileMode: FileDialog.SaveFile
-        acceptLabel: qsTr("Save")
-        // A native chooser asks before replacing a file; the built-in one is asked for below.
-        defaultSuffix: "confabo"
-        nameFilters: [qsTr("Conversations (*.confabo)"), qsTr("All files (*)")]
-        onAccepted: window.confirmSaveTarget(SaveLocation.target(currentFolder, selectedFile))
-        onRejected: window.session.saveAsCancelled()
-    }
-
-    ReplacePrompt {
-        id: replacePrompt
-        objectName: "replacePrompt"
-        onAccepted: window.saveToChosenFile(path)
-        onRejected: window.session.saveAsCancelled()
-    }
-
-    ExportDialog {
-        id: exportDialog
-        objectName: "exportDialog"
-        session: window.session
-    }
-
-    OpenDialog {
-        id: openDialog
-        objectName: "openDialog"
-    }
-
-    OpenFailedPrompt {
-        id: openFailedDialog
-        objectName: "openFailedDialog"
-    }
-
-    // Starts beside the document's file (in Documents when untitled), its name filled in.
     function openSaveDialog() {
-        saveDialog.currentFolder = SaveLocation.folderFor(session.filePath)
-        saveDialog.selectedFile = session.fileNotice === DocumentSession.OpenedAsText
-            ? session.suggestedSaveUrl()
-            : SaveLocation.suggestionFor(session.filePath, session.displayName)
-        saveDialog.open()
-        SaveLocation.applyPalette(window)
-        nameFieldFocus.tries = 0
-        nameFieldFocus.start()
-    }
-
-    // Qt's own dialog shows its name field a moment after it opens.
-    Timer {
-        id: nameFieldFocus
-        property int tries: 0
-        interval: 20
-        repeat: true
-        onTriggered: if (SaveLocation.focusNameField(window) || ++tries > 50) stop()
+        dialogs().openSaveDialog()
     }
 
     function confirmSaveTarget(path) {
-        if (path === "") {
-            saveDialog.open() // nothing was named
-        } else if (window.session.isOpenElsewhere(path)) {
-            saveToChosenFile(path) // refused, with the reason, before any question
-        } else if (SaveLocation.exists(path) && SaveLocation.isBuiltIn(saveDialog)) {
-            replacePrompt.path = path
-            replacePrompt.open()
-        } else {
-            saveToChosenFile(path)
-        }
+        dialogs().confirmSaveTarget(path)
     }
 
     // Where the save dialog's choice goes; the session goes on with a close that waited for it.
     function saveToChosenFile(path) {
         window.session.saveAs(path)
+    }
+
+    // Starts in the document's folder.
+    function showOpenDialog() {
+        const openDialog = dialogs().openDialog
+        openDialog.currentFolder = SaveLocation.folderFor(window.session.filePath)
+        openDialog.open()
     }
 
     function ask(prompt) {
@@ -175,14 +105,16 @@ ThemedWindow {
     // The session decides what a close needs; this window shows its questions.
     Connections {
         target: window.session
-        function onReplyDecisionNeeded() { window.ask(replyPrompt) }
-        function onSaveDecisionNeeded() { window.ask(closePrompt) }
+        function onReplyDecisionNeeded() { window.ask(window.dialogs().replyPrompt) }
+        function onSaveDecisionNeeded() { window.ask(window.dialogs().closePrompt) }
         function onSaveLocationNeeded() { window.openSaveDialog() }
         function onFileDecisionNeeded(reason) {
+            const filePrompt = window.dialogs().filePrompt
             filePrompt.reason = reason
             window.ask(filePrompt)
         }
         function onSaveAsRefused(message) {
+            const saveRefusedDialog = window.dialogs().saveRefusedDialog
             saveRefusedDialog.text = message
             window.ask(saveRefusedDialog)
         }
@@ -195,6 +127,7 @@ ThemedWindow {
             if (frontSession !== window.session)
                 return
             // A failure while the last one is still shown joins it, not replaces it.
+            const openFailedDialog = window.dialogs().openFailedDialog
             openFailedDialog.text = openFailedDialog.visible
                 ? openFailedDialog.text + "\n" + message : message
             openFailedDialog.open()

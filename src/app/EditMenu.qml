@@ -5,7 +5,7 @@ import Confabo.App
 // Edit: the text fields take these keys themselves; the entries show them and act
 // on the field that has the keyboard, or had it before a menu took it.
 Menu {
-    id: menu
+    id: editMenu
 
     // Where the entries act: the bar knows which field had the keyboard.
     required property DesktopMenuBar bar
@@ -22,80 +22,86 @@ Menu {
     title: qsTr("&Edit")
     delegate: AppMenuItem {}
 
-    // Entries are only ever taken out, never put in later: a screen reader reads
-    // them in the order they were made.
-    AppMenuItem {
-        id: windowUndo
-        action: menu.undoAction
-    }
-    // Qt 6.4's type descriptions lack StandardKey.
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
     // qmllint disable unqualified
-    Action {
-        id: undoText
-        readonly property int shownShortcut: StandardKey.Undo
-        text: qsTr("&Undo")
-        onTriggered: menu.bar.edit("undo")
-    }
-    Action {
-        id: redoText
-        readonly property int shownShortcut: StandardKey.Redo
-        text: qsTr("&Redo")
-        onTriggered: menu.bar.edit("redo")
-    }
-    MenuSeparator {}
-    Action {
-        readonly property int shownShortcut: StandardKey.Cut
-        text: qsTr("Cu&t")
-        onTriggered: menu.bar.edit("cut")
-    }
-    Action {
-        readonly property int shownShortcut: StandardKey.Copy
-        text: qsTr("&Copy")
-        onTriggered: menu.bar.edit("copy")
-    }
-    Action {
-        readonly property int shownShortcut: StandardKey.Paste
-        text: qsTr("&Paste")
-        onTriggered: menu.bar.edit("paste")
-    }
-    Action {
-        readonly property int shownShortcut: StandardKey.SelectAll
-        text: qsTr("Select &All")
-        onTriggered: menu.bar.edit("selectAll")
-    }
-    MenuSeparator { id: conversationSeparator }
-    // The find bar's own key works in the window; the entry only shows it.
-    Action {
-        id: findAction
-        readonly property int shownShortcut: StandardKey.Find
-        text: qsTr("&Find...")
-        onTriggered: menu.findRequested()
+    readonly property Component entries: Component {
+        MenuEntries {
+            id: editEntries
+
+            // Entries are only ever left out, never put in later: a screen reader reads
+            // them in the order they were made.
+            AppMenuItem {
+                id: windowUndo
+                action: editMenu.undoAction
+            }
+            // Qt 6.4's type descriptions lack StandardKey: unqualified stays off.
+            Action {
+                id: undoText
+                readonly property int shownShortcut: StandardKey.Undo
+                text: qsTr("&Undo")
+                onTriggered: editMenu.bar.edit("undo")
+            }
+            Action {
+                id: redoText
+                readonly property int shownShortcut: StandardKey.Redo
+                text: qsTr("&Redo")
+                onTriggered: editMenu.bar.edit("redo")
+            }
+            MenuSeparator {}
+            Action {
+                readonly property int shownShortcut: StandardKey.Cut
+                text: qsTr("Cu&t")
+                onTriggered: editMenu.bar.edit("cut")
+            }
+            Action {
+                readonly property int shownShortcut: StandardKey.Copy
+                text: qsTr("&Copy")
+                onTriggered: editMenu.bar.edit("copy")
+            }
+            Action {
+                readonly property int shownShortcut: StandardKey.Paste
+                text: qsTr("&Paste")
+                onTriggered: editMenu.bar.edit("paste")
+            }
+            Action {
+                readonly property int shownShortcut: StandardKey.SelectAll
+                text: qsTr("Select &All")
+                onTriggered: editMenu.bar.edit("selectAll")
+            }
+            MenuSeparator { id: conversationSeparator }
+            // The find bar's own key works in the window; the entry only shows it.
+            Action {
+                id: findAction
+                readonly property int shownShortcut: StandardKey.Find
+                text: qsTr("&Find...")
+                onTriggered: editMenu.findRequested()
+            }
+                AppMenuItem {
+                id: findInConversationsItem
+                action: editMenu.commands ? editMenu.commands.findInConversations : null
+            }
+            Action {
+                id: copyConversationAction
+                text: qsTr("Copy Co&nversation")
+                onTriggered: editMenu.copyConversationRequested()
+            }
+
+            Component.onCompleted: {
+                const dropped = []
+                if (editMenu.undoAction)
+                    dropped.push(undoText, redoText)
+                else
+                    dropped.push(windowUndo)
+                if (!editMenu.commands)
+                    dropped.push(findInConversationsItem)
+                if (!editMenu.offersConversation) {
+                    if (!editMenu.commands)
+                        dropped.push(conversationSeparator)
+                    dropped.push(findAction, copyConversationAction)
+                }
+                editEntries.leftOut = dropped
+            }
+        }
     }
     // qmllint enable unqualified
-    AppMenuItem {
-        id: findInConversationsItem
-        action: menu.commands ? menu.commands.findInConversations : null
-    }
-    Action {
-        id: copyConversationAction
-        text: qsTr("Copy Co&nversation")
-        onTriggered: menu.copyConversationRequested()
-    }
-
-    Component.onCompleted: {
-        if (menu.undoAction) {
-            menu.removeAction(undoText)
-            menu.removeAction(redoText)
-        } else {
-            menu.removeItem(windowUndo)
-        }
-        if (!menu.commands)
-            menu.removeItem(findInConversationsItem)
-        if (!menu.offersConversation) {
-            if (!menu.commands)
-                menu.removeItem(conversationSeparator)
-            menu.removeAction(findAction)
-            menu.removeAction(copyConversationAction)
-        }
-    }
 }

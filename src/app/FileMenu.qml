@@ -3,55 +3,51 @@ import QtQuick.Controls
 
 // File: the app's commands, and Save, Save As and Export in a window that shows a document.
 Menu {
-    id: menu
+    id: fileMenu
 
     required property AppCommands commands
-    // Save, Save As and Export, for a window that shows a document.
-    property bool offersSave: false
-
-    signal saveRequested()
-    signal saveAsRequested()
-    signal exportRequested()
+    // Save, Save As and Export, for a window that shows a document: made with the
+    // bar rather than with the entries, so that their keys work from the start.
+    property Action saveAction: null
+    property Action saveAsAction: null
+    property Action exportAction: null
 
     title: qsTr("&File")
     delegate: AppMenuItem {}
 
-    AppMenuItem { action: menu.commands.newDocument }
-    AppMenuItem { action: menu.commands.open }
-    RecentMenu {}
-    MenuSeparator {}
-    // Qt 6.4's type descriptions lack StandardKey.
-    Action {
-        id: saveAction
-        text: qsTr("&Save")
-        shortcut: StandardKey.Save // qmllint disable unqualified
-        onTriggered: menu.saveRequested()
-    }
-    Action {
-        id: saveAsAction
-        text: qsTr("Save &As...")
-        shortcut: "Ctrl+Shift+S"
-        onTriggered: menu.saveAsRequested()
-    }
-    Action {
-        id: exportAction
-        text: qsTr("&Export...")
-        shortcut: "Ctrl+Shift+E"
-        onTriggered: menu.exportRequested()
-    }
-    MenuSeparator { id: saveSeparator }
-    AppMenuItem { action: menu.commands.close }
-    AppMenuItem { action: menu.commands.settings }
-    MenuSeparator {}
-    AppMenuItem { action: menu.commands.quit }
+    // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+    // qmllint disable unqualified
+    readonly property Component entries: Component {
+        MenuEntries {
+            id: fileEntries
+            AppMenuItem { action: fileMenu.commands.newDocument }
+            AppMenuItem { action: fileMenu.commands.open }
+            RecentMenu {}
+            MenuSeparator {}
+            AppMenuItem {
+                id: saveItem
+                action: fileMenu.saveAction
+            }
+            AppMenuItem {
+                id: saveAsItem
+                action: fileMenu.saveAsAction
+            }
+            AppMenuItem {
+                id: exportItem
+                action: fileMenu.exportAction
+            }
+            MenuSeparator { id: saveSeparator }
+            AppMenuItem { action: fileMenu.commands.close }
+            AppMenuItem { action: fileMenu.commands.settings }
+            MenuSeparator {}
+            AppMenuItem { action: fileMenu.commands.quit }
 
-    // A window without a document has no Save or Export entries, nor their keys.
-    Component.onCompleted: {
-        if (!menu.offersSave) {
-            menu.removeAction(saveAction)
-            menu.removeAction(saveAsAction)
-            menu.removeAction(exportAction)
-            menu.removeItem(saveSeparator)
+            // A window without a document has no Save or Export entries.
+            Component.onCompleted: {
+                if (!fileMenu.saveAction)
+                    fileEntries.leftOut = [saveItem, saveAsItem, exportItem, saveSeparator]
+            }
         }
     }
+    // qmllint enable unqualified
 }

@@ -21,3 +21,27 @@ void afterFirstFrame(std::function<void()> work)
 }
 
 } // namespace StartupDeferral
+
+FirstFrame::FirstFrame(QObject *parent) : QObject(parent) {}
+
+void FirstFrame::setWindow(QQuickWindow *window)
+{
+    if (window == m_window)
+        return;
+    disconnect(m_swapped);
+    m_window = window;
+    emit windowChanged();
+    if (!m_window || m_shown)
+        return;
+    // Queued: the frame may be swapped on the render thread.
+    m_swapped = connect(m_window, &QQuickWindow::frameSwapped, this, &FirstFrame::markShown,
+                        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+void FirstFrame::markShown()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    emit shownChanged();
+}

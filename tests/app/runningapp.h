@@ -39,6 +39,24 @@ inline QVariant evaluate(QObject *scope, const QString &script)
     return expression.evaluate();
 }
 
+// The window's menus, made once its first frame is on screen, are there to read.
+inline bool waitForMenus(QQuickWindow *window)
+{
+    return window && QTest::qWaitFor([window] {
+               const QVariant made = evaluate(window, QStringLiteral("menuBar.menusMade"));
+               return !made.isValid() || made.toBool();
+           });
+}
+
+// A window's question or dialog by its object name: a window makes them after its
+// first frame, or when it first needs one.
+inline QObject *dialogOf(QQuickWindow *window, const QString &name)
+{
+    QObject *found = nullptr;
+    QTest::qWaitFor([&] { return window && (found = window->findChild<QObject *>(name)); });
+    return found;
+}
+
 // The app over a QML engine of its own, built as the app's start builds it.
 // Stopping it drops its windows' documents unsaved.
 class RunningApp {
@@ -74,7 +92,8 @@ public:
         m_app->openFiles({path});
         if (!QTest::qWaitFor([this] { return m_app->sessions().size() == 1; }))
             return nullptr;
-        return m_app->windowOf(m_app->sessions().first());
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        return waitForMenus(window) ? window : nullptr;
     }
 
     ConfaboApp *get() const { return m_app.get(); }

@@ -34,7 +34,7 @@ class TestAppWindows : public QObject {
 
     QObject *prompt(DocumentSession *session) const
     {
-        return m_app->windowOf(session)->findChild<QObject *>(u"closePrompt"_qs);
+        return dialogOf(m_app->windowOf(session), u"closePrompt"_qs);
     }
     bool promptVisible(DocumentSession *session) const
     {
@@ -56,7 +56,7 @@ class TestAppWindows : public QObject {
     static QQuickWindow *showActive(QQuickWindow *window)
     {
         window->requestActivate();
-        return QTest::qWaitForWindowActive(window) ? window : nullptr;
+        return QTest::qWaitForWindowActive(window) && waitForMenus(window) ? window : nullptr;
     }
     QQuickWindow *showToolWindow(const QString &title)
     {
@@ -65,7 +65,9 @@ class TestAppWindows : public QObject {
         else
             m_app->showSettingsWindow();
         QQuickWindow *window = windowTitled(title);
-        return window && QTest::qWaitForWindowExposed(window) ? showActive(window) : nullptr;
+        return window && QTest::qWaitForWindowExposed(window) && waitForMenus(window)
+                   ? showActive(window)
+                   : nullptr;
     }
     // Runs a line of QML script in the window's scope.
     // Each menu item's text and the shortcut drawn beside it, over all menus of the bar.
@@ -146,7 +148,7 @@ private slots:
         QTRY_VERIFY(prompt(session)->property("activeFocus").toBool());
         QTest::keyClick(window, Qt::Key(key));
         QTRY_VERIFY(!promptVisible(session));
-        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QObject *dialog = dialogOf(window, u"saveDialog"_qs);
         QTRY_COMPARE(dialog->property("visible").toBool(), saveDialogShown);
         QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
         QVERIFY(window->isVisible());
@@ -185,7 +187,7 @@ private slots:
             QTest::keyClick(window, Qt::Key_Tab);
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(!promptVisible(session));
-        QVERIFY(!window->findChild<QObject *>(u"saveDialog"_qs)->property("visible").toBool());
+        QVERIFY(!dialogOf(window, u"saveDialog"_qs)->property("visible").toBool());
         QCOMPARE(m_app->sessions(), QList<DocumentSession *>{session});
     }
 
@@ -200,7 +202,7 @@ private slots:
             QTest::addRow("%s save", qPrintable(scheme))
                 << scheme << u"saveDialog"_qs << u"openSaveDialog()"_qs;
             QTest::addRow("%s open", qPrintable(scheme))
-                << scheme << u"openDialog"_qs << u"openDialog.open()"_qs;
+                << scheme << u"openDialog"_qs << u"showOpenDialog()"_qs;
         }
     }
     void builtInDialogIsReadable()
@@ -214,7 +216,7 @@ private slots:
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().last());
         evaluate(window, opening);
-        QTRY_VERIFY(window->findChild<QObject *>(dialog)->property("visible").toBool());
+        QTRY_VERIFY(dialogOf(window, dialog)->property("visible").toBool());
         QQuickItem *path = nullptr;
         QTRY_VERIFY([&] {
             for (auto *child : window->findChildren<QQuickItem *>()) {
@@ -273,7 +275,7 @@ private slots:
         DocumentSession *session = newUntitledWithContent();
         QQuickWindow *window = m_app->windowOf(session);
         evaluate(window, u"openSaveDialog()"_qs);
-        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QObject *dialog = dialogOf(window, u"saveDialog"_qs);
         QTRY_VERIFY(dialog->property("visible").toBool());
         dialog->setProperty("currentFolder", QUrl::fromLocalFile(m_home.path()));
         // As a person answers it: a name typed over the selected one, and Return.
@@ -284,7 +286,7 @@ private slots:
                 QTest::keyClick(window, letter);
         QTest::keyClick(window, Qt::Key_Return);
 
-        auto *replace = window->findChild<QObject *>(u"replacePrompt"_qs);
+        auto *replace = dialogOf(window, u"replacePrompt"_qs);
         QTRY_VERIFY(replace->property("opened").toBool());
         QVERIFY(replace->property("text").toString().contains(path));
         QTRY_COMPARE(window->activeFocusItem()->property("text").toString(), u"Replace"_qs);
@@ -318,7 +320,7 @@ private slots:
         window->close();
         QTRY_VERIFY(promptVisible(session));
         QMetaObject::invokeMethod(prompt(session), "saveChosen");
-        QObject *dialog = window->findChild<QObject *>(u"saveDialog"_qs);
+        QObject *dialog = dialogOf(window, u"saveDialog"_qs);
         QTRY_VERIFY(dialog->property("visible").toBool());
         const QString path = m_home.filePath(u"kept.confabo"_qs);
         // What the dialog hands over once a file is chosen.
@@ -345,7 +347,7 @@ private slots:
         DocumentSession *session = m_app->sessions().last();
         QQuickWindow *window = showActive(m_app->windowOf(session));
         QVERIFY(window);
-        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QObject *dialog = dialogOf(window, u"exportDialog"_qs);
         QTest::keyClick(window, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
         QTRY_VERIFY(dialog->property("opened").toBool());
         QObject *markdown = window->findChild<QObject *>(u"markdownChoice"_qs);
@@ -399,7 +401,7 @@ private slots:
         m_app->openFiles({path});
         QQuickWindow *window = showActive(m_app->windowOf(m_app->sessions().last()));
         QVERIFY(window);
-        QObject *dialog = window->findChild<QObject *>(u"exportDialog"_qs);
+        QObject *dialog = dialogOf(window, u"exportDialog"_qs);
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(dialog->property("opened").toBool());
         window->findChild<QObject *>(u"pdfChoice"_qs)->setProperty("checked", true);
@@ -473,11 +475,11 @@ private slots:
         QQuickWindow *window = m_app->windowOf(second);
 
         evaluate(window, u"confirmSaveTarget(\"%1\")"_qs.arg(a));
-        auto *refused = window->findChild<QObject *>(u"saveRefusedDialog"_qs);
+        auto *refused = dialogOf(window, u"saveRefusedDialog"_qs);
         QTRY_VERIFY(refused->property("visible").toBool());
         QVERIFY(refused->property("text").toString().contains(
             u"“a.confabo” is open in another window"));
-        QVERIFY(!window->findChild<QObject *>(u"replacePrompt"_qs)->property("visible").toBool());
+        QVERIFY(!dialogOf(window, u"replacePrompt"_qs)->property("visible").toBool());
         QCOMPARE(window->title(), u"b.confabo"_qs);
         QFile file(a);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -528,7 +530,7 @@ private slots:
             QVERIFY(limit.isActive());
             window->close();
         }
-        auto *filePrompt = window->findChild<QObject *>(u"filePrompt"_qs);
+        auto *filePrompt = dialogOf(window, u"filePrompt"_qs);
         QTRY_VERIFY(filePrompt->property("visible").toBool());
         QVERIFY(window->isVisible());
         QVERIFY2(!filePrompt->property("reason").toString().contains(u"Unknown error"),
@@ -578,8 +580,8 @@ private slots:
         QCOMPARE(m_app->sessions().size(), 1);
 
         // The front window tells both at once, in one dialog.
-        QObject *dialog = m_app->windowOf(m_app->sessions().first())
-                              ->findChild<QObject *>(u"openFailedDialog"_qs);
+        QObject *dialog =
+            dialogOf(m_app->windowOf(m_app->sessions().first()), u"openFailedDialog"_qs);
         QTRY_VERIFY(dialog->property("visible").toBool());
         const QStringList lines = dialog->property("text").toString().split(u'\n');
         QCOMPARE(lines.size(), 2);
@@ -727,8 +729,8 @@ private slots:
                                           u"missing.confabo"_qs)});
         QVERIFY(m_app->sessions().isEmpty());
         m_app->newDocument();
-        QObject *dialog = m_app->windowOf(m_app->sessions().first())
-                              ->findChild<QObject *>(u"openFailedDialog"_qs);
+        QObject *dialog =
+            dialogOf(m_app->windowOf(m_app->sessions().first()), u"openFailedDialog"_qs);
         QTRY_VERIFY(dialog->property("visible").toBool());
         QVERIFY(dialog->property("text").toString().contains(u"missing.confabo"));
         // OK is the default: Return closes it.
@@ -825,7 +827,7 @@ private slots:
         if (effect == u"new") {
             QCOMPARE(m_app->sessions().size(), 1);
         } else if (effect == u"open") {
-            auto *dialog = front->findChild<QObject *>(u"openDialog"_qs);
+            auto *dialog = dialogOf(front, u"openDialog"_qs);
             QVERIFY(dialog);
             QTRY_VERIFY(dialog->property("visible").toBool());
             QMetaObject::invokeMethod(dialog, "reject");
@@ -844,6 +846,7 @@ private slots:
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
         QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(waitForMenus(window));
         const auto trigger = [window](const QString &text) {
             return evaluate(window, uR"((function() {
                 const menu = menuBar.menuAt(1)
@@ -938,7 +941,9 @@ private slots:
             {u"&Paste"_qs, QKeySequence::Paste}, {u"Select &All"_qs, QKeySequence::SelectAll}};
         for (const auto &[entry, key] : edit)
             conversation.insert(entry, text(key));
-        QCOMPARE(shownShortcuts(m_app->windowOf(m_app->sessions().first())), conversation);
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(waitForMenus(window));
+        QCOMPARE(shownShortcuts(window), conversation);
     }
 
     // Ctrl+Z in the bots window brings a deleted bot back.
@@ -988,6 +993,45 @@ private slots:
         window->close();
     }
 
+    // The first frame makes none of the menu entries, questions or dialogs, which
+    // cost it much and show on it nowhere; they come right after it.
+    void firstFrameLeavesMenusAndDialogsForLater()
+    {
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(!window->findChild<QObject *>(u"closePrompt"_qs));
+        QCOMPARE(evaluate(window, u"menuBar.menuAt(0).count"_qs).toInt(), 0);
+        QVERIFY(dialogOf(window, u"closePrompt"_qs));
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(0).count"_qs).toInt() > 0);
+    }
+
+    // Keys pressed as the window appears, before its first frame and its menus: the
+    // text reaches the field, a command's key runs, a menu's letter opens it full.
+    void keysAsTheWindowAppearsAreKept()
+    {
+        Preferences *preferences = Preferences::instance();
+        preferences->setFontSize(15);
+        const auto restore =
+            qScopeGuard([preferences] { preferences->setFontSize(Preferences::defaultFontSize); });
+        m_app->newDocument();
+        QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
+        QVERIFY(!evaluate(window, u"menuBar.menusMade"_qs).toBool());
+        QTest::keyClick(window, 'h');
+        QTest::keyClick(window, 'i');
+        QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+        QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        QCOMPARE(evaluate(window, u"content.messageField.textArea.text"_qs).toString(), u"hi"_qs);
+        QVERIFY(preferences->fontSize() > 15);
+        QTRY_VERIFY(evaluate(window, u"menuBar.menusMade"_qs).toBool());
+        QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
+        QCOMPARE(
+            evaluate(window, u"menuBar.menuAt(1).itemAt(menuBar.menuAt(1).currentIndex).text"_qs)
+                .toString(),
+            u"&Undo"_qs);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!evaluate(window, u"menuBar.menuAt(1).visible"_qs).toBool());
+    }
+
     // Alt and a title's letter open its menu with the keyboard in it: Down moves
     // through the entries instead of closing the menu, Return runs one.
     void menuOpenedFromTheKeyboardTakesIt()
@@ -995,7 +1039,10 @@ private slots:
         m_app->newDocument();
         QQuickWindow *window = m_app->windowOf(m_app->sessions().first());
         QVERIFY(QTest::qWaitForWindowActive(window));
+        qWarning() << "DBG made" << evaluate(window, u"menuBar.menusMade"_qs);
         QTest::keyClick(window, Qt::Key_E, Qt::AltModifier);
+        qWarning() << "DBG made" << evaluate(window, u"menuBar.menusMade"_qs)
+                   << evaluate(window, u"menuBar.menuAt(1).visible"_qs);
         QTRY_VERIFY(evaluate(window, u"menuBar.menuAt(1).opened"_qs).toBool());
         const auto current = [window] {
             return evaluate(window,
@@ -1262,7 +1309,7 @@ private slots:
         else
             window->close();
         // Closing now deletes the window, and the prompt with it.
-        QPointer<QObject> replyPrompt = window->findChild<QObject *>(u"replyPrompt"_qs);
+        QPointer<QObject> replyPrompt = dialogOf(window, u"replyPrompt"_qs);
         QTRY_VERIFY(replyPrompt->property("visible").toBool());
         QVERIFY(window->isVisible());
         QCOMPARE(replyPrompt->property("quitting").toBool(), quitting);

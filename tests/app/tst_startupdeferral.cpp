@@ -1,6 +1,7 @@
 #include "startupdeferral.h"
 
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 class TestStartupDeferral : public QObject {
@@ -8,6 +9,7 @@ class TestStartupDeferral : public QObject {
 private slots:
     void waitsForTheFirstFrame();
     void runsFromTheEventLoopWithoutAWindow();
+    void firstFrameTellsQmlOnce();
 };
 
 void TestStartupDeferral::waitsForTheFirstFrame()
@@ -42,6 +44,30 @@ void TestStartupDeferral::runsFromTheEventLoopWithoutAWindow()
     StartupDeferral::afterFirstFrame([&] { ran = true; });
     QVERIFY(!ran);
     QTRY_VERIFY(ran);
+}
+
+// What QML waits on: false until the window has drawn, then true for good.
+void TestStartupDeferral::firstFrameTellsQmlOnce()
+{
+    QQuickWindow window;
+    window.resize(200, 100);
+    FirstFrame first;
+    QSignalSpy shown(&first, &FirstFrame::shownChanged);
+    first.setWindow(&window);
+    QCoreApplication::processEvents();
+    QVERIFY(!first.isShown());
+    window.show();
+    QTRY_VERIFY(first.isShown());
+    QCOMPARE(shown.count(), 1);
+    // Later frames, and another window, leave it as it is.
+    QSignalSpy swapped(&window, &QQuickWindow::frameSwapped);
+    window.update();
+    QTRY_VERIFY(!swapped.isEmpty());
+    QCoreApplication::processEvents();
+    QQuickWindow other;
+    first.setWindow(&other);
+    QVERIFY(first.isShown());
+    QCOMPARE(shown.count(), 1);
 }
 
 QTEST_MAIN(TestStartupDeferral)
