@@ -53,7 +53,9 @@ inline bool waitForMenus(QQuickWindow *window)
 inline QObject *dialogOf(QQuickWindow *window, const QString &name)
 {
     QObject *found = nullptr;
-    QTest::qWaitFor([&] { return window && (found = window->findChild<QObject *>(name)); });
+    // Null when it never came: the caller's check says which one.
+    if (!QTest::qWaitFor([&] { return window && (found = window->findChild<QObject *>(name)); }))
+        return nullptr;
     return found;
 }
 
