@@ -2,6 +2,7 @@
 #include "qtworkarounds.h"
 
 #include <QColor>
+#include <QLoggingCategory>
 #include <QMetaMethod>
 #include <QQuickItem>
 
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcConfaboDialogs, "confabo.dialogs", QtWarningMsg)
 
 namespace {
 
@@ -135,6 +138,8 @@ bool SaveLocation::focusNameField(QObject *window)
                          dialogType->method(dialogType->indexOfMethod("accept()")),
                          Qt::UniqueConnection);
     }
+    // Keys typed before this went elsewhere; a driver of the app waits for this line.
+    qCDebug(lcConfaboDialogs) << "save dialog: the name field has the keyboard";
     return true;
 }
 

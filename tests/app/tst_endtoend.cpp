@@ -77,12 +77,13 @@ class TestEndToEnd : public QObject {
     {
         return startConfabo(arguments, environment());
     }
-    std::unique_ptr<QProcess> startConfabo(const QStringList &arguments,
-                                           const QProcessEnvironment &env) const
+    std::unique_ptr<QProcess> startConfabo(
+        const QStringList &arguments, const QProcessEnvironment &env,
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(channels);
         process->start(QStringLiteral(CONFABO_BINARY), arguments);
         return process;
     }
@@ -306,21 +307,32 @@ private slots:
         QProcessEnvironment env = environment();
         env.insert(u"QT_QPA_PLATFORMTHEME"_qs, QString());
         env.remove(u"XDG_CURRENT_DESKTOP"_qs);
-        auto app = startConfabo({}, env);
+        // The app says when the dialog's name field has the keyboard: typing sooner,
+        // on a loaded machine, would send the keys elsewhere.
+        env.insert(u"QT_LOGGING_RULES"_qs, u"confabo.dialogs.debug=true"_qs);
+        auto app = startConfabo({}, env, QProcess::SeparateChannels);
         QVERIFY(app->waitForStarted());
+        QByteArray said;
+        const auto nameFieldReady = [&] {
+            said += app->readAllStandardError();
+            return said.contains("the name field has the keyboard");
+        };
         const QString window = windowNamed(u"Untitled$"_qs);
         QVERIFY(!window.isEmpty());
         xdotool({u"mousemove"_qs, u"--window"_qs, window, u"200"_qs, u"200"_qs});
         QTest::qWait(300);
 
         auto saveAs = [&](const QString &typed) {
+            said.clear();
             xdotool({u"key"_qs, u"ctrl+shift+s"_qs});
-            QTest::qWait(800);
+            QTRY_VERIFY_WITH_TIMEOUT(nameFieldReady(), 30000);
             xdotool({u"key"_qs, u"ctrl+a"_qs});
             xdotool({u"type"_qs, u"--delay"_qs, u"20"_qs, typed});
             xdotool({u"key"_qs, u"Return"_qs});
         };
         saveAs(u"typed"_qs);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home.filePath(u"Documents/typed.confabo"_qs)),
                                  10000);
         QVERIFY(!windowNamed(u"^typed.confabo$"_qs).isEmpty());
