@@ -54,25 +54,21 @@ ThemedWindow {
     }
 
     // The questions and file dialogs: made once the first frame is on screen, or at
-    // once when one is needed before, since that frame shows none of them.
+    // once when one is needed before, since that frame shows none of them. Loaded by
+    // URL, so that their file and the dialogs module it imports are not even read
+    // before that frame.
     FirstFrame {
-        id: firstFrame
         window: window
+        onShownChanged: window.dialogs()
     }
     Loader {
         id: dialogsLoader
         anchors.fill: parent
-        active: firstFrame.shown
-        // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-        // qmllint disable unqualified
-        sourceComponent: WindowDialogs {
-            conversationWindow: window
-            session: window.session
-        }
-        // qmllint enable unqualified
     }
     function dialogs() {
-        dialogsLoader.active = true
+        if (dialogsLoader.status === Loader.Null)
+            dialogsLoader.setSource("WindowDialogs.qml",
+                                    { conversationWindow: window, session: window.session })
         return dialogsLoader.item as WindowDialogs
     }
 

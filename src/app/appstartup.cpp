@@ -1,3 +1,4 @@
+#include "apikey.h"
 #include "apptranslator.h"
 #include "botlibrarymodel.h"
 #include "botstore.h"
@@ -111,6 +112,8 @@ int ConfaboApp::run(int argc, char *argv[])
     ModelService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
     KeyStatusService::resetShared([] { return Preferences::instance()->openRouterBaseURL(); });
 
+    // The first frame shows nothing that needs the key; its status waits in Loading.
+    ApiKey::holdSharedSteps();
     QQmlApplicationEngine engine;
     // Our QML modules live in the resources under their URI paths.
     engine.addImportPath(QStringLiteral("qrc:/"));
@@ -134,6 +137,7 @@ int ConfaboApp::run(int argc, char *argv[])
         if (confabo.sessions().isEmpty())
             return EXIT_FAILURE;
     }
+    StartupDeferral::afterFirstFrame(&ApiKey::releaseSharedSteps);
     // Looking the icon up in the theme costs the first frame some milliseconds.
     StartupDeferral::afterFirstFrame([] {
         QGuiApplication::setWindowIcon(

@@ -25,7 +25,8 @@ Rectangle {
     readonly property alias messageList: messageList
     readonly property alias botPicker: bottomBar.botPicker
     readonly property alias settingsButton: bottomBar.settingsButton
-    readonly property alias findBar: findBar
+    // Made when Find first opens: the first frame does not show it.
+    readonly property FindBar findBar: findBarLoader.item as FindBar
     readonly property alias copiedToast: copiedToast
     readonly property TranscriptFinder finder: conversation.finder
     readonly property real uiScale: Preferences.uiScale
@@ -73,13 +74,15 @@ Rectangle {
     // A search starts where the reader is, not at the conversation's first message.
     function openFindBar() {
         conversation.openFind(messageList.topRow())
-        findBar.open()
+        findBarLoader.active = true
+        root.findBar.open()
     }
 
     // A place Find in Conversations found: the occurrence-th match of query in a message.
     function findAt(query, messageIndex, occurrence) {
         conversation.openFindAt(query, messageIndex, occurrence)
-        findBar.open()
+        findBarLoader.active = true
+        root.findBar.open()
     }
 
     function closeFindBar() {
@@ -152,18 +155,25 @@ Rectangle {
                 onCopyMessageRequested: (index) => root.copyMessage(index)
                 onCopyConversationRequested: root.copyConversation()
                 onNewConversationRequested: (index) => root.newConversationRequested(index)
-                onMenuClosed: if (conversation.findOpen) findBar.field.forceActiveFocus(); else root.messageField.focusField()
+                onMenuClosed: if (conversation.findOpen) root.findBar.field.forceActiveFocus(); else root.messageField.focusField()
             }
 
-            FindBar {
-                id: findBar
+            Loader {
+                id: findBarLoader
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.margins: 12 * root.uiScale
-                width: Math.min(implicitWidth, parent.width - 2 * anchors.margins)
+                width: root.findBar ? Math.min(root.findBar.implicitWidth, parent.width - 2 * anchors.margins) : 0
+                active: false
                 visible: conversation.findOpen
-                finder: root.finder
-                onCloseRequested: root.closeFindBar()
+                // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
+                // qmllint disable unqualified
+                sourceComponent: FindBar {
+                    visible: conversation.findOpen
+                    finder: root.finder
+                    onCloseRequested: root.closeFindBar()
+                }
+                // qmllint enable unqualified
             }
 
             Toast {

@@ -40,7 +40,8 @@ ListView {
     property int foundLength: 0
     // The message body that holds the last text selected with the mouse.
     property TextEdit selectedBody: null
-    readonly property alias menu: menu
+    // Made on its first use: the first frame shows no menu.
+    property MessageMenu menu: null
 
     signal copyMessageRequested(int messageIndex)
     signal copyConversationRequested()
@@ -67,7 +68,8 @@ ListView {
         readonly property bool found: index === root.foundRow
         // The message the open context menu acts on, marked so that it is plain
         // which one Copy Message copies (the menu key picks it without a pointer).
-        readonly property bool menuTarget: menu.visible && menu.messageIndex === messageIndex
+        readonly property bool menuTarget: root.menu !== null && root.menu.visible
+                                          && root.menu.messageIndex === messageIndex
         property bool markedByFind: false
         // Changes with each step of the find bar that lands on or leaves this row.
         readonly property string findMark: found ? root.foundStart + ":" + root.foundLength : ""
@@ -121,17 +123,27 @@ ListView {
 
     // qmllint enable unqualified
 
-    MessageMenu {
-        id: menu
-        onCopyMessage: (index) => root.copyMessageRequested(index)
-        onCopyConversation: root.copyConversationRequested()
-        onNewConversationFrom: (index) => root.newConversationRequested(index)
-        canRetry: root.canRetry
-        onRetry: root.retryRequested()
-        onClosed: root.menuClosed()
+    // qmllint disable unqualified
+    Component {
+        id: menuComponent
+        MessageMenu {
+            onCopyMessage: (index) => root.copyMessageRequested(index)
+            onCopyConversation: root.copyConversationRequested()
+            onNewConversationFrom: (index) => root.newConversationRequested(index)
+            canRetry: root.canRetry
+            onRetry: root.retryRequested()
+            onClosed: root.menuClosed()
+        }
+    }
+    // qmllint enable unqualified
+    function ensureMenu() {
+        if (!root.menu)
+            root.menu = menuComponent.createObject(root) as MessageMenu
+        return root.menu
     }
 
     function openMenu(row, messageIndex, position) {
+        const menu = ensureMenu()
         menu.messageIndex = messageIndex
         menu.popup(row, position)
     }

@@ -27,7 +27,9 @@ QString ApiKey::serviceName()
     return name;
 }
 
-ApiKey::ApiKey(QObject *parent) : QObject(parent)
+ApiKey::ApiKey(QObject *parent) : ApiKey(parent, false) {}
+
+ApiKey::ApiKey(QObject *parent, bool held) : QObject(parent), m_held(held)
 {
     reload();
 }
@@ -50,6 +52,22 @@ ApiKey *ApiKey::create(QQmlEngine *, QJSEngine *)
 void ApiKey::resetInstance()
 {
     delete std::exchange(sharedSlot(), nullptr);
+}
+
+void ApiKey::holdSharedSteps()
+{
+    ApiKey *&shared = sharedSlot();
+    if (shared)
+        shared->m_held = true;
+    else
+        shared = new ApiKey(nullptr, true);
+}
+
+void ApiKey::releaseSharedSteps()
+{
+    ApiKey *shared = instance();
+    shared->m_held = false;
+    shared->runNext();
 }
 
 ApiKey::Step &ApiKey::queueRead()
@@ -89,7 +107,7 @@ void ApiKey::readFresh(QObject *context, KeyCallback callback)
 
 void ApiKey::runNext()
 {
-    if (m_running || m_steps.empty())
+    if (m_running || m_held || m_steps.empty())
         return;
     m_running = true;
     startFront();

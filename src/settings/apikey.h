@@ -42,6 +42,10 @@ public:
     static ApiKey *create(QQmlEngine *, QJSEngine *);
     // Tests: the next instance() starts afresh. Not while a QML engine holds the old one.
     static void resetInstance();
+    // Start-up: the shared holder queues its steps but leaves the secret store alone
+    // until released, so that the first frame does not wait on the store's session.
+    static void holdSharedSteps();
+    static void releaseSharedSteps();
 
     State state() const { return m_state; }
     bool hasKey() const { return !m_key.isEmpty(); }
@@ -84,8 +88,11 @@ private:
     void startFront();
     void finishFront(bool storeAnswered, const QString &key);
 
+    ApiKey(QObject *parent, bool held);
+
     std::deque<Step> m_steps; // the front one runs
     bool m_running = false;
+    bool m_held = false;
     State m_state = State::Loading;
     QString m_key;
 };

@@ -296,7 +296,7 @@ private slots:
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
 
-        auto *menu = evaluate(window, u"content.messageList.menu"_qs).value<QObject *>();
+        auto *menu = evaluate(window, u"content.messageList.ensureMenu()"_qs).value<QObject *>();
         QVERIFY(menu);
         menu->setProperty("messageIndex", 1);
         auto *item = menu->findChild<QObject *>(u"newConversationFromHere"_qs);
