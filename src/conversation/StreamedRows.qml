@@ -45,7 +45,11 @@ Item {
     // that a scroll touches a few rows, however many there are.
     function updateShown() {
         const first = rowBelow(shownTop)
-        const last = Math.min(rowBelow(shownTop + shownHeight), repeater.count - 1)
+        const bottom = shownTop + shownHeight
+        let last = Math.min(rowBelow(bottom), repeater.count - 1)
+        const below = rowItem(last)
+        if (below && below.y >= bottom)
+            --last // it starts below the part shown, after a formatted row's gap
         for (let i = firstShown; i <= lastShown; ++i) {
             const row = i < first || i > last ? rowItem(i) : null
             if (row)
@@ -63,18 +67,24 @@ Item {
     onShownHeightChanged: updateShown()
     onHeightChanged: updateShown()
 
+    // The gap below a row: formatted blocks keep theirs; a plain row keeps its
+    // blank lines itself. Left by the placing rather than padding the row, as a
+    // padding that changes lays the row out anew.
+    function gapBelow(row) {
+        return row.textFormat === Text.RichText ? Math.round(row.font.pixelSize * 0.75) : 0
+    }
     // Places the rows from index down, each below the one before. Set by hand
     // rather than bound: a binding to the row above would, as the rows go, move
     // every row below each one that goes.
     function placeFrom(index) {
         const above = index > 0 ? rowItem(index - 1) : null
-        let y = above ? above.y + above.height : 0
+        let y = above ? above.y + above.height + gapBelow(above) : 0
         for (let i = index; i < repeater.count; ++i) {
             const row = rowItem(i)
             if (!row)
                 return // still being made; it places itself when done
             row.y = y
-            y += row.height
+            y += row.height + gapBelow(row)
         }
         implicitHeight = y
     }
@@ -98,12 +108,12 @@ Item {
             required property int index
             visible: false // until it is in the shown range
             width: root.width
+            // Never zero: rich text that grows from a zero height is laid out twice.
+            height: Math.max(1, implicitHeight)
             text: rowRichText === "" ? rowText
                 : MessageText.styled(rowRichText, root.linkColor, root.lineSpacing,
                                      root.codeBackground)
             textFormat: rowRichText === "" ? Text.PlainText : Text.RichText
-            // A plain row keeps its blank lines; formatted blocks keep their gap so.
-            bottomPadding: rowRichText === "" ? 0 : Math.round(font.pixelSize * 0.75)
             wrapMode: Text.Wrap
             font: root.font
             color: root.color
@@ -114,7 +124,7 @@ Item {
                 made = true
                 root.placeFrom(index)
             }
-            onHeightChanged: {
+            function replace() {
                 if (!made)
                     return
                 if (index >= repeater.count - 1)
@@ -122,6 +132,8 @@ Item {
                 else
                     Qt.callLater(root.placeAll) // qmllint disable
             }
+            onHeightChanged: replace()
+            onTextFormatChanged: replace() // the gap below comes or goes
         }
     }
     // qmllint enable unqualified

@@ -75,6 +75,23 @@ void StreamedText::append(QStringView text)
     for (const Closed &row : closed)
         kept += row.text.size();
     QString last = m_rows.last().sliced(kept);
+    if (!closed.first().richText.isEmpty()) {
+        // The open row comes back formatted: a view makes its row anew, laid out
+        // once as rich text, rather than once more for each of its changed roles.
+        beginRemoveRows({}, open, open);
+        m_rows.removeLast();
+        m_richRows.removeLast();
+        endRemoveRows();
+        beginInsertRows({}, open, open + int(closed.size()));
+        for (Closed &row : closed) {
+            m_rows.append(std::move(row.text));
+            m_richRows.append(std::move(row.richText));
+        }
+        m_rows.append(std::move(last));
+        m_richRows.append(QString());
+        endInsertRows();
+        return;
+    }
     m_rows.last() = std::move(closed.first().text);
     m_richRows.last() = std::move(closed.first().richText);
     emit dataChanged(index(open), index(open), {TextRole, RichTextRole});

@@ -24,7 +24,10 @@ Item {
             TestSupport.setLibrary(["Alpha"])
             verify(TestSupport.setKey("sk-test"))
         }
-        function cleanup() { Preferences.streamReplies = false }
+        function cleanup() {
+            Preferences.streamReplies = false
+            Preferences.replyFormatting = "asWritten"
+        }
 
         // One event of the stream, adding lines of text.
         function chunk(label, lines) {
@@ -139,6 +142,38 @@ Item {
             tryVerify(() => view.conversation.streamedText.text().includes(last), 20000)
             tryVerify(() => view.messageList.atYEnd, 5000)
             return view
+        }
+
+        // Formatted, each whole block closes as a rich row of its own, placed below
+        // the one before with the gap between blocks, and the rows never overlap.
+        function test_formattedBlocksStack() {
+            Preferences.replyFormatting = "formatted"
+            const chunks = []
+            for (let i = 0; i < 8; ++i) {
+                const text = "## Heading " + i + "\n\nParagraph " + i + " of a reply with *emphasis*.\n\n"
+                chunks.push("data: " + JSON.stringify({ choices: [{ delta: { content: text } }] })
+                            + "\n\n")
+            }
+            TestSupport.streamNext(chunks, 40)
+            const view = makeView("")
+            view.conversation.draft = "write blocks"
+            view.conversation.send()
+            const list = view.messageList
+            tryVerify(() => view.conversation.streamedText.text().includes("Paragraph 7"), 10000)
+            const rowsView = list.streamingRow.textRows
+            const rows = Array.from(rowsView.children).filter(item => item.text !== undefined)
+                              .sort((a, b) => a.y - b.y)
+            verify(rows.length > 8, rows.length)
+            const gap = Math.round(rows[0].font.pixelSize * 0.75)
+            verify(gap > 0)
+            for (let i = 0; i + 1 < rows.length; ++i) {
+                const rich = rows[i].textFormat === Text.RichText
+                verify(rich, "row " + i + " is not formatted: " + rows[i].text.slice(0, 40))
+                compare(rows[i + 1].y, rows[i].y + rows[i].height + gap, "row " + i)
+            }
+            const last = rows[rows.length - 1]
+            compare(rowsView.implicitHeight, last.y + last.height + (last.textFormat === Text.RichText ? gap : 0))
+            view.conversation.stop()
         }
 
         // Only the rows in view are drawn: the rest are out of the scene, so that a
