@@ -32,6 +32,7 @@ Rectangle {
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
     readonly property real topInset: 14 * uiScale
+    readonly property real lineSpacing: 4 * uiScale
     readonly property bool isError: role === "Error"
     readonly property bool isUser: !isError && role === "User"
     readonly property bool isCode: pieceKind === "code"
@@ -49,7 +50,10 @@ Rectangle {
     readonly property real firstBodyY: header.y + header.height + 6 * uiScale
                                        + (reasoningLoader.item ? reasoningLoader.height + 6 * uiScale : 0)
 
-    implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
+    onLineSpacingChanged: textBody.restyleForZoom()
+
+    // No implicit width: the list sets the width, and reading the body's implicit
+    // width would make it lay its text out twice on every change, once unwrapped.
     implicitHeight: bodyBox.y + bodyBox.height + (footer.visible ? footer.height + 8 * uiScale : 0)
                     + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
@@ -131,8 +135,11 @@ Rectangle {
         activeFocusOnTab: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
+        // Styled with the spacing of the zoom the row was made at: a zoom then changes
+        // the spacing of the laid-out text in place, much cheaper than reading it anew.
+        property real styledSpacing: root.lineSpacing
         text: root.isCode ? ""
-            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground,
+            : MessageText.styled(root.richText, Theme.link, styledSpacing, Theme.fieldBackground,
                                  Theme.secondary)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
@@ -142,9 +149,16 @@ Rectangle {
         onLinkActivated: link => MessageText.openLink(link)
         onTextChanged: {
             MessageText.clearLineBreakBackgrounds(textDocument)
+            // Text styled anew after a zoom (a new theme) has the spacing it was made with.
+            restyleForZoom()
+        }
+        function restyleForZoom() {
+            MessageText.setLineSpacing(textDocument, root.lineSpacing)
             if (root.pieceKind === "formatted")
                 MessageText.setIndentWidth(textDocument, 26 * root.uiScale)
         }
+        // Once made, the text no longer follows the zoom through its binding.
+        Component.onCompleted: styledSpacing = styledSpacing
 
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
