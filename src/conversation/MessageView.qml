@@ -44,7 +44,7 @@ Rectangle {
     readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
     readonly property Item bodyBox: isCode ? codeLoader : textBody
     readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
-    readonly property alias footer: footer
+    readonly property ReplyFooter footer: footerLoader.item as ReplyFooter // null when none is shown
     readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
     // Below the header, and below the reasoning when the reply has some.
     readonly property real firstBodyY: header.y + header.height + 6 * uiScale
@@ -54,7 +54,7 @@ Rectangle {
 
     // No implicit width: the list sets the width, and reading the body's implicit
     // width would make it lay its text out twice on every change, once unwrapped.
-    implicitHeight: bodyBox.y + bodyBox.height + (footer.visible ? footer.height + 8 * uiScale : 0)
+    implicitHeight: bodyBox.y + bodyBox.height + (footer ? footerLoader.height + 8 * uiScale : 0)
                     + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
@@ -163,23 +163,27 @@ Rectangle {
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
-        // Where a link goes, before it is opened.
-        ToolTip {
-            text: textBody.hoveredLink
-            visible: textBody.hoveredLink !== ""
-            delay: 300
-        }
+        // Where a link goes, before it is opened: the shared tip, not a popup made for every row.
+        ToolTip.text: hoveredLink
+        ToolTip.visible: hoveredLink !== ""
+        ToolTip.delay: 300
     }
 
-    ReplyFooter {
-        id: footer
+    // Made only under a message that shows it: its controls in every row made the
+    // rows slow to build as the list scrolls.
+    Loader {
+        id: footerLoader
         x: root.sideInset
         y: root.bodyBox.y + root.bodyBox.height + 8 * root.uiScale
         width: root.width - 2 * root.sideInset
-        visible: root.lastPiece && (root.usageLine !== "" || root.showRetry)
-        usageLine: root.usageLine
-        usageDetail: root.usageDetail
-        showRetry: root.showRetry
-        onRetryRequested: root.retryRequested()
+        active: root.lastPiece && (root.usageLine !== "" || root.showRetry)
+        // qmllint disable unqualified
+        sourceComponent: ReplyFooter {
+            usageLine: root.usageLine
+            usageDetail: root.usageDetail
+            showRetry: root.showRetry
+            onRetryRequested: root.retryRequested()
+        }
+        // qmllint enable unqualified
     }
 }
