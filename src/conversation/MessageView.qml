@@ -32,6 +32,7 @@ Rectangle {
     readonly property real uiScale: Preferences.uiScale
     readonly property real sideInset: 24 * uiScale
     readonly property real topInset: 14 * uiScale
+    readonly property real lineSpacing: 4 * uiScale
     readonly property bool isError: role === "Error"
     readonly property bool isUser: !isError && role === "User"
     readonly property bool isCode: pieceKind === "code"
@@ -43,14 +44,17 @@ Rectangle {
     readonly property TextEdit body: codeBlock ? codeBlock.body : textBody
     readonly property Item bodyBox: isCode ? codeLoader : textBody
     readonly property CodeBlock codeBlock: codeLoader.item as CodeBlock // a code row's block
-    readonly property alias footer: footer
+    readonly property ReplyFooter footer: footerLoader.item as ReplyFooter // null when none is shown
     readonly property ReasoningDisclosure reasoningView: reasoningLoader.item as ReasoningDisclosure
     // Below the header, and below the reasoning when the reply has some.
     readonly property real firstBodyY: header.y + header.height + 6 * uiScale
                                        + (reasoningLoader.item ? reasoningLoader.height + 6 * uiScale : 0)
 
-    implicitWidth: Math.max(header.width, bodyBox.implicitWidth) + 2 * sideInset
-    implicitHeight: bodyBox.y + bodyBox.height + (footer.visible ? footer.height + 8 * uiScale : 0)
+    onLineSpacingChanged: textBody.restyleForZoom()
+
+    // No implicit width: the list sets the width, and reading the body's implicit
+    // width would make it lay its text out twice on every change, once unwrapped.
+    implicitHeight: bodyBox.y + bodyBox.height + (footer ? footerLoader.height + 8 * uiScale : 0)
                     + (lastPiece ? topInset : isCode ? 6 * uiScale : 0)
     Accessible.role: Accessible.ListItem
     Accessible.name: qsTr("%1: %2").arg(roleLabel.text).arg(content)
@@ -131,8 +135,11 @@ Rectangle {
         activeFocusOnTab: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
+        // Styled with the spacing of the zoom the row was made at: a zoom then changes
+        // the spacing of the laid-out text in place, much cheaper than reading it anew.
+        property real styledSpacing: root.lineSpacing
         text: root.isCode ? ""
-            : MessageText.styled(root.richText, Theme.link, 4 * root.uiScale, Theme.fieldBackground,
+            : MessageText.styled(root.richText, Theme.link, styledSpacing, Theme.fieldBackground,
                                  Theme.secondary)
         color: root.isError ? Theme.red : Theme.primary
         selectionColor: Theme.tinted(Theme.accent, 0.35)
@@ -142,30 +149,41 @@ Rectangle {
         onLinkActivated: link => MessageText.openLink(link)
         onTextChanged: {
             MessageText.clearLineBreakBackgrounds(textDocument)
+            // Text styled anew after a zoom (a new theme) has the spacing it was made with.
+            restyleForZoom()
+        }
+        function restyleForZoom() {
+            MessageText.setLineSpacing(textDocument, root.lineSpacing)
             if (root.pieceKind === "formatted")
                 MessageText.setIndentWidth(textDocument, 26 * root.uiScale)
         }
+        // Once made, the text no longer follows the zoom through its binding.
+        Component.onCompleted: styledSpacing = styledSpacing
 
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
-        // Where a link goes, before it is opened.
-        ToolTip {
-            text: textBody.hoveredLink
-            visible: textBody.hoveredLink !== ""
-            delay: 300
-        }
+        // Where a link goes, before it is opened: the shared tip, not a popup made for every row.
+        ToolTip.text: hoveredLink
+        ToolTip.visible: hoveredLink !== ""
+        ToolTip.delay: 300
     }
 
-    ReplyFooter {
-        id: footer
+    // Made only under a message that shows it: its controls in every row made the
+    // rows slow to build as the list scrolls.
+    Loader {
+        id: footerLoader
         x: root.sideInset
         y: root.bodyBox.y + root.bodyBox.height + 8 * root.uiScale
         width: root.width - 2 * root.sideInset
-        visible: root.lastPiece && (root.usageLine !== "" || root.showRetry)
-        usageLine: root.usageLine
-        usageDetail: root.usageDetail
-        showRetry: root.showRetry
-        onRetryRequested: root.retryRequested()
+        active: root.lastPiece && (root.usageLine !== "" || root.showRetry)
+        // qmllint disable unqualified
+        sourceComponent: ReplyFooter {
+            usageLine: root.usageLine
+            usageDetail: root.usageDetail
+            showRetry: root.showRetry
+            onRetryRequested: root.retryRequested()
+        }
+        // qmllint enable unqualified
     }
 }

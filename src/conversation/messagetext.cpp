@@ -10,6 +10,8 @@
 #include <QTextDocument>
 #include <QUrl>
 
+#include <optional>
+
 MessageText::MessageText(QObject *parent) : QObject(parent) {}
 
 QString MessageText::monospaceFamily()
@@ -47,6 +49,39 @@ void MessageText::clearLineBreakBackgrounds(QTextDocument *document)
     }
     if (changed)
         document->setUndoRedoEnabled(undo);
+}
+
+void MessageText::setLineSpacing(QQuickTextDocument *document, double lineSpacing)
+{
+    if (document)
+        setLineSpacing(document->textDocument(), lineSpacing);
+}
+
+void MessageText::setLineSpacing(QTextDocument *document, double lineSpacing)
+{
+    if (!document)
+        return;
+    const bool undo = document->isUndoRedoEnabled();
+    std::optional<QTextCursor> edit;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() != QTextBlockFormat::LineDistanceHeight ||
+            qFuzzyCompare(format.lineHeight(), lineSpacing))
+            continue;
+        if (!edit) {
+            document->setUndoRedoEnabled(false); // a look of the view, not an edit to undo
+            // One edit for all blocks: the document is laid out again once, not per block.
+            edit.emplace(document);
+            edit->beginEditBlock();
+        }
+        format.setLineHeight(lineSpacing, QTextBlockFormat::LineDistanceHeight);
+        edit->setPosition(block.position());
+        edit->setBlockFormat(format);
+    }
+    if (edit) {
+        edit->endEditBlock();
+        document->setUndoRedoEnabled(undo);
+    }
 }
 
 void MessageText::setIndentWidth(QQuickTextDocument *document, double width)

@@ -34,6 +34,12 @@ public:
     Q_INVOKABLE static void clearLineBreakBackgrounds(QQuickTextDocument *document);
     static void clearLineBreakBackgrounds(QTextDocument *document);
 
+    // Sets the spacing between lines of every block that `styled` spaced, in place:
+    // a zoom changes it this way rather than reading the whole text again. Leaves
+    // the document untouched when it already has that spacing.
+    Q_INVOKABLE static void setLineSpacing(QQuickTextDocument *document, double lineSpacing);
+    static void setLineSpacing(QTextDocument *document, double lineSpacing);
+
     // Lists of formatted text step in by `width` a level rather than Qt's 40 px,
     // so that a nested list starts below its item's text. Call it with the text.
     Q_INVOKABLE static void setIndentWidth(QQuickTextDocument *document, double width);

@@ -52,7 +52,10 @@ Rectangle {
                 required afterBlankLine
                 required pieceKind
                 required codeLanguage
+                required property int messageIndex
                 width: column.width
+                // The last message offers Retry, as after a failed turn.
+                showRetry: lastPiece && messageIndex === messages.count - 1
             }
         }
         LoadingView {}

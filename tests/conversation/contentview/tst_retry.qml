@@ -57,10 +57,13 @@ Item {
             const view = makeView(data.messages)
             compare(view.conversation.canRetry, data.offered)
             tryVerify(() => lastRow(view) !== null)
-            compare(lastRow(view).footer.retryButton.visible, data.offered)
+            // A row without a footer to show makes none.
+            const retryShown = () => lastRow(view).footer !== null
+                                     && lastRow(view).footer.retryButton.visible
+            compare(retryShown(), data.offered)
             verify(TestSupport.setKey(""))
             tryCompare(view.conversation, "canRetry", false)
-            compare(lastRow(view).footer.retryButton.visible, false)
+            compare(retryShown(), false)
         }
 
         // The button, the context menu and Ctrl+R send the conversation again, with no

@@ -174,6 +174,39 @@ Item {
             compare(list.itemAtIndex(2).role, "User")
         }
 
+        // A zoom restyles the rows already made in place: each must end up laid out
+        // as a row made at the new size, line spacing and list indent included.
+        function test_zoomedRowsMatchFreshRows_data() {
+            const words = "Some words of the conversation that wrap across the line. "
+            return [
+                { tag: "paragraphs", text: "User: " + words.repeat(12) + "\n\n" + words.repeat(6) },
+                { tag: "nested list", text: "Assistant: Steps:\n\n- " + words.repeat(4)
+                      + "\n  - " + words.repeat(5) + "\n- last" },
+            ]
+        }
+
+        function test_zoomedRowsMatchFreshRows(data) {
+            const heights = () => {
+                list.forceLayout()
+                const rows = []
+                for (let i = 0; i < list.count; ++i) {
+                    const row = list.itemAtIndex(i)
+                    rows.push([row.height, row.body.height, row.body.lineCount])
+                }
+                return JSON.stringify(rows)
+            }
+            TestTranscript.text = data.text
+            const atStart = heights()
+            Preferences.fontSize = 22
+            const zoomed = heights()
+            verify(zoomed !== atStart, "the zoom changed nothing: " + zoomed)
+            TestTranscript.text = ""
+            TestTranscript.text = data.text
+            compare(zoomed, heights())
+            Preferences.fontSize = 15
+            compare(heights(), atStart)
+        }
+
         // A code span that ends a line gave the next line a band across the whole
         // body; the span keeps its own band.
         function test_codeSpanBandStaysOnItsLine_data() {
