@@ -205,11 +205,14 @@ ListView {
         scrollFollow.scrollTo(top - height / 3)
     }
 
-    footer: Column {
+    // Placed with plain geometry rather than a Column: its height is right as soon
+    // as the wait ends, so the list's end is known before the next polish.
+    footer: Item {
         id: footerColumn
         readonly property alias loadingRow: loadingLoader.item
         readonly property alias streamingRow: streamingLoader.item
         width: ListView.view.width
+        height: bottomAnchor.y + bottomAnchor.height
         Loader {
             id: loadingLoader
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
@@ -220,6 +223,7 @@ ListView {
         }
         Loader {
             id: streamingLoader
+            y: loadingLoader.height
             width: parent.width
             active: root.streaming // qmllint disable unqualified
             // Unloaded, it would keep the whole reply's height as blank space below it.
@@ -235,7 +239,12 @@ ListView {
             // qmllint enable unqualified
         }
         // The bottom anchor the list scrolls to.
-        Item { width: parent.width; height: 16 * Preferences.uiScale + 1 }
+        Item {
+            id: bottomAnchor
+            y: streamingLoader.y + streamingLoader.height
+            width: parent.width
+            height: 16 * Preferences.uiScale + 1
+        }
     }
 
     ScrollFollow {

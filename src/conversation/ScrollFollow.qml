@@ -10,25 +10,48 @@ QtObject {
 
     required property ListView view
     property bool pinnedToEnd: true
+    // The rows there were when the list last followed a change.
+    property int followedCount: 0
 
-    // Animates to the end once the list has laid out what changed.
+    // Animates to the end once the list has laid out what changed. One move for
+    // all the changes of an event: a reply lands with its row and the end of the wait.
     function contentChanged() {
         // Qt 6.4's type description declares Qt.callLater as a plain property.
-        Qt.callLater(function() { // qmllint disable
-            animation.stop()
-            const from = view.contentY
-            jumpToEnd()
-            const to = view.contentY
-            // A long way (a whole transcript arrived, or the reader was far up):
-            // stay at the end. Animating across thousands of rows of estimated
-            // height re-estimates them on the way and ends at a stale position.
-            if (Math.abs(to - from) > 2 * view.height)
+        Qt.callLater(follow.animateToEnd) // qmllint disable
+    }
+    function animateToEnd() {
+        animation.stop()
+        const from = view.contentY
+        // The rows just below the view are built and measured where they are: with
+        // the last one among them the end is exact, and the list moves there without
+        // leaving the rows in view, which a jump and a move back would rebuild.
+        // Many new rows (a long reply's pieces) would all be built here: jump instead.
+        const added = view.count - followedCount
+        followedCount = view.count
+        if (added >= 0 && added <= 2)
+            view.forceLayout()
+        if (added >= 0 && added <= 2 && view.contentHeight > view.height
+                && view.itemAtIndex(view.count - 1)) {
+            const end = view.originY + view.contentHeight - view.height
+            if (end >= from && end - from <= 2 * view.height) {
+                startAnimation(from, end)
                 return
-            view.contentY = from
-            animation.from = from
-            animation.to = to
-            animation.start()
-        })
+            }
+        }
+        jumpToEnd()
+        const to = view.contentY
+        // A long way (a whole transcript arrived, or the reader was far up):
+        // stay at the end. Animating across thousands of rows of estimated
+        // height re-estimates them on the way and ends at a stale position.
+        if (Math.abs(to - from) > 2 * view.height)
+            return
+        view.contentY = from
+        startAnimation(from, to)
+    }
+    function startAnimation(from, to) {
+        animation.from = from
+        animation.to = to
+        animation.start()
     }
 
     // Moves by delta, within the list; pinned again when that reaches the end.

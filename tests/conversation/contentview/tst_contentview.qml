@@ -188,6 +188,30 @@ Item {
             tryVerify(() => list.atYEnd, 3000)
         }
 
+        // A reply landing at the end is followed downward only: no jump to the
+        // end and back, no move up before the way down, no snap back at the end.
+        function test_landedReplyIsFollowedDownwardOnly() {
+            let text = "User: first"
+            for (let i = 0; i < 60; ++i)
+                text += "\n\nAssistant: reply " + i + "\nwith a second line"
+            const view = makeView(text)
+            const list = view.messageList
+            tryVerify(() => endShown(list))
+            let last = list.contentY
+            let movedUp = 0
+            const watch = () => {
+                movedUp = Math.max(movedUp, last - list.contentY)
+                last = list.contentY
+            }
+            list.contentYChanged.connect(watch)
+            const before = list.contentY
+            TestSupport.appendResponse(view.document,
+                                       "\n\nAssistant: " + "A reply of several lines. ".repeat(30))
+            tryVerify(() => list.contentY > before && endShown(list), 5000)
+            list.contentYChanged.disconnect(watch)
+            verify(movedUp < 0.5, "the list moved up by " + movedUp)
+        }
+
         // The footer (the bottom anchor) ends where the visible area ends, with the last row above it.
         function endShown(list) {
             const last = list.itemAtIndex(list.count - 1)
