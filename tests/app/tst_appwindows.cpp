@@ -679,16 +679,23 @@ private slots:
         QTRY_COMPARE(m_app->sessions().size(), 3);
         QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/picked.confabo"_qs));
 
+        // In the inner folder, a row picked, then text typed into the field after it.
+        const auto pickThenType = [&](const QString &typed) {
+            QVERIFY(showActive(window));
+            openWithField();
+            type(u"~/typed/inner"_qs);
+            QTRY_VERIFY(findRow(u"chat.confabo"_qs));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
+            QTRY_VERIFY(field->hasActiveFocus());
+            for (const QChar c : typed)
+                QTest::keyClick(window, c.toLatin1());
+        };
+
         // A path typed after a row was picked is what the Open button opens.
-        QVERIFY(showActive(window));
-        openWithField();
-        type(u"~/typed/inner"_qs);
-        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
-        QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : home.filePath(u"typed/button.confabo"_qs))
-            QTest::keyClick(window, c.toLatin1());
+        pickThenType(home.filePath(u"typed/button.confabo"_qs));
+        if (QTest::currentTestFailed())
+            return;
         QQuickItem *open = nullptr;
         const auto buttons = window->findChildren<QQuickItem *>();
         for (QQuickItem *button : buttons) {
@@ -703,15 +710,9 @@ private slots:
         QCOMPARE(m_app->sessions().last()->filePath(), home.filePath(u"typed/button.confabo"_qs));
 
         // Open on a missing typed name brings the dialog back, saying so.
-        QVERIFY(showActive(window));
-        openWithField();
-        type(u"~/typed/inner"_qs);
-        QTRY_VERIFY(findRow(u"chat.confabo"_qs));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(row));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre(field));
-        QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : u"gone.confabo"_qs)
-            QTest::keyClick(window, c.toLatin1());
+        pickThenType(u"gone.confabo"_qs);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY(open->isVisible() && open->isEnabled());
         QTest::mouseClick(window, Qt::LeftButton, {}, centre(open));
         QTRY_VERIFY(problem->isVisible() && dialog->property("visible").toBool());
