@@ -77,9 +77,9 @@ class TestEndToEnd : public QObject {
     {
         return startConfabo(arguments, environment());
     }
-    std::unique_ptr<QProcess> startConfabo(
-        const QStringList &arguments, const QProcessEnvironment &env,
-        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
+    std::unique_ptr<QProcess>
+    startConfabo(const QStringList &arguments, const QProcessEnvironment &env,
+                 QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel) const
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(env);
