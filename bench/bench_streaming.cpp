@@ -96,7 +96,8 @@ void BM_ReplyStreams(benchmark::State &state)
     Preferences::instance()->setReplyFormatting(state.range(2) ? QStringLiteral("formatted")
                                                                : QStringLiteral("asWritten"));
     const QList<QByteArray> chunks = chunksOf(text, text.size() / chunkCount + 1);
-    double longestGap = 0, landingGap = 0, cpuShare = 0, frames = 0, seconds = 0;
+    double longestGap = 0, landingGap = 0, afterLandingGap = 0, cpuShare = 0, frames = 0,
+           seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         {
@@ -112,6 +113,8 @@ void BM_ReplyStreams(benchmark::State &state)
         DocumentSession session(ConfaboDocument::createNew(libraryBotSnapshots()), path, {}, 0);
         QQuickWindow window;
         window.resize(720, 640);
+        // As the app's engine does: rows just outside the view are made over several frames.
+        engine->setIncubationController(window.incubationController());
         auto *view = qobject_cast<QQuickItem *>(component.createWithInitialProperties(
             {{QStringLiteral("document"), QVariant::fromValue(session.document())}}));
         view->setParentItem(window.contentItem());
@@ -125,18 +128,28 @@ void BM_ReplyStreams(benchmark::State &state)
         auto *conversation = view->property("conversation").value<QObject *>();
         conversation->setProperty("draft", QStringLiteral("tell me everything"));
 
+        auto *streamedRows = conversation->property("streamedText").value<QObject *>();
+        auto *streamedReasoning = conversation->property("streamedReasoning").value<QObject *>();
+        const auto lettingGo = [&] {
+            return streamedRows->property("lettingGo").toBool() ||
+                   streamedReasoning->property("lettingGo").toBool();
+        };
         QElapsedTimer clock;
-        qint64 lastFrame = -1, longest = 0, landing = 0, frameCount = 0;
+        qint64 lastFrame = -1, longest = 0, landing = -1, afterLanding = 0, frameCount = 0;
         bool streaming = false, landed = false;
         QEventLoop done;
         // Every frame asks for the next, so a gap between frames is time the UI was busy.
-        // The first frame after the reply landed is counted apart: it shows the reply's rows.
+        // The first frame after the reply landed is counted apart: it shows the reply's rows;
+        // so are the frames after it, while the streamed rows are let go of.
         QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] {
             const qint64 now = clock.elapsed();
             if (streaming && lastFrame >= 0 && !landed)
                 longest = std::max(longest, now - lastFrame);
-            if (streaming && landed) {
+            if (streaming && landed && landing >= 0)
+                afterLanding = std::max(afterLanding, now - lastFrame);
+            if (streaming && landed && landing < 0)
                 landing = now - lastFrame;
+            if (streaming && landed && !lettingGo()) {
                 streaming = false;
                 done.quit();
             }
@@ -159,6 +172,7 @@ void BM_ReplyStreams(benchmark::State &state)
         state.PauseTiming();
         longestGap = std::max(longestGap, double(longest));
         landingGap = std::max(landingGap, double(landing));
+        afterLandingGap = std::max(afterLandingGap, double(afterLanding));
         cpuShare = std::max(cpuShare, cpu / wall);
         frames += double(frameCount);
         seconds += wall;
@@ -174,6 +188,8 @@ void BM_ReplyStreams(benchmark::State &state)
     state.counters["longest_frame_gap_ms"] = longestGap;
     // The frame that shows the landed reply's rows in place of the streamed ones.
     state.counters["landing_frame_gap_ms"] = landingGap;
+    // The frames after it, until the streamed rows are gone.
+    state.counters["after_landing_gap_ms"] = afterLandingGap;
     state.counters["ui_thread_core_share"] = cpuShare;
     state.counters["frames_per_s"] = frames / seconds;
 }

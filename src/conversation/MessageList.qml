@@ -216,7 +216,12 @@ ListView {
         Loader {
             id: loadingLoader
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
-            active: root.loading && !root.streaming // qmllint disable unqualified
+            // Not again once a reply has started to come: its text follows at once.
+            // qmllint disable unqualified
+            active: root.loading && !root.streaming
+                    && !(root.streamedText !== null
+                         && (root.streamedText.lettingGo || root.streamedReasoning.lettingGo))
+            // qmllint enable unqualified
             // Unloaded, it would keep the Thinking row's height above the streamed text.
             height: active ? implicitHeight : 0
             sourceComponent: LoadingView {}
@@ -225,9 +230,15 @@ ListView {
             id: streamingLoader
             y: loadingLoader.height
             width: parent.width
-            active: root.streaming // qmllint disable unqualified
-            // Unloaded, it would keep the whole reply's height as blank space below it.
-            height: active ? implicitHeight : 0
+            // Kept, hidden, while the rows of a reply that ended are let go of.
+            // qmllint disable unqualified
+            active: root.streaming || (root.streamedText !== null
+                                       && (root.streamedText.lettingGo
+                                           || root.streamedReasoning.lettingGo))
+            visible: root.showingStream
+            // qmllint enable unqualified
+            // Hidden, it would keep the whole reply's height as blank space below it.
+            height: visible ? implicitHeight : 0
             // qmllint disable unqualified
             sourceComponent: StreamingView {
                 width: streamingLoader.width
@@ -266,13 +277,25 @@ ListView {
     }
     // A long streamed reply ends far down the list, where its own rows would be
     // built one by one from the top of the reply down to that place. Followed to
-    // its end, the list moves first to the row before it, then, once the reply's
-    // rows are in, to their end, before any frame: it builds only the rows shown.
+    // its end, the list moves to the end of the last row before any frame: it
+    // builds only the rows shown. A reply that lands has its rows in already; one
+    // that was stopped or broke off gets them with the next change of the
+    // transcript, and the list moves to their end then.
     property bool streamEnded: false
+    // The footer shows the streamed rows. They are hidden only once the list has
+    // moved: hidden first, the list would shrink to where the reply's rows are
+    // not built yet and build them all on its way.
+    property bool showingStream: false
     onStreamingChanged: {
-        streamEnded = !streaming && scrollFollow.pinnedToEnd && count > 0
-        if (streamEnded)
+        if (streaming) {
+            showingStream = true
+            return
+        }
+        const follow = scrollFollow.pinnedToEnd && count > 0
+        streamEnded = follow && loading
+        if (follow)
             positionViewAtIndex(count - 1, ListView.End)
+        showingStream = false
     }
     onLoadingChanged: scrollFollow.contentChanged()
 }

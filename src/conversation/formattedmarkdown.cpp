@@ -390,16 +390,19 @@ QString languageOf(QStringView info)
 
 } // namespace
 
+FormattedSegment renderFormattedStretch(QStringView markdown, const FormattedStretch &stretch)
+{
+    const QStringView source = markdown.sliced(stretch.start, stretch.length);
+    if (stretch.kind == FormattedStretch::Code)
+        return {FormattedSegment::Code, {}, codeOf(source), languageOf(stretch.info)};
+    return {FormattedSegment::Text, renderText(source), {}, {}};
+}
+
 QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown, qsizetype segmentLimit)
 {
     QList<FormattedSegment> segments;
-    for (const FormattedStretch &stretch : formattedStretches(markdown, segmentLimit)) {
-        const QStringView source = markdown.sliced(stretch.start, stretch.length);
-        if (stretch.kind == FormattedStretch::Code)
-            segments.append({FormattedSegment::Code, {}, codeOf(source), languageOf(stretch.info)});
-        else
-            segments.append({FormattedSegment::Text, renderText(source), {}, {}});
-    }
+    for (const FormattedStretch &stretch : formattedStretches(markdown, segmentLimit))
+        segments.append(renderFormattedStretch(markdown, stretch));
     return segments;
 }
 

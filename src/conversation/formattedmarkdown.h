@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formattedstretches.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -25,6 +27,10 @@ struct FormattedSegment {
 
 QList<FormattedSegment> renderFormattedMarkdown(QStringView markdown,
                                                 qsizetype segmentLimit = 4096);
+
+// The segment one stretch of markdown (formattedStretches) is rendered to, as
+// renderFormattedMarkdown renders it: each stretch is rendered on its own.
+FormattedSegment renderFormattedStretch(QStringView markdown, const FormattedStretch &stretch);
 
 // The kinds of the segments renderFormattedMarkdown makes, in order, found
 // without parsing: a list of replies is laid out before any is shown.

@@ -221,7 +221,7 @@ QList<MessageListModel::RowSource> MessageListModel::rowSources() const
     for (const Row &row : m_rows) {
         for (qsizetype i = 0; i < row.pieces.size(); ++i) {
             const Piece &piece = row.pieces[i];
-            const bool rendered = !row.formattedPending;
+            const bool rendered = !piece.formattedPending;
             sources.append({row.message.content, piece.range.start, piece.range.length, piece.shown,
                             !rendered                        ? QString()
                             : piece.shown == RowSource::Code ? piece.code

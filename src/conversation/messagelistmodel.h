@@ -113,19 +113,23 @@ signals:
 
 private:
     struct Piece {
-        MessagePiece range;
+        MessagePiece range;       // formatted: the stretch of Markdown it is rendered from
         mutable QString richText; // rendered on first use
         RowSource::Shown shown = RowSource::Inline;
         mutable QString code;     // a code row's code, rendered on first use
         mutable QString language; // a code row's language, rendered on first use
+        // A code row's fence info string, in the message's text.
+        qsizetype infoStart = 0;
+        qsizetype infoLength = 0;
+        mutable bool formattedPending = false; // formatted, not rendered yet
     };
     struct Row {
         ChatMessage message;
         QList<Piece> pieces;
-        mutable bool formattedPending = false; // formatted pieces not rendered yet
     };
-    // Renders a formatted row's pieces, all at once, on first use.
-    static void renderFormatted(const Row &row);
+    // Renders a formatted piece on first use, alone: a long reply's other
+    // pieces wait until they are shown.
+    static void renderFormatted(const Row &row, const Piece &piece);
     Row makeRow(ChatMessage &&message) const;
     // Rows for messages [from, from + count), which are moved from.
     QList<Row> makeRows(QList<ChatMessage> &messages, qsizetype from, qsizetype count) const;

@@ -17,18 +17,24 @@ MessageListModel::Row MessageListModel::makeRow(ChatMessage &&message) const
 {
     Row row{std::move(message), {}};
     if (m_formatted && row.message.role != u"User" && row.message.role != u"Error") {
-        // Only counted now; rendered when a row of it is first shown.
-        const MessagePiece whole{0, row.message.content.size(), false};
-        const QList<FormattedSegment::Kind> kinds = formattedSegmentKinds(row.message.content);
-        row.pieces.reserve(kinds.size());
-        for (FormattedSegment::Kind kind : kinds)
-            row.pieces.append(
-                Piece{whole,
-                      {},
-                      kind == FormattedSegment::Code ? RowSource::Code : RowSource::RichText,
-                      {},
-                      {}});
-        row.formattedPending = true;
+        // Only counted now; each rendered when it is first shown.
+        const QString &content = row.message.content;
+        const QList<FormattedStretch> stretches = formattedStretches(content, messagePieceLimit);
+        row.pieces.reserve(stretches.size());
+        for (const FormattedStretch &stretch : stretches) {
+            const bool code = stretch.kind == FormattedStretch::Code;
+            Piece piece{{stretch.start, stretch.length, false},
+                        {},
+                        code ? RowSource::Code : RowSource::RichText,
+                        {},
+                        {}};
+            if (code && !stretch.info.isEmpty()) {
+                piece.infoStart = stretch.info.constData() - content.constData();
+                piece.infoLength = stretch.info.size();
+            }
+            piece.formattedPending = true;
+            row.pieces.append(std::move(piece));
+        }
         return row;
     }
     const QList<MessagePiece> pieces = splitMessage(row.message.content);
@@ -48,20 +54,20 @@ QList<MessageListModel::Row> MessageListModel::makeRows(QList<ChatMessage> &mess
     return rows;
 }
 
-void MessageListModel::renderFormatted(const Row &row)
+void MessageListModel::renderFormatted(const Row &row, const Piece &piece)
 {
-    if (!row.formattedPending)
+    if (!piece.formattedPending)
         return;
-    row.formattedPending = false;
-    QList<FormattedSegment> segments = renderFormattedMarkdown(row.message.content);
-    // The count and the rendering cut alike; the guard keeps a row from reading past them.
-    Q_ASSERT(segments.size() == row.pieces.size());
-    for (qsizetype i = 0; i < std::min(segments.size(), row.pieces.size()); ++i) {
-        const Piece &piece = row.pieces[i];
-        piece.richText = std::move(segments[i].richText);
-        piece.code = std::move(segments[i].code);
-        piece.language = std::move(segments[i].language);
-    }
+    piece.formattedPending = false;
+    const QString &content = row.message.content;
+    const FormattedStretch stretch{piece.shown == RowSource::Code ? FormattedStretch::Code
+                                                                  : FormattedStretch::Text,
+                                   piece.range.start, piece.range.length,
+                                   QStringView(content).sliced(piece.infoStart, piece.infoLength)};
+    FormattedSegment segment = renderFormattedStretch(content, stretch);
+    piece.richText = std::move(segment.richText);
+    piece.code = std::move(segment.code);
+    piece.language = std::move(segment.language);
 }
 
 void MessageListModel::renumberFrom(qsizetype from)
@@ -156,7 +162,7 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     const Piece &piece = row.pieces[pieceIndex];
     if (role == Qt::DisplayRole || role == ContentRole || role == RichTextRole ||
         role == CodeLanguageRole)
-        renderFormatted(row);
+        renderFormatted(row, piece);
     switch (role) {
     case MessageIdRole:
         return row.message.id.toString(QUuid::WithoutBraces);

@@ -29,6 +29,12 @@ qsizetype closingPoint(QStringView row)
 
 } // namespace
 
+StreamedText::StreamedText(QObject *parent) : QAbstractListModel(parent)
+{
+    m_letGo.setInterval(16);
+    connect(&m_letGo, &QTimer::timeout, this, &StreamedText::letGoOfSome);
+}
+
 // The rows that close in the open row's text, in order; what is left stays open.
 QList<StreamedText::Closed> StreamedText::closeRows(QStringView open)
 {
@@ -56,6 +62,7 @@ void StreamedText::append(QStringView text)
 {
     if (text.isEmpty())
         return;
+    letGoOfAll();
     if (m_rows.isEmpty()) {
         beginInsertRows({}, 0, 0);
         m_rows.append(QString());
@@ -107,18 +114,49 @@ void StreamedText::append(QStringView text)
 
 void StreamedText::clear()
 {
-    if (m_rows.isEmpty())
+    if (isEmpty())
         return;
+    m_lettingGo = true;
+    emit isEmptyChanged();
+    emit lettingGoChanged();
+    m_letGo.start();
+}
+
+// From the end: the rows above keep their places.
+void StreamedText::letGoOfSome()
+{
+    const int count = int(m_rows.size());
+    const int first = std::max(0, count - rowsLetGoAtOnce);
+    if (first < count) {
+        beginRemoveRows({}, first, count - 1);
+        m_rows.resize(first);
+        m_richRows.resize(first);
+        endRemoveRows();
+    }
+    if (!m_rows.isEmpty())
+        return;
+    m_letGo.stop();
+    m_lettingGo = false;
+    emit lettingGoChanged();
+}
+
+// A new text while the last one's rows are still going: they go at once.
+void StreamedText::letGoOfAll()
+{
+    if (!m_lettingGo)
+        return;
+    m_letGo.stop();
     beginResetModel();
     m_rows.clear();
     m_richRows.clear();
     endResetModel();
-    emit isEmptyChanged();
+    m_lettingGo = false;
+    emit lettingGoChanged();
 }
 
 QString StreamedText::text() const
 {
-    return m_rows.join(QString());
+    return m_lettingGo ? QString() : m_rows.join(QString());
 }
 
 int StreamedText::rowCount(const QModelIndex &parent) const

@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 // A reply's text while it streams in, as rows of whole lines: the rows above
@@ -14,6 +15,9 @@ class StreamedText : public QAbstractListModel {
     QML_ELEMENT
     QML_UNCREATABLE("Each conversation has its own.")
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY isEmptyChanged)
+    // Rows are still there after a clear, being let go of: the view that shows
+    // them stays, hidden, until they are gone.
+    Q_PROPERTY(bool lettingGo READ isLettingGo NOTIFY lettingGoChanged)
 
 public:
     enum Roles {
@@ -28,15 +32,21 @@ public:
     // A longer line is closed at a space short of this length.
     static constexpr qsizetype longestRow = 3072;
 
-    using QAbstractListModel::QAbstractListModel;
+    // Rows let go of at each step after a clear. Destroying a long reply's
+    // thousand rows at once would hold up the frame that shows it landed.
+    static constexpr int rowsLetGoAtOnce = 96;
+
+    explicit StreamedText(QObject *parent = nullptr);
 
     // Set before a reply's first text.
     void setFormatted(bool formatted) { m_formatted = formatted; }
     void append(QStringView text);
+    // Empties the text at once; the rows go a few at a time, one step per frame.
     void clear();
     // Everything appended since the last clear.
     Q_INVOKABLE QString text() const;
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    bool isEmpty() const { return m_rows.isEmpty() || m_lettingGo; }
+    bool isLettingGo() const { return m_lettingGo; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -44,6 +54,7 @@ public:
 
 signals:
     void isEmptyChanged();
+    void lettingGoChanged();
 
 private:
     struct Closed {
@@ -51,8 +62,12 @@ private:
         QString richText;
     };
     QList<Closed> closeRows(QStringView open);
+    void letGoOfSome();
+    void letGoOfAll();
 
     QList<QString> m_rows;     // each closed row keeps the line break (or space) it ended at
     QList<QString> m_richRows; // beside m_rows; empty for a plain row
     bool m_formatted = false;
+    bool m_lettingGo = false; // the rows left are a cleared text's
+    QTimer m_letGo;
 };

@@ -1,4 +1,5 @@
 #include "followeddocument.h"
+#include "formattedmarkdown.h"
 #include "livedocument.h"
 #include "markdownrenderer.h"
 #include "messagelistmodel.h"
@@ -69,6 +70,7 @@ private slots:
     void splitsLongText();
     void longMessageBecomesSeveralRows();
     void formattedRepliesHaveARowPerSegment();
+    void formattedRowsAreRenderedWhenShown();
     void messagesShareTheTranscriptsStorage();
 };
 
@@ -288,6 +290,43 @@ void MessageListModelTest::formattedRepliesHaveARowPerSegment()
     QCOMPARE(model.rowCount(), 3);
     QCOMPARE(at(1, MessageListModel::PieceKindRole), u"inline"_s);
     QCOMPARE(at(1, MessageListModel::RichTextRole), renderInlineMarkdown(reply));
+}
+
+// A long formatted reply renders a row when it is first shown, that row alone, as
+// rendering the whole reply would (the finder renders the whole reply at once).
+void MessageListModelTest::formattedRowsAreRenderedWhenShown()
+{
+    FollowedDocument followed;
+    MessageListModel &model = followed.model;
+    QString reply;
+    for (int i = 0; i < 40; ++i)
+        reply += u"Paragraph %1 says **something** at length. "_s.arg(i).repeated(8) + u"\n\n"_s +
+                 (i % 10 == 9 ? u"```py\nprint(%1)\n```\n\n"_s.arg(i) : QString());
+    reply += u"- the end"_s;
+    followed.setTranscript(u"User: go\n\nAssistant: "_s + reply);
+    model.setFormatted(true);
+    const QList<FormattedSegment> whole = renderFormattedMarkdown(reply);
+    QCOMPARE(model.rowCount(), 1 + whole.size());
+    QVERIFY(whole.size() > 6);
+
+    const int last = model.rowCount() - 1;
+    QCOMPARE(model.index(last).data(MessageListModel::RichTextRole).toString(),
+             whole.last().richText);
+    const QList<MessageListModel::RowSource> sources = model.rowSources();
+    QVERIFY(!sources[last].rendered.isNull());
+    for (int row = 1; row < last; ++row)
+        QVERIFY2(sources[row].rendered.isNull(), qPrintable(QString::number(row)));
+
+    for (int row = 1; row <= last; ++row) {
+        const FormattedSegment &segment = whole[row - 1];
+        const QModelIndex index = model.index(row);
+        if (segment.kind == FormattedSegment::Code) {
+            QCOMPARE(index.data(MessageListModel::ContentRole).toString(), segment.code);
+            QCOMPARE(index.data(MessageListModel::CodeLanguageRole).toString(), u"py"_s);
+        } else {
+            QCOMPARE(index.data(MessageListModel::RichTextRole).toString(), segment.richText);
+        }
+    }
 }
 
 // The document says when it appended: the model then parses only the tail, keeps

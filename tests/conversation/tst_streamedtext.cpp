@@ -69,9 +69,46 @@ private slots:
         QCOMPARE(changed.first().at(0).toModelIndex().row(), open);
         // The break ending a closed row is drawn by the next row's place, not as an empty line.
         QVERIFY(!rows.index(0).data(StreamedText::TextRole).toString().endsWith(u'\n'));
+    }
+
+    // A cleared text is empty at once; its rows go a batch at a time, from the end,
+    // so that no frame destroys a long reply's rows all together. A new text makes
+    // the rest go at once.
+    void clearedRowsGoInBatches()
+    {
+        StreamedText rows;
+        QAbstractItemModelTester tester(&rows);
+        rows.append(lines(StreamedText::rowsLetGoAtOnce * 3, StreamedText::rowLength + 1));
+        const int count = rows.rowCount();
+        QVERIFY(count > 2 * StreamedText::rowsLetGoAtOnce);
+        QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy emptied(&rows, &StreamedText::isEmptyChanged);
         rows.clear();
-        QCOMPARE(rows.rowCount(), 0);
         QVERIFY(rows.isEmpty());
+        QVERIFY(rows.isLettingGo());
+        QCOMPARE(emptied.count(), 1);
+        QCOMPARE(rows.text(), QString());
+        QCOMPARE(rows.rowCount(), count);
+        QTRY_VERIFY(!rows.isLettingGo());
+        QCOMPARE(rows.rowCount(), 0);
+        QVERIFY(removed.count() >= 3);
+        int left = count;
+        for (const QList<QVariant> &batch : removed) {
+            const int first = batch.at(1).toInt(), last = batch.at(2).toInt();
+            QCOMPARE(last, left - 1);
+            QVERIFY(last - first < StreamedText::rowsLetGoAtOnce);
+            left = first;
+        }
+        QCOMPARE(left, 0);
+
+        rows.append(lines(StreamedText::rowsLetGoAtOnce * 2, StreamedText::rowLength + 1));
+        rows.clear();
+        QVERIFY(rows.isLettingGo());
+        rows.append(u"next reply");
+        QVERIFY(!rows.isLettingGo());
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.text(), u"next reply"_s);
     }
 
     // Formatted, rows close between whole blocks, never inside fenced code, and

@@ -80,7 +80,9 @@ Item {
             verify(messages.startsWith("User: write a lot\n\nAssistant: part 0 line 0"))
             verify(messages.includes("part 11 line 9"))
             verify(messages.endsWith("\n\nError: The reply was stopped before the model finished it."))
-            verify(list.streamingRow === null)
+            // Hidden at once; its rows go over the next frames.
+            verify(list.streamingRow === null || !list.streamingRow.visible)
+            tryVerify(() => list.streamingRow === null, 5000)
         }
 
         // When the reply lands it takes the streamed row's place: the footer gives its
