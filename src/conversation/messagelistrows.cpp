@@ -172,8 +172,6 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     case ContentRole:
         if (piece.shown == RowSource::Code)
             return piece.code;
-        if (piece.shown == RowSource::RichText)
-            return row.message.content;
         // A copy of a piece at most: a row on screen that shared the transcript's
         // storage would make the transcript's next growth copy it whole.
         return QStringView(row.message.content)

@@ -325,6 +325,10 @@ void MessageListModelTest::formattedRowsAreRenderedWhenShown()
             QCOMPARE(index.data(MessageListModel::CodeLanguageRole).toString(), u"py"_s);
         } else {
             QCOMPARE(index.data(MessageListModel::RichTextRole).toString(), segment.richText);
+            // Its own Markdown, for screen readers, not the whole reply's on every row.
+            const QString markdown = index.data(MessageListModel::ContentRole).toString();
+            QVERIFY(markdown.size() < reply.size() / 4);
+            QVERIFY(reply.contains(markdown));
         }
     }
 }
