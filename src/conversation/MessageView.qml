@@ -160,6 +160,7 @@ Rectangle {
         // Once made, the text no longer follows the zoom through its binding.
         Component.onCompleted: styledSpacing = styledSpacing
 
+        TextWidthAhead { target: textBody }
         HoverHandler {
             cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
         }
