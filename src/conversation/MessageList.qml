@@ -285,7 +285,7 @@ ListView {
     // The footer shows the streamed rows. They are hidden only once the list has
     // moved: hidden first, the list would shrink to where the reply's rows are
     // not built yet and build them all on its way.
-    property bool showingStream: false
+    property bool showingStream: streaming
     onStreamingChanged: {
         if (streaming) {
             showingStream = true
