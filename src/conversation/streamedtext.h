@@ -58,7 +58,7 @@ private:
     };
     QList<Closed> closeRows(QStringView open);
 
-    QList<QString> m_rows;     // each closed row keeps the line break (or space) it ended at
+    QList<QString> m_rows; // each closed row keeps the line break (or space) it ended at
     QList<StreamedBlocks::StreamedBlock> m_richRows; // beside m_rows; empty for a plain row
     bool m_formatted = false;
 };

@@ -182,7 +182,8 @@ private slots:
     {
         QString text;
         for (int i = 1; i <= 80; ++i)
-            text += u"%1. Item %1 of a long list, with a few words to it\n\n   and more.\n\n"_s.arg(i);
+            text +=
+                u"%1. Item %1 of a long list, with a few words to it\n\n   and more.\n\n"_s.arg(i);
         text += u"After."_s;
         StreamedText rows;
         rows.setFormatted(true);
