@@ -22,7 +22,7 @@ Text {
     // Set once by the view, when the row is closed and has stayed in sight.
     property Item formattedItem: null
     readonly property bool formatted: formattedItem !== null
-    // The view's frame when the row was last shown or closed.
+    // The view's tick when the row was last shown or closed.
     property int shownSince: 0
     // Code as written: a closed code row, or the open one that begins with a fence.
     readonly property bool showsCode: rowIsCode || rowText.startsWith("```")

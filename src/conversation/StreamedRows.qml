@@ -6,9 +6,9 @@ import Confabo.Conversation
 // renderer walks and paints what is on screen, not the whole reply so far. The
 // rows are placed by hand, each below the one before, since a positioner would
 // close up the gaps of the hidden ones. A closed row shows as written until it
-// is in sight, and is formatted then, a few rows a frame: most rows of a fast
-// reply scroll out of sight within frames of closing, and are formatted only
-// if they come back.
+// has stayed in sight a moment, and is formatted then, about a row a frame:
+// most rows of a fast reply scroll out of sight within frames of closing, and
+// are formatted only if they come back.
 Item {
     id: root
 
@@ -20,12 +20,13 @@ Item {
     // How a row that comes formatted is styled, as message bodies are.
     property real lineSpacing: 0
     property real uiScale: 1
-    // About how much Markdown is formatted a frame, in characters: at least one row.
+    // About how much Markdown is formatted a tick (about a frame), in characters:
+    // at least one row.
     property int formatBudget: 1024
-    // How many frames a closed row stays in sight before it is formatted: at the
+    // How many ticks a closed row stays in sight before it is formatted: at the
     // speed of a fast model, rows pass through the view quicker than this.
-    property int settleFrames: 8
-    property int frame: 0
+    property int settleTicks: 8
+    property int tick: 0
     // The part shown, in this item's coordinates.
     property real shownTop: -Infinity
     property real shownHeight: Infinity
@@ -69,7 +70,7 @@ Item {
             const row = rowItem(i)
             if (row && !row.visible) {
                 row.visible = true
-                row.shownSince = frame
+                row.shownSince = tick
             }
         }
         firstShown = first
@@ -91,20 +92,24 @@ Item {
     }
     // The rows nearest the end first: the list follows the end, so they stay in sight.
     function formatShown() {
-        ++frame
+        ++tick
         let budget = formatBudget
         for (let i = lastShown; i >= firstShown && budget > 0; --i) {
             const row = rowItem(i)
-            if (row && row.formattable && !row.formatted && frame - row.shownSince >= settleFrames) {
+            if (row && row.formattable && !row.formatted && tick - row.shownSince >= settleTicks) {
                 budget -= row.rowText.length
                 row.formattedItem = (row.rowIsCode ? codeBlock : richText).createObject(row, { row: row })
             }
         }
-        placePending() // in this frame, not the next
+        placePending() // before the next frame, not after it
         formatter.running = unformattedShown()
     }
-    FrameAnimation {
+    // A timer of about a frame rather than a frame callback: the formatting runs
+    // between frames, not inside one that also lays out the new rows.
+    Timer {
         id: formatter
+        interval: 16
+        repeat: true
         onTriggered: root.formatShown()
     }
     // Made once for all rows, and only for those formatted.
@@ -198,7 +203,7 @@ Item {
             onHeightChanged: replace()
             onFormattedChanged: replace() // the gap below comes
             onFormattableChanged: {
-                shownSince = root.frame
+                shownSince = root.tick
                 if (visible)
                     root.scheduleFormatting()
             }
