@@ -70,8 +70,7 @@ Column {
         font.family: Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
         color: Theme.primary
-        linkColor: Theme.link
-        codeBackground: Theme.fieldBackground
         lineSpacing: 4 * root.uiScale
+        uiScale: root.uiScale
     }
 }

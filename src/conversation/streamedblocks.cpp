@@ -1,46 +1,148 @@
 #include "streamedblocks.h"
 #include "formattedmarkdown.h"
 
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+bool isBlankLine(QStringView line)
+{
+    for (const QChar c : line) {
+        if (!isBlank(c))
+            return false;
+    }
+    return true;
+}
+
+enum class Known { No, Yes, NotYet };
+
+// Whether a line (without its indent) starts a list item, or NotYet while too
+// little of it has arrived to tell.
+Known startsListItem(QStringView line, bool whole)
+{
+    qsizetype at = 0;
+    if (line.isEmpty())
+        return whole ? Known::No : Known::NotYet;
+    if (line[0] == u'-' || line[0] == u'*' || line[0] == u'+') {
+        at = 1;
+    } else {
+        while (at < line.size() && at < 9 && line[at].isDigit())
+            ++at;
+        if (at == 0)
+            return Known::No;
+        if (at == line.size())
+            return whole ? Known::No : Known::NotYet;
+        if (line[at] != u'.' && line[at] != u')')
+            return Known::No;
+        ++at;
+    }
+    if (at == line.size())
+        return whole ? Known::Yes : Known::NotYet; // an empty item
+    return isBlank(line[at]) ? Known::Yes : Known::No;
+}
+
+// Three or more backticks or tildes, and no backtick in a backtick fence's
+// info string: the length of the run, or 0.
+qsizetype fenceRun(QStringView line)
+{
+    if (line.isEmpty() || (line[0] != u'`' && line[0] != u'~'))
+        return 0;
+    qsizetype run = 0;
+    while (run < line.size() && line[run] == line[0])
+        ++run;
+    if (run < 3 || (line[0] == u'`' && line.sliced(run).contains(u'`')))
+        return 0;
+    return run;
+}
+
+} // namespace
+
 namespace StreamedBlocks {
 
-qsizetype blockEnd(QStringView text)
+qsizetype blockEnd(QStringView text, ListCuts lists)
 {
     QChar fence;
     qsizetype fenceLength = 0; // 0 outside a fence
+    bool fenceAtMargin = false;
+    bool hasContent = false;
+    bool inList = false; // a list item began since the text's start
+    enum { None, AfterBlank, AfterFence } cut = None;
     for (qsizetype start = 0;;) {
         const qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
+        const bool whole = end >= 0;
+        const QStringView line = whole ? text.sliced(start, end - start) : text.sliced(start);
+        const QStringView trimmed = line.trimmed();
+        if (cut != None) {
+            // The line after the blank ones decides whether the block before them is whole.
+            if (trimmed.isEmpty()) {
+                if (!whole)
+                    return -1;
+                start = end + 1;
+                continue;
+            }
+            if (cut == AfterFence || !inList)
+                return start;
+            // In a list, an indented line continues an item, and another item the list.
+            if (!isBlank(line[0])) {
+                const Known item = startsListItem(trimmed, whole);
+                if (item == Known::NotYet)
+                    return -1;
+                if (item == Known::No || lists == ListCuts::BetweenItems)
+                    return start;
+            }
+            cut = None;
+        }
+        if (!whole)
             return -1; // the last line is not whole yet
-        const QStringView line = text.sliced(start, end - start).trimmed();
-        qsizetype run = 0;
-        if (line.startsWith(u"```") || line.startsWith(u"~~~")) {
-            while (run < line.size() && line[run] == line[0])
-                ++run;
-        }
-        if (run > 0 && fenceLength == 0) {
-            fence = line[0];
+        const qsizetype run = fenceLength == 0 ? fenceRun(trimmed) : 0;
+        if (run > 0) {
+            // A fence at the margin is a code block of its own, and a row of its own.
+            fenceAtMargin = !isBlank(line[0]);
+            if (fenceAtMargin && hasContent)
+                return start;
+            fence = trimmed[0];
             fenceLength = run;
-        } else if (run >= fenceLength && fenceLength > 0 && line[0] == fence &&
-                   line.sliced(run).trimmed().isEmpty()) {
-            fenceLength = 0;
-        } else if (line.isEmpty() && fenceLength == 0 && start > 0) {
-            return end + 1 < text.size() ? end + 1 : -1;
+        } else if (fenceLength > 0) {
+            qsizetype closing = 0;
+            while (closing < trimmed.size() && trimmed[closing] == fence)
+                ++closing;
+            if (closing >= fenceLength && trimmed.sliced(closing).trimmed().isEmpty()) {
+                fenceLength = 0;
+                if (fenceAtMargin)
+                    cut = AfterFence;
+            }
+        } else if (isBlankLine(line)) {
+            if (hasContent)
+                cut = AfterBlank;
+        } else {
+            qsizetype indent = 0;
+            while (isBlank(line[indent]))
+                ++indent;
+            if (indent < 4 && startsListItem(trimmed, true) == Known::Yes)
+                inList = true;
         }
+        hasContent = hasContent || !trimmed.isEmpty();
         start = end + 1;
     }
 }
 
-QString richText(QStringView blocks)
+StreamedBlock format(QStringView blocks)
 {
-    QString html;
-    for (const FormattedSegment &segment : renderFormattedMarkdown(blocks)) {
+    const QList<FormattedSegment> segments = renderFormattedMarkdown(blocks);
+    if (segments.size() == 1 && segments.first().kind == FormattedSegment::Code)
+        return {{}, segments.first().code, segments.first().language, true};
+    StreamedBlock block;
+    for (const FormattedSegment &segment : segments) {
         if (segment.kind == FormattedSegment::Text)
-            html += segment.richText;
-        else
-            html +=
+            block.richText += segment.richText;
+        else // only where a row was cut in a block: kept in place as fixed-pitch text
+            block.richText +=
                 QStringLiteral("<pre>") + segment.code.toHtmlEscaped() + QStringLiteral("</pre>");
     }
-    return html;
+    return block;
 }
 
 } // namespace StreamedBlocks

@@ -38,12 +38,15 @@ StreamedText::StreamedText(QObject *parent) : QAbstractListModel(parent)
 // The rows that close in the open row's text, in order; what is left stays open.
 QList<StreamedText::Closed> StreamedText::closeRows(QStringView open)
 {
+    using StreamedBlocks::ListCuts;
     QList<Closed> closed;
     for (;;) {
-        const qsizetype blockEnd = m_formatted ? StreamedBlocks::blockEnd(open) : -1;
+        qsizetype blockEnd = m_formatted ? StreamedBlocks::blockEnd(open) : -1;
+        if (blockEnd <= 0 && m_formatted && open.size() > longestRow)
+            blockEnd = StreamedBlocks::blockEnd(open, ListCuts::BetweenItems); // a long list
         if (blockEnd > 0) {
             closed.append(
-                {open.first(blockEnd).toString(), StreamedBlocks::richText(open.first(blockEnd))});
+                {open.first(blockEnd).toString(), StreamedBlocks::format(open.first(blockEnd))});
             open = open.sliced(blockEnd);
             continue;
         }
@@ -66,7 +69,7 @@ void StreamedText::append(QStringView text)
     if (m_rows.isEmpty()) {
         beginInsertRows({}, 0, 0);
         m_rows.append(QString());
-        m_richRows.append(QString());
+        m_richRows.append(StreamedBlocks::StreamedBlock());
         endInsertRows();
         emit isEmptyChanged();
     }
@@ -82,33 +85,19 @@ void StreamedText::append(QStringView text)
     for (const Closed &row : closed)
         kept += row.text.size();
     QString last = m_rows.last().sliced(kept);
-    if (!closed.first().richText.isEmpty()) {
-        // The open row comes back formatted: a view makes its row anew, laid out
-        // once as rich text, rather than once more for each of its changed roles.
-        beginRemoveRows({}, open, open);
-        m_rows.removeLast();
-        m_richRows.removeLast();
-        endRemoveRows();
-        beginInsertRows({}, open, open + int(closed.size()));
-        for (Closed &row : closed) {
-            m_rows.append(std::move(row.text));
-            m_richRows.append(std::move(row.richText));
-        }
-        m_rows.append(std::move(last));
-        m_richRows.append(QString());
-        endInsertRows();
-        return;
-    }
+    // The open row's view keeps showing the text it closed with as it was, plain:
+    // a view formats a row only once it is in sight.
     m_rows.last() = std::move(closed.first().text);
-    m_richRows.last() = std::move(closed.first().richText);
-    emit dataChanged(index(open), index(open), {TextRole, RichTextRole});
+    m_richRows.last() = std::move(closed.first().format);
+    emit dataChanged(index(open), index(open),
+                     {TextRole, RichTextRole, IsCodeRole, CodeRole, LanguageRole});
     beginInsertRows({}, open + 1, open + int(closed.size()));
     for (qsizetype i = 1; i < closed.size(); ++i) {
         m_rows.append(std::move(closed[i].text));
-        m_richRows.append(std::move(closed[i].richText));
+        m_richRows.append(std::move(closed[i].format));
     }
     m_rows.append(std::move(last));
-    m_richRows.append(QString());
+    m_richRows.append(StreamedBlocks::StreamedBlock());
     endInsertRows();
 }
 
@@ -168,8 +157,19 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
-    if (role == RichTextRole)
-        return m_richRows.at(index.row());
+    const StreamedBlocks::StreamedBlock &format = m_richRows.at(index.row());
+    switch (role) {
+    case RichTextRole:
+        return format.richText;
+    case IsCodeRole:
+        return format.isCode;
+    case CodeRole:
+        return format.code;
+    case LanguageRole:
+        return format.language;
+    default:
+        break;
+    }
     if (role != TextRole)
         return {};
     const QString &row = m_rows.at(index.row());
@@ -179,5 +179,9 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> StreamedText::roleNames() const
 {
-    return {{TextRole, "rowText"}, {RichTextRole, "rowRichText"}};
+    return {{TextRole, "rowText"},
+            {RichTextRole, "rowRichText"},
+            {IsCodeRole, "rowIsCode"},
+            {CodeRole, "rowCode"},
+            {LanguageRole, "rowLanguage"}};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "streamedblocks.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
@@ -9,7 +11,8 @@
 // A reply's text while it streams in, as rows of whole lines: the rows above
 // the last never change again, so a view lays out only the last as text comes.
 // Formatted, rows close between Markdown blocks where they can, and such a row
-// also comes as rich text; the open row is always plain.
+// also comes formatted: as rich text, or as a code block's code and language;
+// the open row is always plain.
 class StreamedText : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -24,6 +27,9 @@ public:
         TextRole =
             Qt::UserRole + 1, // "rowText": the row's lines, without the line break after them
         RichTextRole,         // "rowRichText": a closed row's blocks formatted, or empty
+        IsCodeRole,           // "rowIsCode": a closed row that is a code block fenced at the margin
+        CodeRole,             // "rowCode": a code row's code, without its fences
+        LanguageRole,         // "rowLanguage": a code row's language, or empty
     };
 
     // The last row is closed at a line break once it is this long. Every frame
@@ -59,14 +65,14 @@ signals:
 private:
     struct Closed {
         QString text;
-        QString richText;
+        StreamedBlocks::StreamedBlock format;
     };
     QList<Closed> closeRows(QStringView open);
     void letGoOfSome();
     void letGoOfAll();
 
-    QList<QString> m_rows;     // each closed row keeps the line break (or space) it ended at
-    QList<QString> m_richRows; // beside m_rows; empty for a plain row
+    QList<QString> m_rows; // each closed row keeps the line break (or space) it ended at
+    QList<StreamedBlocks::StreamedBlock> m_richRows; // beside m_rows; empty for a plain row
     bool m_formatted = false;
     bool m_lettingGo = false; // the rows left are a cleared text's
     QTimer m_letGo;

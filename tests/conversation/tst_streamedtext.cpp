@@ -127,7 +127,7 @@ private slots:
         QFETCH(qsizetype, piece);
         const QString text =
             QStringLiteral("# Title\n\nSome *words*.\n\n"
-                           "```\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
+                           "```cpp\nint a;\n\nint b;\n```\n\n- one\n- two\n\nStill wri");
         StreamedText rows;
         QAbstractItemModelTester tester(&rows);
         rows.setFormatted(formatted);
@@ -135,9 +135,11 @@ private slots:
             rows.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
         QCOMPARE(rows.text(), text);
         QStringList shown, rich;
+        QList<bool> code;
         for (int row = 0; row < rows.rowCount(); ++row) {
             shown.append(rows.index(row).data(StreamedText::TextRole).toString());
             rich.append(rows.index(row).data(StreamedText::RichTextRole).toString());
+            code.append(rows.index(row).data(StreamedText::IsCodeRole).toBool());
         }
         if (!formatted) {
             QCOMPARE(shown, QStringList{text});
@@ -145,14 +147,93 @@ private slots:
             return;
         }
         QCOMPARE(shown, (QStringList{u"# Title\n"_s, u"Some *words*.\n"_s,
-                                     u"```\nint a;\n\nint b;\n```\n"_s, u"- one\n- two\n"_s,
+                                     u"```cpp\nint a;\n\nint b;\n```\n"_s, u"- one\n- two\n"_s,
                                      u"Still wri"_s}));
         QVERIFY2(rich[0].contains(u"Title"_s) && !rich[0].contains(u'#'), qPrintable(rich[0]));
         QVERIFY2(rich[1].contains(u"<i>words</i>"_s) || rich[1].contains(u"<em>words</em>"_s),
                  qPrintable(rich[1]));
-        QVERIFY2(rich[2].contains(u"<pre>int a;\n\nint b;</pre>"_s), qPrintable(rich[2]));
+        // The code block is a row of its own, as its code and language, for a code view.
+        QCOMPARE(code, (QList<bool>{false, false, true, false, false}));
+        QCOMPARE(rich[2], QString());
+        QCOMPARE(rows.index(2).data(StreamedText::CodeRole).toString(), u"int a;\n\nint b;"_s);
+        QCOMPARE(rows.index(2).data(StreamedText::LanguageRole).toString(), u"cpp"_s);
         QVERIFY2(rich[3].contains(u"<li"_s), qPrintable(rich[3]));
         QCOMPARE(rich[4], QString());
+    }
+
+    // A list stays in one row, loose or not, with the paragraphs and nested
+    // lists of its items: cut between them it would be several lists. A code
+    // block fenced at the margin is a row of its own even with no blank line.
+    void blocksKeepTheirParts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("rows"); // as shown, the open last one included
+        QTest::addRow("loose list")
+            << u"- one\n\n- two\n\n- three\n\nAfter.\n\nmo"_s
+            << QStringList{u"- one\n\n- two\n\n- three\n"_s, u"After.\n"_s, u"mo"_s};
+        QTest::addRow("item with a continuation paragraph")
+            << u"1. First\n\n   More on the first.\n\n2. Second\n\nAfter.\n\nmo"_s
+            << QStringList{u"1. First\n\n   More on the first.\n\n2. Second\n"_s, u"After.\n"_s,
+                           u"mo"_s};
+        QTest::addRow("nested list after a blank line")
+            << u"2) item with `x`\n\n   - nested\n\n3) next\n\nmo"_s
+            << QStringList{u"2) item with `x`\n\n   - nested\n\n3) next\n"_s, u"mo"_s};
+        QTest::addRow("list after a paragraph")
+            << u"Intro.\n\n* a\n\n* b\n\n\nEnd.\n\nmo"_s
+            << QStringList{u"Intro.\n"_s, u"* a\n\n* b\n\n"_s, u"End.\n"_s, u"mo"_s};
+        QTest::addRow("what follows the list is not known yet")
+            << u"- a\n\n- b\n\n12"_s << QStringList{u"- a\n\n- b\n\n12"_s};
+        QTest::addRow("a number that starts no item")
+            << u"- a\n\n2024 was a year.\n\nmo"_s
+            << QStringList{u"- a\n"_s, u"2024 was a year.\n"_s, u"mo"_s};
+        QTest::addRow("fence right after a paragraph")
+            << u"Intro:\n```py\nx = 1\n\ny = 2\n```\nAfter.\n\nmo"_s
+            << QStringList{u"Intro:"_s, u"```py\nx = 1\n\ny = 2\n```"_s, u"After.\n"_s, u"mo"_s};
+        QTest::addRow("fence in a list item")
+            << u"- a\n\n  ```\n  x\n\n  ```\n- b\n\nmo"_s
+            << QStringList{u"- a\n\n  ```\n  x\n\n  ```\n- b\n"_s, u"mo"_s};
+    }
+    void blocksKeepTheirParts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, rows);
+        for (const qsizetype piece : {qsizetype(1), qsizetype(4), text.size()}) {
+            StreamedText streamed;
+            streamed.setFormatted(true);
+            for (qsizetype at = 0; at < text.size(); at += piece)
+                streamed.append(QStringView(text).sliced(at, std::min(piece, text.size() - at)));
+            QStringList shown;
+            for (int row = 0; row < streamed.rowCount(); ++row)
+                shown.append(streamed.index(row).data(StreamedText::TextRole).toString());
+            QCOMPARE(shown, rows);
+            for (int row = 0; row + 1 < streamed.rowCount(); ++row) {
+                const QModelIndex at = streamed.index(row);
+                QVERIFY(at.data(StreamedText::IsCodeRole).toBool() ||
+                        !at.data(StreamedText::RichTextRole).toString().isEmpty());
+            }
+        }
+    }
+
+    // A loose list too long to wait for is cut before an item, and stays formatted.
+    void longListIsCutBeforeItems()
+    {
+        QString text;
+        for (int i = 1; i <= 80; ++i)
+            text +=
+                u"%1. Item %1 of a long list, with a few words to it\n\n   and more.\n\n"_s.arg(i);
+        text += u"After."_s;
+        StreamedText rows;
+        rows.setFormatted(true);
+        for (qsizetype at = 0; at < text.size(); at += 40)
+            rows.append(QStringView(text).sliced(at, std::min(qsizetype(40), text.size() - at)));
+        QCOMPARE(rows.text(), text);
+        QVERIFY(rows.rowCount() > 2);
+        for (int row = 0; row + 1 < rows.rowCount(); ++row) {
+            const QString shown = rows.index(row).data(StreamedText::TextRole).toString();
+            QVERIFY2(shown.size() <= StreamedText::longestRow + 100, qPrintable(shown.left(40)));
+            QVERIFY2(shown.front().isDigit(), qPrintable(shown.left(40)));
+            QVERIFY(!rows.index(row).data(StreamedText::RichTextRole).toString().isEmpty());
+        }
     }
 
     // A block longer than a row can wait for is cut as plain text; where blocks end

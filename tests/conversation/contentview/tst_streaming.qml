@@ -146,35 +146,139 @@ Item {
             return view
         }
 
-        // Formatted, each whole block closes as a rich row of its own, placed below
-        // the one before with the gap between blocks, and the rows never overlap.
-        function test_formattedBlocksStack() {
+        function event(text) {
+            return "data: " + JSON.stringify({ choices: [{ delta: { content: text } }] }) + "\n\n"
+        }
+        function rowsOf(view) {
+            return Array.from(view.messageList.streamingRow.textRows.children)
+                        .filter(item => item.rowText !== undefined).sort((a, b) => a.y - b.y)
+        }
+        function streamFormatted(chunks) {
             Preferences.replyFormatting = "formatted"
-            const chunks = []
-            for (let i = 0; i < 8; ++i) {
-                const text = "## Heading " + i + "\n\nParagraph " + i + " of a reply with *emphasis*.\n\n"
-                chunks.push("data: " + JSON.stringify({ choices: [{ delta: { content: text } }] })
-                            + "\n\n")
-            }
             TestSupport.streamNext(chunks, 40)
             const view = makeView("")
             view.conversation.draft = "write blocks"
             view.conversation.send()
-            const list = view.messageList
+            return view
+        }
+
+        // Formatted, each whole block closes as a row of its own and is formatted
+        // once in sight, placed below the one before with the gap between blocks,
+        // and the rows never overlap.
+        function test_formattedBlocksStack() {
+            const chunks = []
+            for (let i = 0; i < 8; ++i)
+                chunks.push(event("## Heading " + i + "\n\nParagraph " + i + " of a reply with *emphasis*.\n\n"))
+            const view = streamFormatted(chunks)
             tryVerify(() => view.conversation.streamedText.text().includes("Paragraph 7"), 10000)
-            const rowsView = list.streamingRow.textRows
-            const rows = Array.from(rowsView.children).filter(item => item.text !== undefined)
-                              .sort((a, b) => a.y - b.y)
-            verify(rows.length > 8, rows.length)
+            tryVerify(() => rowsOf(view).every(row => !row.visible || !row.formattable || row.formatted),
+                      5000, "rows in sight stay plain")
+            const rows = rowsOf(view)
+            verify(rows.length > 7, rows.length)
             const gap = Math.round(rows[0].font.pixelSize * 0.75)
             verify(gap > 0)
+            let formatted = 0
             for (let i = 0; i + 1 < rows.length; ++i) {
-                const rich = rows[i].textFormat === Text.RichText
-                verify(rich, "row " + i + " is not formatted: " + rows[i].text.slice(0, 40))
+                verify(rows[i].formattable, "row " + i + " is not whole: " + rows[i].rowText.slice(0, 40))
+                if (!rows[i].formatted)
+                    continue
+                ++formatted
+                compare(rows[i].formattedItem.textFormat, TextEdit.RichText)
+                verify(!rows[i].formattedItem.getText(0, 200).includes("#"))
                 compare(rows[i + 1].y, rows[i].y + rows[i].height + gap, "row " + i)
             }
+            verify(formatted > 4, formatted)
             const last = rows[rows.length - 1]
-            compare(rowsView.implicitHeight, last.y + last.height + (last.textFormat === Text.RichText ? gap : 0))
+            verify(!last.formattable)
+            compare(last.textFormat, Text.PlainText)
+            compare(view.messageList.streamingRow.textRows.implicitHeight, last.y + last.height)
+            view.conversation.stop()
+        }
+
+        // Rows that pass out of sight before they are formatted stay as written,
+        // and are formatted once scrolled back into view, with no more text coming.
+        function test_rowsOutOfSightWaitToBeFormatted() {
+            const paragraphs = (label, count) => {
+                let text = ""
+                for (let i = 0; i < count; ++i)
+                    text += label + " " + i + " with **bold** words that take up some room in the row.\n\n"
+                return text
+            }
+            // The list follows the end of each: most rows of the second are never in sight.
+            const view = streamFormatted([event(paragraphs("First", 30)), event(paragraphs("Second", 80)),
+                                          event("The end is still")])
+            const list = view.messageList
+            tryVerify(() => view.conversation.streamedText.text().includes("still"), 10000)
+            tryVerify(() => list.atYEnd, 5000)
+            tryVerify(() => rowsOf(view).every(row => !row.visible || !row.formattable || row.formatted), 5000)
+            const rows = rowsOf(view)
+            const at = rows.findIndex(row => row.rowText.includes("Second 40 "))
+            verify(at > 0 && at + 2 < rows.length, at + " of " + rows.length)
+            const row = rows[at]
+            verify(row.text.includes("Second 40 with **bold** words"), row.text.slice(0, 80))
+            verify(!row.formatted, "a row never in sight was formatted")
+            verify(!row.visible)
+            list.contentY = row.mapToItem(list.contentItem, 0, 0).y
+            tryVerify(() => row.formatted, 5000)
+            verify(row.formattedItem.text.includes("font-weight:700"), row.formattedItem.text)
+            compare(row.text, "")
+            tryCompare(row, "height", row.formattedItem.height)
+            compare(rows[at + 1].y, row.y + row.height + Math.round(row.font.pixelSize * 0.75))
+            view.conversation.stop()
+        }
+
+        // A closed code block shows as a landed one does: the band, the language,
+        // the fixed-pitch font, no wrapping, and Copy by pointer and keyboard. The
+        // block still arriving is plain, in the fixed-pitch font.
+        function test_streamedCodeBlock() {
+            const code = "def f():\n    return 1  # " + "a long comment ".repeat(12)
+            const view = streamFormatted([event("Some code:\n\n```python\n" + code + "\n```\n\n"),
+                                          event("After it.\n\n```js\nlet open")])
+            tryVerify(() => view.conversation.streamedText.text().includes("let open"), 10000)
+            tryVerify(() => rowsOf(view).some(row => row.formatted && row.rowIsCode), 5000)
+            const rows = rowsOf(view)
+            const row = rows.find(row => row.rowIsCode)
+            const block = row.formattedItem
+            compare(block.code, code)
+            compare(block.language, "python")
+            compare(block.body.font.family, MessageText.monospaceFamily)
+            compare(block.body.wrapMode, TextEdit.NoWrap)
+            verify(block.scroller.contentWidth > block.scroller.width)
+            compare(row.height, block.height)
+            const open = rows[rows.length - 1]
+            compare(open.text, "```js\nlet open")
+            compare(open.font.family, MessageText.monospaceFamily)
+
+            const paste = createTemporaryObject(pasteComponent, top)
+            mouseClick(block.copyButton)
+            paste.paste()
+            compare(paste.text, code)
+            paste.text = ""
+            TranscriptClipboard.copyText("other")
+            block.copyButton.forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            paste.paste()
+            compare(paste.text, code)
+            view.conversation.stop()
+        }
+
+        // Links of closed formatted rows work as in the landed rows: only allowed
+        // targets are links, and the pointer over one shows where it goes.
+        function test_streamedLinks() {
+            const view = streamFormatted([event("See [the docs](https://qt.io/) and [bad](javascript:x).\n\nMore")])
+            tryVerify(() => view.messageList.streamingRow !== null, 5000)
+            tryVerify(() => rowsOf(view).some(row => row.formatted), 10000)
+            const body = rowsOf(view)[0].formattedItem
+            verify(body.text.includes('href="https://qt.io/"'), body.text)
+            verify(!body.text.includes("javascript"), body.text)
+            const at = body.getText(0, body.length).indexOf("docs")
+            const rect = body.positionToRectangle(at)
+            mouseMove(body, rect.x + 2, rect.y + rect.height / 2)
+            tryCompare(body, "hoveredLink", "https://qt.io/")
+            compare(body.hover.cursorShape, Qt.PointingHandCursor)
+            mouseMove(body, body.width - 2, rect.y + rect.height / 2)
+            tryCompare(body, "hoveredLink", "")
+            compare(body.hover.cursorShape, Qt.IBeamCursor)
             view.conversation.stop()
         }
 
@@ -217,6 +321,11 @@ Item {
             verify(list.itemAtIndex(list.count - 2) !== null, "the reply's end")
             verify(view.document.messages.endsWith("finished it."))
         }
+    }
+
+    Component {
+        id: pasteComponent
+        TextEdit {}
     }
 
     SignalSpy {
