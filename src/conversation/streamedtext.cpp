@@ -89,8 +89,6 @@ void StreamedText::append(QStringView text)
     // a view formats a row only once it is in sight.
     m_rows.last() = std::move(closed.first().text);
     m_richRows.last() = std::move(closed.first().format);
-    emit dataChanged(index(open), index(open),
-                     {TextRole, RichTextRole, IsCodeRole, CodeRole, LanguageRole});
     beginInsertRows({}, open + 1, open + int(closed.size()));
     for (qsizetype i = 1; i < closed.size(); ++i) {
         m_rows.append(std::move(closed[i].text));
@@ -99,6 +97,9 @@ void StreamedText::append(QStringView text)
     m_rows.append(std::move(last));
     m_richRows.append(StreamedBlocks::StreamedBlock());
     endInsertRows();
+    // Told only now that a row follows it: its line break is then left out.
+    emit dataChanged(index(open), index(open),
+                     {TextRole, RichTextRole, IsCodeRole, CodeRole, LanguageRole});
 }
 
 void StreamedText::clear()

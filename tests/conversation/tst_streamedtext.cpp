@@ -71,6 +71,56 @@ private slots:
         QVERIFY(!rows.index(0).data(StreamedText::TextRole).toString().endsWith(u'\n'));
     }
 
+    // A view that reads rows only when told of them shows what the model holds:
+    // a row that closes is told of once the row after it exists, so that the
+    // line break it ended at is not drawn as an empty line of its own.
+    void aViewToldOfChangesShowsTheRows_data()
+    {
+        QTest::addColumn<bool>("formatted");
+        QTest::addRow("as written") << false;
+        QTest::addRow("formatted") << true;
+    }
+    void aViewToldOfChangesShowsTheRows()
+    {
+        QFETCH(bool, formatted);
+        StreamedText rows;
+        rows.setFormatted(formatted);
+        QStringList seen;
+        const auto read = [&](int row) {
+            return rows.index(row).data(StreamedText::TextRole).toString();
+        };
+        connect(&rows, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) {
+                    for (int row = first; row <= last; ++row)
+                        seen.insert(row, read(row));
+                });
+        connect(&rows, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) {
+                    seen.remove(first, last - first + 1);
+                });
+        connect(&rows, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to) {
+                    for (int row = from.row(); row <= to.row(); ++row)
+                        seen[row] = read(row);
+                });
+        connect(&rows, &QAbstractItemModel::modelReset, this, [&] {
+            seen.clear();
+            for (int row = 0; row < rows.rowCount(); ++row)
+                seen.append(read(row));
+        });
+        QString text;
+        for (int i = 0; i < 12; ++i)
+            text += u"Paragraph %1: "_s.arg(i) + u"lorem ipsum dolor sit amet "_s.repeated(10) +
+                    u"\n\n"_s;
+        for (qsizetype at = 0; at < text.size(); at += 40)
+            rows.append(QStringView(text).sliced(at, std::min(qsizetype(40), text.size() - at)));
+        QVERIFY(rows.rowCount() > 2);
+        QStringList held;
+        for (int row = 0; row < rows.rowCount(); ++row)
+            held.append(read(row));
+        QCOMPARE(seen, held);
+    }
+
     // A cleared text is empty at once; its rows go a batch at a time, from the end,
     // so that no frame destroys a long reply's rows all together. A new text makes
     // the rest go at once.
