@@ -33,6 +33,7 @@ TextEdit {
     onTextChanged: restyle()
     Component.onCompleted: restyle()
 
+    TextWidthAhead { target: body }
     HoverHandler {
         id: hover
         cursorShape: body.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor

@@ -89,6 +89,10 @@ void StreamedText::append(QStringView text)
     // a view formats a row only once it is in sight.
     m_rows.last() = std::move(closed.first().text);
     m_richRows.last() = std::move(closed.first().format);
+    // Closed before the rows after it come: a view reads it now, without its break.
+    m_closedRows = open + 1;
+    emit dataChanged(index(open), index(open),
+                     {TextRole, RichTextRole, IsCodeRole, CodeRole, LanguageRole});
     beginInsertRows({}, open + 1, open + int(closed.size()));
     for (qsizetype i = 1; i < closed.size(); ++i) {
         m_rows.append(std::move(closed[i].text));
@@ -97,9 +101,6 @@ void StreamedText::append(QStringView text)
     m_rows.append(std::move(last));
     m_richRows.append(StreamedBlocks::StreamedBlock());
     endInsertRows();
-    // Told only now that a row follows it: its line break is then left out.
-    emit dataChanged(index(open), index(open),
-                     {TextRole, RichTextRole, IsCodeRole, CodeRole, LanguageRole});
 }
 
 void StreamedText::clear()
@@ -127,6 +128,7 @@ void StreamedText::letGoOfSome()
         return;
     m_letGo.stop();
     m_lettingGo = false;
+    m_closedRows = 0;
     emit lettingGoChanged();
 }
 
@@ -141,6 +143,7 @@ void StreamedText::letGoOfAll()
     m_richRows.clear();
     endResetModel();
     m_lettingGo = false;
+    m_closedRows = 0;
     emit lettingGoChanged();
 }
 
@@ -175,7 +178,8 @@ QVariant StreamedText::data(const QModelIndex &index, int role) const
         return {};
     const QString &row = m_rows.at(index.row());
     // The view shows the break between rows by the rows themselves.
-    return row.endsWith(u'\n') && index.row() + 1 < m_rows.size() ? row.chopped(1) : row;
+    const bool closedRow = index.row() + 1 < m_rows.size() || index.row() < m_closedRows;
+    return row.endsWith(u'\n') && closedRow ? row.chopped(1) : row;
 }
 
 QHash<int, QByteArray> StreamedText::roleNames() const

@@ -75,5 +75,6 @@ private:
     QList<StreamedBlocks::StreamedBlock> m_richRows; // beside m_rows; empty for a plain row
     bool m_formatted = false;
     bool m_lettingGo = false; // the rows left are a cleared text's
+    int m_closedRows = 0;     // rows closed; all but the last, or all while one closes
     QTimer m_letGo;
 };
