@@ -16,6 +16,9 @@ ListView {
     property StreamedText streamedReasoning: null
     readonly property bool streaming: loading && streamedText !== null
                                       && !(streamedText.isEmpty && streamedReasoning.isEmpty)
+    // The rows of a streamed reply that ended are still being let go of.
+    readonly property bool streamLettingGo: streamedText !== null
+                                            && (streamedText.lettingGo || streamedReasoning.lettingGo)
     // The conversation can be sent again: the last message offers Retry.
     property bool canRetry: false
     readonly property real uiScale: Preferences.uiScale
@@ -217,11 +220,7 @@ ListView {
             id: loadingLoader
             // Qt 6.4's qmllint cannot follow ids into a component (6.5 adds ComponentBehavior).
             // Not again once a reply has started to come: its text follows at once.
-            // qmllint disable unqualified
-            active: root.loading && !root.streaming
-                    && !(root.streamedText !== null
-                         && (root.streamedText.lettingGo || root.streamedReasoning.lettingGo))
-            // qmllint enable unqualified
+            active: root.loading && !root.streaming && !root.streamLettingGo // qmllint disable unqualified
             // Unloaded, it would keep the Thinking row's height above the streamed text.
             height: active ? implicitHeight : 0
             sourceComponent: LoadingView {}
@@ -232,9 +231,7 @@ ListView {
             width: parent.width
             // Kept, hidden, while the rows of a reply that ended are let go of.
             // qmllint disable unqualified
-            active: root.streaming || (root.streamedText !== null
-                                       && (root.streamedText.lettingGo
-                                           || root.streamedReasoning.lettingGo))
+            active: root.streaming || root.streamLettingGo
             visible: root.showingStream
             // qmllint enable unqualified
             // Hidden, it would keep the whole reply's height as blank space below it.

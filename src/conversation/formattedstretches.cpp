@@ -1,27 +1,12 @@
 #include "formattedstretches.h"
+#include "markdownlines.h"
 
 #include <algorithm>
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-// Three or more backticks or tildes at the line's start, and no backtick in a
-// backtick fence's info string. Gives the fence's length, or 0.
-qsizetype fenceAt(QStringView line)
-{
-    if (line.isEmpty() || (line[0] != u'`' && line[0] != u'~'))
-        return 0;
-    qsizetype length = 0;
-    while (length < line.size() && line[length] == line[0])
-        ++length;
-    if (length < 3 || (line[0] == u'`' && line.sliced(length).contains(u'`')))
-        return 0;
-    return length;
-}
+using MarkdownLines::isBlank;
+using MarkdownLines::isBlankLine;
 
 // Closes a fence of `length` marks: at most three spaces, as many marks or
 // more, then only blanks.
@@ -37,15 +22,6 @@ bool closesFence(QStringView line, QChar mark, qsizetype length)
         return false;
     for (; end < line.size(); ++end) {
         if (!isBlank(line[end]))
-            return false;
-    }
-    return true;
-}
-
-bool isBlankLine(QStringView line)
-{
-    for (const QChar c : line) {
-        if (!isBlank(c))
             return false;
     }
     return true;
@@ -196,7 +172,7 @@ QList<FormattedStretch> formattedStretches(QStringView markdown, qsizetype limit
                 textStart = next;
                 afterBlank = false;
             }
-        } else if (const qsizetype fence = fenceAt(line)) {
+        } else if (const qsizetype fence = MarkdownLines::fenceRun(line)) {
             endText(at);
             codeStart = std::min(next, markdown.size());
             mark = line[0];

@@ -1,21 +1,11 @@
 #include "streamedblocks.h"
 #include "formattedmarkdown.h"
+#include "markdownlines.h"
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-bool isBlankLine(QStringView line)
-{
-    for (const QChar c : line) {
-        if (!isBlank(c))
-            return false;
-    }
-    return true;
-}
+using MarkdownLines::isBlank;
+using MarkdownLines::isBlankLine;
 
 enum class Known { No, Yes, NotYet };
 
@@ -42,20 +32,6 @@ Known startsListItem(QStringView line, bool whole)
     if (at == line.size())
         return whole ? Known::Yes : Known::NotYet; // an empty item
     return isBlank(line[at]) ? Known::Yes : Known::No;
-}
-
-// Three or more backticks or tildes, and no backtick in a backtick fence's
-// info string: the length of the run, or 0.
-qsizetype fenceRun(QStringView line)
-{
-    if (line.isEmpty() || (line[0] != u'`' && line[0] != u'~'))
-        return 0;
-    qsizetype run = 0;
-    while (run < line.size() && line[run] == line[0])
-        ++run;
-    if (run < 3 || (line[0] == u'`' && line.sliced(run).contains(u'`')))
-        return 0;
-    return run;
 }
 
 } // namespace
@@ -97,7 +73,7 @@ qsizetype blockEnd(QStringView text, ListCuts lists)
         }
         if (!whole)
             return -1; // the last line is not whole yet
-        const qsizetype run = fenceLength == 0 ? fenceRun(trimmed) : 0;
+        const qsizetype run = fenceLength == 0 ? MarkdownLines::fenceRun(trimmed) : 0;
         if (run > 0) {
             // A fence at the margin is a code block of its own, and a row of its own.
             fenceAtMargin = !isBlank(line[0]);

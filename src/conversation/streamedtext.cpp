@@ -108,8 +108,9 @@ void StreamedText::clear()
     if (isEmpty())
         return;
     m_lettingGo = true;
-    emit isEmptyChanged();
+    // Letting go first: a view that hears the text emptied knows then why.
     emit lettingGoChanged();
+    emit isEmptyChanged();
     m_letGo.start();
 }
 
