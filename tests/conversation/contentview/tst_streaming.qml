@@ -218,7 +218,11 @@ Item {
             verify(row.text.includes("Second 40 with **bold** words"), row.text.slice(0, 80))
             verify(!row.formatted, "a row never in sight was formatted")
             verify(!row.visible)
-            list.contentY = row.mapToItem(list.contentItem, 0, 0).y
+            // Back up as the reader does: moved by hand, the list stops following the end.
+            // Each page overlaps the one before, so the row cannot be passed over.
+            while (!row.visible && list.contentY > list.originY)
+                list.pageUp()
+            verify(row.visible)
             tryVerify(() => row.formatted, 5000)
             verify(row.formattedItem.text.includes("font-weight:700"), row.formattedItem.text)
             compare(row.text, "")
