@@ -35,7 +35,10 @@ ListView {
         onPressedChanged: scrollFollow.pinnedToEnd = !pressed && root.atYEnd
     }
 
-    header: Item { width: ListView.view.width; height: 16 * Preferences.uiScale }
+    header: Item {
+        width: ListView.view.width
+        height: 16 * Preferences.uiScale + root.landingSpace // qmllint disable unqualified
+    }
 
     // The find bar's current match: its row, and the range of the row's text to mark.
     property int foundRow: -1
@@ -266,21 +269,22 @@ ListView {
         target: root.model
         ignoreUnknownSignals: true
         function onTranscriptChanged() {
-            if (root.streamEnded)
-                root.positionViewAtEnd()
-            root.streamEnded = false
+            root.showEndedStream()
             scrollFollow.contentChanged()
         }
     }
     // A long streamed reply ends far down the list, where its own rows would be
     // built one by one from the top of the reply down to that place. Followed to
     // its end, the list moves to the end of the last row before any frame: it
-    // builds only the rows shown. A reply that lands has its rows in already; one
-    // that was stopped or broke off gets them with the next change of the
-    // transcript, and the list moves to their end then.
+    // builds only the rows shown. Until the reply's rows are in, the list waits at
+    // its start, above a space taller than the view: anywhere else, the rows that
+    // come in just below the last one would be built there. A reply that lands has
+    // its rows in already; one that was stopped or broke off gets them with the
+    // next change of the transcript, or none, when the request ends.
     property bool streamEnded: false
+    property real landingSpace: 0
     // The footer shows the streamed rows. They are hidden only once the list has
-    // moved: hidden first, the list would shrink to where the reply's rows are
+    // left them: hidden first, the list would shrink to where the reply's rows are
     // not built yet and build them all on its way.
     property bool showingStream: streaming
     onStreamingChanged: {
@@ -290,9 +294,25 @@ ListView {
         }
         const follow = scrollFollow.pinnedToEnd && count > 0
         streamEnded = follow && loading
-        if (follow)
+        if (streamEnded) {
+            landingSpace = height + Math.max(0, cacheBuffer) + 1
+            positionViewAtBeginning()
+            Qt.callLater(showEndedStream) // qmllint disable
+        } else if (follow) {
             positionViewAtIndex(count - 1, ListView.End)
+        }
         showingStream = false
     }
-    onLoadingChanged: scrollFollow.contentChanged()
+    function showEndedStream() {
+        if (!streamEnded)
+            return
+        streamEnded = false
+        positionViewAtEnd()
+        landingSpace = 0
+        positionViewAtEnd()
+    }
+    onLoadingChanged: {
+        showEndedStream()
+        scrollFollow.contentChanged()
+    }
 }

@@ -308,12 +308,21 @@ Item {
 
         // A long streamed reply that lands while the list follows its end shows its
         // end at once, building only the rows that come into view on the way there,
-        // not every row of the reply above, and leaves no blank space below it.
+        // not every row of the reply above, nor its first row below the question,
+        // and leaves no blank space below it.
         function test_landedReplyBuildsTheRowsShown() {
             const view = streamLong(60, 40)
             const list = view.messageList
             added.target = list.contentItem
             added.clear()
+            const made = []
+            const noteMade = () => {
+                for (const child of Array.from(list.contentItem.children)) {
+                    if (child.messageIndex !== undefined && !made.includes(child.index))
+                        made.push(child.index)
+                }
+            }
+            list.contentItem.childrenChanged.connect(noteMade)
             view.conversation.stop()
             tryVerify(() => list.streamingRow === null)
             list.forceLayout()
@@ -324,6 +333,9 @@ Item {
             verify(list.itemAtIndex(list.count - 1) !== null, "the note")
             verify(list.itemAtIndex(list.count - 2) !== null, "the reply's end")
             verify(view.document.messages.endsWith("finished it."))
+            list.contentItem.childrenChanged.disconnect(noteMade)
+            verify(made.length > 0)
+            verify(!made.includes(1), "rows made: " + made)
         }
     }
 
