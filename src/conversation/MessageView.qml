@@ -121,20 +121,13 @@ Rectangle {
         }
     }
 
-    TextEdit {
+    MessageBody {
         id: textBody
         visible: !root.isCode
         x: root.sideInset
         y: root.firstPiece ? root.firstBodyY
             : root.afterBlankLine ? Math.round(font.pixelSize * 1.2 + 4 * root.uiScale) : 0
         width: root.width - 2 * root.sideInset
-        readOnly: true
-        selectByMouse: true
-        // Selecting text here must not take the keyboard from the message field.
-        activeFocusOnPress: false
-        activeFocusOnTab: false
-        textFormat: TextEdit.RichText
-        wrapMode: TextEdit.Wrap
         // Styled with the spacing of the zoom the row was made at: a zoom then changes
         // the spacing of the laid-out text in place, much cheaper than reading it anew.
         property real styledSpacing: root.lineSpacing
@@ -142,11 +135,8 @@ Rectangle {
             : MessageText.styled(root.richText, Theme.link, styledSpacing, Theme.fieldBackground,
                                  Theme.secondary)
         color: root.isError ? Theme.red : Theme.primary
-        selectionColor: Theme.tinted(Theme.accent, 0.35)
-        selectedTextColor: color
         font.family: root.isError ? MessageText.monospaceFamily : Preferences.fontFamily
         font.pixelSize: Math.round(15 * root.uiScale)
-        onLinkActivated: link => MessageText.openLink(link)
         onTextChanged: {
             MessageText.clearLineBreakBackgrounds(textDocument)
             // Text styled anew after a zoom (a new theme) has the spacing it was made with.
@@ -159,15 +149,6 @@ Rectangle {
         }
         // Once made, the text no longer follows the zoom through its binding.
         Component.onCompleted: styledSpacing = styledSpacing
-
-        TextWidthAhead { target: textBody }
-        HoverHandler {
-            cursorShape: textBody.hoveredLink ? Qt.PointingHandCursor : Qt.IBeamCursor
-        }
-        // Where a link goes, before it is opened: the shared tip, not a popup made for every row.
-        ToolTip.text: hoveredLink
-        ToolTip.visible: hoveredLink !== ""
-        ToolTip.delay: 300
     }
 
     // Made only under a message that shows it: its controls in every row made the
